@@ -1,0 +1,39 @@
+# Entry points for people and CI. Each target installs what is missing first.
+.PHONY: deps build run test test-tsan test-debug bench tour clean
+
+JOBS ?= $(shell nproc)
+
+deps:
+	@./scripts/install-deps
+
+build: deps
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default -j $(JOBS)
+
+run: build
+	@./scripts/run-kiosk
+
+test: build
+	@ctest --preset default
+	@$(MAKE) --no-print-directory test-tsan
+
+# The concurrency tests again, under ThreadSanitizer.
+test-tsan: deps
+	@cmake --preset tsan >/dev/null
+	@cmake --build --preset tsan -j $(JOBS) --target kivo_tsan_tests
+	@ctest --preset tsan -L concurrency
+
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-debug: deps
+	@cmake --preset debug >/dev/null
+	@cmake --build --preset debug -j $(JOBS)
+	@ctest --preset debug
+
+bench: build
+	@./build/default/bin/kivo_bench
+
+tour: build
+	@./build/default/bin/kivo --tour build/tour
+
+clean:
+	rm -rf build

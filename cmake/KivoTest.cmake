@@ -1,0 +1,19 @@
+# kivo_add_test(NAME [GUI] SOURCES ... LIBS ... [LABELS ...])
+# Builds one GoogleTest program and registers its cases with CTest. GUI tests
+# get a QApplication on Qt's offscreen platform, the others a QCoreApplication.
+include(GoogleTest)
+function(kivo_add_test name)
+  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  if(T_GUI)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} kivo_testsupport_gui)
+  else()
+    target_link_libraries(${name} PRIVATE ${T_LIBS} kivo_testsupport)
+  endif()
+  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KIVO_BUNDLE_DIR=${KIVO_BUNDLE_DIR};TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1"
+            TIMEOUT 300)
+  if(T_LABELS)
+    list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+namespace kivo {
+
+// The configuration dictionary: the read-only contents of the bundle resource
+// "perfume-config.plist". A missing or unreadable file gives an empty
+// dictionary, so every key reads as absent.
+class Configuration {
+public:
+    // Reads the resource afresh.
+    static QVariantMap load();
+    // The dictionary loaded once per process (at launch, or at first use).
+    static QVariantMap shared();
+    // Drops the process copy, so that the next shared() reads the file again; for tests.
+    static void resetShared();
+
+    // Keys of the dictionary.
+    static const QString kAnalyticsKey;              // "analytics_key"
+    static const QString kHomePageTimeout;           // "home_page_timeout"
+    static const QString kRetailer;                  // "retailer"
+    static const QString kLanguages;                 // "languages"
+    static const QString kConsolidatedBrandSearchOn; // "consolidated_brand_search_on"
+    static const QString kExploreItems;              // "explore_items"
+    static const QString kImageLocation;             // "image_location"
+    static const QString kShareBrandImage;           // "share_brand_image"
+    static const QString kEmailLink;                 // "email_link"
+    static const QString kServiceUrl;                // "service_url"
+};
+
+}  // namespace kivo

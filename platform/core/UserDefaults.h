@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+namespace kivo {
+
+// The application's persistent user defaults: a dictionary kept as an XML
+// property list ("preferences.plist") in the documents folder. Every change is
+// written to storage at once, atomically; synchronize() writes again (and is
+// what callers use where the original design flushes explicitly).
+// Thread-safe: any thread may read and write.
+//
+// The language key "AppleLanguages", when never stored, reads as the system's
+// own preferred-language list (entries such as "en-GB"), as the tablet
+// platform fills it.
+//
+// Ownership: one shared instance per documents folder; standard() returns the
+// instance for the current documents folder.
+class UserDefaults {
+public:
+    static UserDefaults& standard();
+
+    QVariant objectForKey(const QString& key);
+    QString stringForKey(const QString& key);
+    QStringList stringListForKey(const QString& key);
+    bool hasKey(const QString& key);
+    void setObject(const QString& key, const QVariant& value);
+    void removeObject(const QString& key);
+    bool synchronize();
+
+    // Re-reads the file of the current documents folder; for tests and for a
+    // change of --data-dir before launch.
+    void reload();
+
+    static const QString kLanguagesKey;  // "AppleLanguages"
+
+private:
+    UserDefaults() = default;
+    void loadLocked();
+    bool writeLocked();
+
+    QMutex mutex_;
+    QString path_;
+    QVariantMap values_;
+};
+
+}  // namespace kivo

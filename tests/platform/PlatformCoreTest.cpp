@@ -1,0 +1,242 @@
+#include "platform/core/Bundle.h"
+#include "platform/core/Configuration.h"
+#include "platform/core/Documents.h"
+#include "platform/core/LanguageUtil.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/PropertyList.h"
+#include "platform/core/UserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace kivo;
+
+namespace {
+
+class PlatformTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        QDir(dir_.path()).mkpath(QStringLiteral("docs"));
+        QDir(dir_.path()).mkpath(QStringLiteral("bundle"));
+        Documents::setPath(dir_.filePath(QStringLiteral("docs")));
+        Bundle::setResourcePath(dir_.filePath(QStringLiteral("bundle")));
+        UserDefaults::standard().reload();
+        Configuration::resetShared();
+    }
+    void TearDown() override
+    {
+        Documents::setPath({});
+        Bundle::setResourcePath({});
+        Configuration::resetShared();
+    }
+    void writeFile(const QString& relative, const QByteArray& content)
+    {
+        const QString path = dir_.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    // Compiles a one-entry-per-key string table into a language folder of the bundle.
+    void writeTable(const QString& code, const QList<std::pair<QString, QString>>& entries)
+    {
+        QString ts = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n<TS version=\"2.1\">\n"
+                                    "<context><name>Localizable</name>\n");
+        for (const auto& [key, text] : entries) {
+            ts += QStringLiteral("<message><source>%1</source><translation>%2</translation></message>\n")
+                      .arg(key.toHtmlEscaped(), text.toHtmlEscaped());
+        }
+        ts += QStringLiteral("</context></TS>\n");
+        const QString tsPath = dir_.filePath(code + QStringLiteral(".ts"));
+        writeFile(code + QStringLiteral(".ts"), ts.toUtf8());
+        const QString qm = dir_.filePath(QStringLiteral("bundle/%1.lproj/Localizable.qm").arg(code));
+        QDir().mkpath(QFileInfo(qm).absolutePath());
+        ASSERT_EQ(QProcess::execute(QStringLiteral(KIVO_LRELEASE), {QStringLiteral("-silent"), tsPath, QStringLiteral("-qm"), qm}), 0);
+    }
+
+    QTemporaryDir dir_;
+};
+
+}  // namespace
+
+TEST_F(PlatformTest, UserDefaultsPersistAsXmlPropertyList)
+{
+    auto& defaults = UserDefaults::standard();
+    defaults.setObject(QStringLiteral("db_update"), QStringLiteral("Done"));
+    defaults.setObject(QStringLiteral("count"), qint64(3));
+    defaults.setObject(QStringLiteral("list"), QStringList{QStringLiteral("fr")});
+    ASSERT_TRUE(defaults.synchronize());
+
+    const QString path = Documents::filePath(QStringLiteral("preferences.plist"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray xml = file.readAll();
+    EXPECT_TRUE(xml.startsWith("<?xml"));
+    EXPECT_TRUE(xml.contains("<key>db_update</key>"));
+
+    defaults.reload();
+    EXPECT_EQ(defaults.stringForKey(QStringLiteral("db_update")), QStringLiteral("Done"));
+    EXPECT_EQ(defaults.objectForKey(QStringLiteral("count")).toLongLong(), 3);
+    EXPECT_EQ(defaults.stringListForKey(QStringLiteral("list")), QStringList{QStringLiteral("fr")});
+    defaults.removeObject(QStringLiteral("db_update"));
+    defaults.reload();
+    EXPECT_FALSE(defaults.hasKey(QStringLiteral("db_update")));
+    EXPECT_TRUE(defaults.stringForKey(QStringLiteral("db_update")).isNull());
+}
+
+TEST_F(PlatformTest, UserDefaultsAreSafeAcrossThreads)
+{
+    auto& defaults = UserDefaults::standard();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &defaults] {
+            for (int i = 0; i < 50; ++i) {
+                defaults.setObject(QStringLiteral("k%1").arg(t), qint64(i));
+                (void)defaults.objectForKey(QStringLiteral("k%1").arg((t + 1) % 4));
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    defaults.reload();
+    for (int t = 0; t < 4; ++t) {
+        EXPECT_EQ(defaults.objectForKey(QStringLiteral("k%1").arg(t)).toLongLong(), 49);
+    }
+}
+
+TEST_F(PlatformTest, UserLanguageRules)
+{
+    auto& defaults = UserDefaults::standard();
+    // Never stored: the system's own list, cut to two letters.
+    const QString system = QLocale::system().uiLanguages().value(0, QStringLiteral("en")).left(2);
+    EXPECT_EQ(LanguageUtil::userLanguage(), system);
+
+    struct Case {
+        QStringList stored;
+        const char* expected;
+    } cases[] = {
+        {{}, "en"},
+        {{QStringLiteral("nl-BE"), QStringLiteral("en")}, "nl"},
+        {{QStringLiteral("fr")}, "fr"},
+        {{QStringLiteral("es")}, "es"},
+        {{QStringLiteral("d")}, "d"},
+    };
+    for (const auto& c : cases) {
+        defaults.setObject(UserDefaults::kLanguagesKey, c.stored);
+        EXPECT_EQ(LanguageUtil::userLanguage(), QLatin1String(c.expected)) << c.stored.join(',').toStdString();
+    }
+    LanguageUtil::setUserLanguage(QStringLiteral("de"));
+    defaults.reload();
+    EXPECT_EQ(defaults.stringListForKey(UserDefaults::kLanguagesKey), QStringList{QStringLiteral("de")});
+}
+
+TEST_F(PlatformTest, LocalizedLookupFallsBackToEnglishThenKey)
+{
+    writeTable(QStringLiteral("en"), {{QStringLiteral("all.back"), QStringLiteral("Back")},
+                                      {QStringLiteral("only.english"), QStringLiteral("English only")}});
+    writeTable(QStringLiteral("de"), {{QStringLiteral("all.back"), QStringLiteral("Zurück")}});
+
+    LanguageUtil::setUserLanguage(QStringLiteral("de"));
+    EXPECT_EQ(Bundle::runTimeLocalizedStringForKey(QStringLiteral("all.back"), {}, {}), QStringLiteral("Zurück"));
+    // A key missing from the German table is the key itself, not the English text.
+    EXPECT_EQ(Bundle::runTimeLocalizedStringForKey(QStringLiteral("only.english")), QStringLiteral("only.english"));
+    EXPECT_EQ(Bundle::runTimeLocalizedStringForKey(QStringLiteral("Woody")), QStringLiteral("Woody"));
+
+    // No folder for "es": the English folder.
+    LanguageUtil::setUserLanguage(QStringLiteral("es"));
+    EXPECT_EQ(Bundle::runTimeLocalizedStringForKey(QStringLiteral("only.english")), QStringLiteral("English only"));
+
+    // A new choice shows at the next lookup; the start-up lookup keeps its language.
+    Bundle::captureStartupLanguage();
+    LanguageUtil::setUserLanguage(QStringLiteral("de"));
+    EXPECT_EQ(Bundle::runTimeLocalizedStringForKey(QStringLiteral("all.back")), QStringLiteral("Zurück"));
+    EXPECT_EQ(Bundle::localizedStringForKey(QStringLiteral("all.back")), QStringLiteral("Back"));
+    EXPECT_EQ(Bundle::localizations(), (QStringList{QStringLiteral("de"), QStringLiteral("en")}));
+}
+
+TEST_F(PlatformTest, ConfigurationReadsPlistAndToleratesBadFiles)
+{
+    EXPECT_TRUE(Configuration::load().isEmpty());  // missing
+
+    writeFile(QStringLiteral("bundle/perfume-config.plist"), "<html>not a plist</html>");
+    EXPECT_TRUE(Configuration::load().isEmpty());  // unreadable
+
+    QVariantMap config;
+    config.insert(QStringLiteral("home_page_timeout"), 90.5);
+    config.insert(QStringLiteral("retailer"), QStringLiteral("Maison Ébène"));
+    config.insert(QStringLiteral("languages"), QVariantList{QStringLiteral("en"), QStringLiteral("fr")});
+    config.insert(QStringLiteral("consolidated_brand_search_on"), true);
+    QVariantMap item;
+    item.insert(QStringLiteral("query"), QStringLiteral("select * from fragrance"));
+    config.insert(QStringLiteral("explore_items"), QVariantList{item});
+    ASSERT_TRUE(PropertyList::writeFileAtomically(dir_.filePath(QStringLiteral("bundle/perfume-config.plist")), config));
+
+    const QVariantMap loaded = Configuration::shared();
+    EXPECT_DOUBLE_EQ(loaded.value(Configuration::kHomePageTimeout).toDouble(), 90.5);
+    EXPECT_EQ(loaded.value(Configuration::kRetailer).toString(), QStringLiteral("Maison Ébène"));
+    EXPECT_EQ(loaded.value(Configuration::kLanguages).toStringList(), (QStringList{"en", "fr"}));
+    EXPECT_TRUE(loaded.value(Configuration::kConsolidatedBrandSearchOn).toBool());
+    EXPECT_EQ(loaded.value(Configuration::kExploreItems).toList().value(0).toMap().value("query").toString(),
+              QStringLiteral("select * from fragrance"));
+    EXPECT_FALSE(loaded.contains(Configuration::kImageLocation));
+}
+
+TEST_F(PlatformTest, BundleResourcesStayInsideTheBundle)
+{
+    writeFile(QStringLiteral("bundle/logo.png"), "x");
+    writeFile(QStringLiteral("outside.png"), "x");
+    EXPECT_FALSE(Bundle::pathForResource(QStringLiteral("logo"), QStringLiteral("png")).isEmpty());
+    EXPECT_FALSE(Bundle::pathForResource(QStringLiteral("logo.png"), {}).isEmpty());
+    EXPECT_TRUE(Bundle::pathForResource(QStringLiteral("missing"), QStringLiteral("png")).isNull());
+    EXPECT_TRUE(Bundle::pathForResource(QStringLiteral("../outside"), QStringLiteral("png")).isNull());
+    EXPECT_FALSE(Bundle::versionString().isEmpty());
+}
+
+TEST(NotificationCenterTest, DeliversSynchronouslyByNameUntilRemoved)
+{
+    auto& center = NotificationCenter::defaultCenter();
+    int shutdowns = 0;
+    int others = 0;
+    std::thread::id deliveredOn;
+    ObserverToken a(center.addObserver(QStringLiteral("test.shutdown"), [&](const QVariant&) {
+        ++shutdowns;
+        deliveredOn = std::this_thread::get_id();
+    }));
+    ObserverToken b(center.addObserver(QStringLiteral("test.other"), [&](const QVariant&) { ++others; }));
+
+    std::thread poster([&] { center.post(QStringLiteral("test.shutdown")); });
+    const auto posterId = poster.get_id();
+    poster.join();
+    EXPECT_EQ(shutdowns, 1);
+    EXPECT_EQ(others, 0);
+    EXPECT_EQ(deliveredOn, posterId);
+
+    a.reset();
+    center.post(QStringLiteral("test.shutdown"));
+    EXPECT_EQ(shutdowns, 1);
+}
+
+TEST(NotificationCenterTest, ObserverMayRemoveItselfWhilePosted)
+{
+    auto& center = NotificationCenter::defaultCenter();
+    int calls = 0;
+    ObserverToken token;
+    token = ObserverToken(center.addObserver(QStringLiteral("test.self"), [&](const QVariant&) {
+        ++calls;
+        token.reset();
+    }));
+    center.post(QStringLiteral("test.self"));
+    center.post(QStringLiteral("test.self"));
+    EXPECT_EQ(calls, 1);
+}

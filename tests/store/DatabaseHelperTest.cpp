@@ -1,0 +1,280 @@
+#include "tests/support/TestSupport.h"
+
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/UserDefaults.h"
+#include "store/DataUpdateManager.h"
+#include "store/DatabaseHelper.h"
+#include "store/DeviceManager.h"
+#include "store/Notifications.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+using namespace kivo;
+using namespace kivo::test;
+
+namespace {
+
+const QString kBundleRows = QStringLiteral("INSERT INTO data_update VALUES (1, 1500000000.5);"
+                                           "INSERT INTO client_profile VALUES (1, 'bundle', '2017-03-09');");
+const QString kOldRows = QStringLiteral("INSERT INTO data_update VALUES (1, 1000);"
+                                        "INSERT INTO client_profile VALUES (1, 'old', 'old');");
+const QString kNewRows = QStringLiteral("INSERT INTO data_update VALUES (1, 1600000000);"
+                                        "INSERT INTO client_profile VALUES (1, 'new', 'new');");
+
+class DatabaseHelperTest : public ScratchEnvironment {
+protected:
+    void SetUp() override
+    {
+        ScratchEnvironment::SetUp();
+        shutdown_ = ObserverToken(NotificationCenter::defaultCenter().addObserver(
+            kDatabaseShutdownNotification, [this](const QVariant&) { ++shutdowns_; }));
+        replaced_ = ObserverToken(NotificationCenter::defaultCenter().addObserver(
+            kDatabaseReplacedNotification, [this](const QVariant&) { ++replacements_; }));
+        DeviceManager::setMissingImagePass([this] {
+            ++imagePasses_;
+            // The pass reads the catalogue, re-entering the connection's opening.
+            passSawDate_ = DataUpdateManager().lastUpdateDate().has_value();
+        });
+    }
+    void TearDown() override
+    {
+        shutdown_.reset();
+        replaced_.reset();
+        ScratchEnvironment::TearDown();
+    }
+    QString installed() const { return DatabaseHelper::databasePath(); }
+    QString createdOn() { return DataUpdateManager().dbCreatedDate(); }
+    // Marks the install flags as a device that has run before.
+    void markInstalled()
+    {
+        UserDefaults::standard().setObject(DeviceManager::kV3UpdateCompleteKey, QStringLiteral("done"));
+        writeCatalogue(installed(), kOldRows);
+    }
+
+    ObserverToken shutdown_;
+    ObserverToken replaced_;
+    int shutdowns_ = 0;
+    int replacements_ = 0;
+    int imagePasses_ = 0;
+    bool passSawDate_ = false;
+};
+
+}  // namespace
+
+TEST_F(DatabaseHelperTest, FirstUseReplacesOldCatalogueWithBundleCopyOnce)
+{
+    writeBundleCatalogue(kBundleRows);
+    writeCatalogue(installed(), kOldRows);
+
+    sqlite3* first = DatabaseHelper::sharedInstance().database();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(createdOn(), QStringLiteral("2017-03-09"));
+    EXPECT_EQ(UserDefaults::standard().stringForKey(DeviceManager::kV3UpdateCompleteKey), QStringLiteral("done"));
+    EXPECT_EQ(imagePasses_, 1);
+    EXPECT_TRUE(passSawDate_);
+
+    // Second call: the same connection, the installed file untouched.
+    runSql(bundleFile(QStringLiteral("perfume_database.sqlite")), QStringLiteral("UPDATE client_profile SET createdon='changed'"));
+    EXPECT_EQ(DatabaseHelper().database(), first);
+    EXPECT_EQ(createdOn(), QStringLiteral("2017-03-09"));
+    EXPECT_EQ(imagePasses_, 1);
+}
+
+TEST_F(DatabaseHelperTest, MissingBundleCopy)
+{
+    // Installed catalogue present, flag unset, no bundle copy: the old catalogue stays usable.
+    writeCatalogue(installed(), kOldRows);
+    EXPECT_EQ(createdOn(), QStringLiteral("old"));
+    EXPECT_EQ(imagePasses_, 1);
+
+    // Nothing installed and nothing to install: an empty catalogue, every query finds nothing.
+    DatabaseHelper::sharedInstance().closeDatabase();
+    QFile::remove(installed());
+    EXPECT_TRUE(createdOn().isNull());
+    EXPECT_FALSE(DataUpdateManager().lastUpdateDate().has_value());
+}
+
+TEST_F(DatabaseHelperTest, CloseDatabaseNotifiesAndQueriesReopen)
+{
+    markInstalled();
+    DataUpdateManager manager;
+    EXPECT_EQ(manager.dbCreatedDate(), QStringLiteral("old"));
+    const int before = shutdowns_;
+    DatabaseHelper::sharedInstance().closeDatabase();
+    EXPECT_EQ(shutdowns_, before + 1);
+    // The change below is only seen if the statement is prepared again on a new connection.
+    runSql(installed(), QStringLiteral("UPDATE client_profile SET createdon='reopened'"));
+    EXPECT_EQ(manager.dbCreatedDate(), QStringLiteral("reopened"));
+    // Closing with no open connection still posts.
+    DatabaseHelper::sharedInstance().closeDatabase();
+    DatabaseHelper::sharedInstance().closeDatabase();
+    EXPECT_EQ(shutdowns_, before + 3);
+}
+
+TEST_F(DatabaseHelperTest, LastUpdateDateAndStamp)
+{
+    markInstalled();
+    DataUpdateManager manager;
+    ASSERT_TRUE(manager.lastUpdateDate().has_value());
+    EXPECT_EQ(manager.lastUpdateDate()->toMSecsSinceEpoch(), 1000 * 1000);
+
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    manager.stampData();
+    EXPECT_GE(manager.lastUpdateDate()->toSecsSinceEpoch(), before);
+
+    runSql(installed(), QStringLiteral("DELETE FROM data_update; DELETE FROM client_profile;"));
+    EXPECT_FALSE(manager.lastUpdateDate().has_value());
+    EXPECT_TRUE(manager.dbCreatedDate().isNull());
+}
+
+TEST_F(DatabaseHelperTest, ForceReinstallInstallsBundleCopy)
+{
+    markInstalled();
+    writeBundleCatalogue(kBundleRows);
+    EXPECT_EQ(createdOn(), QStringLiteral("old"));
+    const int before = shutdowns_;
+    DatabaseHelper::sharedInstance().forceDBReinstall();
+    EXPECT_EQ(shutdowns_, before + 1);
+    EXPECT_EQ(createdOn(), QStringLiteral("2017-03-09"));
+}
+
+TEST_F(DatabaseHelperTest, ForceReinstallWithoutBundleCopyKeepsCatalogue)
+{
+    markInstalled();
+    DatabaseHelper::sharedInstance().forceDBReinstall();
+    EXPECT_EQ(createdOn(), QStringLiteral("old"));
+}
+
+TEST_F(DatabaseHelperTest, ReplaceRefusalsLeaveCatalogueAndConnection)
+{
+    markInstalled();
+    EXPECT_EQ(createdOn(), QStringLiteral("old"));
+    sqlite3* connection = DatabaseHelper::sharedInstance().database();
+
+    const QString html = documentsFile(QStringLiteral("newDatabase.sqlite"));
+    {
+        QFile file(html);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<html><body><h1>500 Internal Server Error</h1></body></html>\n");
+    }
+    const QString noTable = documentsFile(QStringLiteral("no_table.sqlite"));
+    runSql(noTable, QStringLiteral("CREATE TABLE fragrance (id INTEGER);"));
+
+    struct Case {
+        QString path;
+        const char* message;
+    } cases[] = {
+        {documentsFile(QStringLiteral("absent.sqlite")), "no new database"},
+        {QString(), "no new database"},
+        {html, "new database doesn't have the correct table"},
+        {noTable, "new database doesn't have the correct table"},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        const int shutdownsBefore = shutdowns_;
+        DatabaseHelper::sharedInstance().replaceDatabase(c.path);
+        EXPECT_TRUE(log.contains(QString::fromLatin1(c.message))) << c.message;
+        EXPECT_EQ(shutdowns_, shutdownsBefore);
+        EXPECT_EQ(replacements_, 0);
+        EXPECT_EQ(DatabaseHelper::sharedInstance().database(), connection);
+        EXPECT_EQ(createdOn(), QStringLiteral("old"));
+    }
+    EXPECT_TRUE(QFileInfo::exists(html));
+}
+
+TEST_F(DatabaseHelperTest, ReplaceInstallsCandidateOverStaleJournal)
+{
+    markInstalled();
+    EXPECT_EQ(createdOn(), QStringLiteral("old"));
+
+    // A hot journal of the old file, as a crash mid-transaction leaves it: it
+    // must not be rolled into the new catalogue.
+    {
+        const QString scratchCopy = documentsFile(QStringLiteral("scratch.sqlite"));
+        QFile::copy(installed(), scratchCopy);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(scratchCopy).constData(), &db), SQLITE_OK);
+        sqlite3_exec(db, "PRAGMA journal_mode=DELETE; BEGIN; UPDATE client_profile SET createdon='x';"
+                         "INSERT INTO client_profile VALUES (2, 'junk', 'junk');",
+                     nullptr, nullptr, nullptr);
+        QFile::copy(scratchCopy + QStringLiteral("-journal"), installed() + QStringLiteral("-journal"));
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    ASSERT_TRUE(QFileInfo::exists(installed() + QStringLiteral("-journal")));
+
+    const QString candidate = documentsFile(QStringLiteral("newDatabase.sqlite"));
+    writeCatalogue(candidate, kNewRows);
+    DatabaseHelper::sharedInstance().replaceDatabase(candidate);
+    EXPECT_EQ(replacements_, 1);
+    EXPECT_EQ(createdOn(), QStringLiteral("new"));
+    EXPECT_EQ(DataUpdateManager().lastUpdateDate()->toSecsSinceEpoch(), 1600000000);
+    EXPECT_EQ(queryValue(installed(), QStringLiteral("select count(*) from client_profile")), QStringLiteral("1"));
+    EXPECT_TRUE(QFileInfo::exists(candidate));  // the candidate stays where it was
+}
+
+TEST_F(DatabaseHelperTest, AnyFileWithDataUpdateTableIsAccepted)
+{
+    markInstalled();
+    const QString candidate = documentsFile(QStringLiteral("newDatabase.sqlite"));
+    runSql(candidate, QStringLiteral("CREATE TABLE data_update (id INTEGER, last_update REAL);"));
+    DatabaseHelper::sharedInstance().replaceDatabase(candidate);
+    EXPECT_EQ(replacements_, 1);
+    EXPECT_FALSE(DataUpdateManager().lastUpdateDate().has_value());
+    EXPECT_TRUE(createdOn().isNull());
+}
+
+TEST_F(DatabaseHelperTest, FailedCopyKeepsPreviousCatalogue)
+{
+    markInstalled();
+    EXPECT_EQ(createdOn(), QStringLiteral("old"));
+    // A bundle copy that cannot be read (here a folder in its place): the copy
+    // fails, and the installed catalogue stays whole.
+    QDir().mkpath(bundleFile(QStringLiteral("perfume_database.sqlite")));
+    DatabaseHelper::sharedInstance().forceDBReinstall();
+    EXPECT_EQ(createdOn(), QStringLiteral("old"));
+    EXPECT_FALSE(QFileInfo::exists(installed() + QStringLiteral(".installing")));
+}
+
+TEST_F(DatabaseHelperTest, InstallFileFailsWholeOnUnwritableFolder)
+{
+    const QString source = documentsFile(QStringLiteral("source.sqlite"));
+    writeCatalogue(source, kNewRows);
+    EXPECT_FALSE(DatabaseHelper::installFile(source, QStringLiteral("/proc/kivo-no-such-dir/perfume_database.sqlite")));
+    EXPECT_FALSE(DatabaseHelper::installFile(documentsFile(QStringLiteral("absent")), installed()));
+}
+
+TEST_F(DatabaseHelperTest, FixedCatalogueIsReadOnlyAndInstallsNothing)
+{
+    const QString file = documentsFile(QStringLiteral("inspect.sqlite"));
+    writeCatalogue(file, kNewRows);
+    writeBundleCatalogue(kBundleRows);
+    DatabaseHelper::useFixedCatalogue(file);
+    EXPECT_EQ(createdOn(), QStringLiteral("new"));
+    DataUpdateManager().stampData();
+    EXPECT_EQ(DataUpdateManager().lastUpdateDate()->toSecsSinceEpoch(), 1600000000);
+    EXPECT_FALSE(QFileInfo::exists(installed()));
+    EXPECT_FALSE(UserDefaults::standard().hasKey(DeviceManager::kV3UpdateCompleteKey));
+    EXPECT_EQ(imagePasses_, 0);
+}
+
+TEST_F(DatabaseHelperTest, DeviceManagerFlags)
+{
+    auto& defaults = UserDefaults::standard();
+    EXPECT_TRUE(DeviceManager::forceDBUpdate());
+    DeviceManager::forcedDBUpdateComplete();
+    EXPECT_FALSE(DeviceManager::forceDBUpdate());
+    EXPECT_EQ(defaults.stringForKey(QStringLiteral("db_update")), QStringLiteral("Done"));
+
+    EXPECT_FALSE(DeviceManager::isV3UpdateComplete());
+    defaults.setObject(QStringLiteral("v3_update_complete"), QStringLiteral("anything"));
+    EXPECT_TRUE(DeviceManager::isV3UpdateComplete());
+
+    EXPECT_TRUE(DeviceManager::getToken().isNull());
+    defaults.setObject(QStringLiteral("kivo_token"), QStringLiteral("t0k3n"));
+    EXPECT_EQ(DeviceManager::getToken(), QStringLiteral("t0k3n"));
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace kivo::test {
+
+// Runs SQL text on a new or existing SQLite file; fails the test on an error.
+void runSql(const QString& path, const QString& sql);
+// Writes a catalogue with the full schema plus `rows` (more SQL) to `path`.
+void writeCatalogue(const QString& path, const QString& rows = {});
+// The single integer or text that `sql` selects from the file at `path`.
+QString queryValue(const QString& path, const QString& sql);
+
+// A private documents folder and bundle folder for one test. The platform
+// paths point into them for the test's life; the shared catalogue connection is
+// closed before and after, and the user defaults are read from the new folder.
+class ScratchEnvironment : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString documentsPath() const;
+    QString bundlePath() const;
+    QString documentsFile(const QString& name) const;
+    QString bundleFile(const QString& name) const;
+    // Writes a catalogue as the bundle copy.
+    void writeBundleCatalogue(const QString& rows = {});
+
+    QTemporaryDir scratch_;
+};
+
+// Captures the messages logged while it lives.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    QStringList messages() const;
+    bool contains(const QString& text) const;
+};
+
+}  // namespace kivo::test

@@ -1,0 +1,108 @@
+#include "util/Fonts.h"
+#include "util/Shuffle.h"
+#include "util/StringUtil.h"
+
+#include <QFontInfo>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace kivo;
+
+TEST(StringFromDBString, NullEmptyAndSupplementaryCharacters)
+{
+    EXPECT_TRUE(stringFromDBString(nullptr).isNull());
+
+    const char16_t empty[] = {0};
+    const QString decodedEmpty = stringFromDBString(empty);
+    EXPECT_FALSE(decodedEmpty.isNull());
+    EXPECT_TRUE(decodedEmpty.isEmpty());
+
+    // "é" followed by U+1F339 (a rose) as a surrogate pair, then text after the end marker.
+    const char16_t text[] = {0x00E9, 0xD83C, 0xDF39, 0, 'x'};
+    const QString decoded = stringFromDBString(text);
+    EXPECT_EQ(decoded.size(), 3);
+    EXPECT_EQ(decoded.toUcs4().size(), 2);
+    EXPECT_EQ(decoded.toUcs4().at(1), 0x1F339U);
+}
+
+TEST(LeftPadding, Cases)
+{
+    struct Case {
+        const char* text;
+        int length;
+        const char* pad;
+        int start;
+        const char* expected;
+    } cases[] = {
+        {"7", 3, "0", 0, "007"},
+        {"a1", 3, "0", 0, "0a1"},
+        {"abcd", 3, "0", 0, "abcd"},
+        {"", 3, "0", 0, "000"},
+        {"x", 4, "ab", 1, "babx"},
+        {"abc", 3, "0", 0, "abc"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(stringByPaddingTheLeftToLength(QString::fromUtf8(c.text), c.length, QString::fromUtf8(c.pad), c.start),
+                  QString::fromUtf8(c.expected))
+            << c.text;
+    }
+}
+
+TEST(Shuffle, SmallListsAndReplay)
+{
+    QList<int> none;
+    QList<int> one{1};
+    ::srandom(1);
+    shuffle(none);
+    shuffle(one);
+    EXPECT_TRUE(none.isEmpty());
+    EXPECT_EQ(one, QList<int>{1});
+
+    // A list of two is decided by one draw modulo 2.
+    ::srandom(7);
+    const bool swap = (static_cast<unsigned long>(::random()) % 2) == 0;
+    ::srandom(7);
+    QList<int> two{1, 2};
+    shuffle(two);
+    EXPECT_EQ(two, swap ? QList<int>({2, 1}) : QList<int>({1, 2}));
+
+    // The same generator state replays the same order, and the order is a permutation.
+    QList<int> a, b;
+    for (int i = 0; i < 50; ++i) {
+        a.append(i);
+    }
+    b = a;
+    ::srandom(42);
+    shuffle(a);
+    ::srandom(42);
+    shuffle(b);
+    EXPECT_EQ(a, b);
+    QList<int> sorted = a;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(sorted.at(i), i);
+    }
+    EXPECT_NE(a, sorted);
+}
+
+TEST(RandomBelow, StaysInRange)
+{
+    ::srandom(3);
+    for (std::uint32_t n : {1U, 2U, 3U, 5U, 17U, 1000U}) {
+        for (int i = 0; i < 200; ++i) {
+            EXPECT_LT(randomBelow(n), n);
+        }
+    }
+}
+
+TEST(Fonts, NamedFontsMapToInstalledFamilies)
+{
+    const QFont heavy = Fonts::avenirHeavy(20);
+    EXPECT_EQ(heavy.pixelSize(), 20);
+    EXPECT_EQ(heavy.weight(), QFont::ExtraBold);
+    EXPECT_TRUE(Fonts::timesNewRomanItalic(12).italic());
+    EXPECT_EQ(QFontInfo(Fonts::helveticaNeue(14)).family(), QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(QFontInfo(Fonts::avenirMedium(14)).family(), QStringLiteral("Lato"));
+}
