@@ -174,12 +174,15 @@ QByteArray PropertyList::toXml(const QVariant& value)
     return result;
 }
 
-bool PropertyList::writeFileAtomically(const QString& path, const QVariant& value)
+bool PropertyList::writeFileAtomically(const QString& path, const QVariant& value,
+                                       QFileDevice::Permissions permissions)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }
+    // Set on the temporary file, so the file never exists with wider access.
+    file.setPermissions(permissions);
     const QByteArray xml = toXml(value);
     if (file.write(xml) != xml.size()) {
         file.cancelWriting();

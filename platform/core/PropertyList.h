@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 #include <QVariant>
 
@@ -22,7 +23,11 @@ public:
     static QByteArray toXml(const QVariant& value);
     // Writes the XML form to a temporary file beside `path` and renames it over
     // `path`, so that a crash leaves either the old file or the new one whole.
-    static bool writeFileAtomically(const QString& path, const QVariant& value);
+    // The new file gets `permissions` (by default readable by its owner only,
+    // since the user defaults hold the service token).
+    static bool writeFileAtomically(const QString& path, const QVariant& value,
+                                    QFileDevice::Permissions permissions = QFileDevice::ReadOwner |
+                                                                           QFileDevice::WriteOwner);
 };
 
 }  // namespace kivo

@@ -83,6 +83,10 @@ TEST_F(PlatformTest, UserDefaultsPersistAsXmlPropertyList)
     const QByteArray xml = file.readAll();
     EXPECT_TRUE(xml.startsWith("<?xml"));
     EXPECT_TRUE(xml.contains("<key>db_update</key>"));
+    // The defaults hold the service token: readable by the kiosk's user only.
+    EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                                          QFileDevice::WriteOther),
+              QFileDevice::Permissions());
 
     defaults.reload();
     EXPECT_EQ(defaults.stringForKey(QStringLiteral("db_update")), QStringLiteral("Done"));
