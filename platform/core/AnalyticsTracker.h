@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QMutex>
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+
+namespace kivo {
+
+// The usage-analytics tracker: screen views under a screen's name, events with
+// a category, an action, a label and extra fields, and exception reports.
+//
+// Ownership: the process holds one shared tracker (shared(), setShared());
+// until one is set, shared() returns a tracker that drops every hit, so callers
+// never test for null. Implementations are thread-safe and never throw.
+class AnalyticsTracker {
+public:
+    enum class Severity { NonFatal, Fatal };
+
+    virtual ~AnalyticsTracker() = default;
+
+    virtual void sendScreenView(const QString& screenName) = 0;
+    virtual void sendEvent(const QString& category, const QString& action, const QString& label,
+                           const QVariantMap& extra = {}) = 0;
+    virtual void sendException(const QString& description, Severity severity) = 0;
+
+    static std::shared_ptr<AnalyticsTracker> shared();
+    static void setShared(std::shared_ptr<AnalyticsTracker> tracker);
+
+    // Installs a terminate handler that reports an uncaught exception to the
+    // shared tracker as a fatal exception before the process ends. Installing
+    // it twice keeps one handler.
+    static void reportUncaughtExceptions();
+};
+
+// A tracker that appends each hit as one JSON object on its own line to a
+// file (the documents folder's "analytics.jsonl" in the kiosk). Every line
+// carries the time in UTC, the tracking identifier and the hit type
+// ("screenview", "event", "exception"). The file is opened for each hit, so a
+// crash loses nothing that was reported before it.
+class JsonLinesAnalyticsTracker : public AnalyticsTracker {
+public:
+    JsonLinesAnalyticsTracker(const QString& trackingId, const QString& filePath);
+
+    void sendScreenView(const QString& screenName) override;
+    void sendEvent(const QString& category, const QString& action, const QString& label,
+                   const QVariantMap& extra = {}) override;
+    void sendException(const QString& description, Severity severity) override;
+
+    QString filePath() const { return filePath_; }
+    static QString defaultFileName();  // "analytics.jsonl"
+
+private:
+    void append(const QString& type, QVariantMap fields);
+
+    QMutex mutex_;
+    const QString trackingId_;
+    const QString filePath_;
+};
+
+}  // namespace kivo
