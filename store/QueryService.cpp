@@ -52,6 +52,21 @@ void StatementCache::closeAll()
     }
 }
 
+void StatementCache::close(int slot)
+{
+    DatabaseHelper::Lock guard = DatabaseHelper::lock();
+    auto it = slots_.find(slot);
+    if (it == slots_.end()) {
+        return;
+    }
+    if (it->uses > 0) {
+        it->dropWhenUnused = true;
+    } else {
+        sqlite3_finalize(it->statement);
+        slots_.erase(it);
+    }
+}
+
 Statement::Statement(StatementCache& cache, int slot, const char* sql)
     : lock_(DatabaseHelper::lock()), cache_(&cache), slot_(slot)
 {

@@ -27,6 +27,9 @@ public:
 
     // Finalizes every cached statement. Takes the database lock.
     void closeAll();
+    // Finalizes the statement of one slot and empties it (for a slot whose
+    // text depends on a choice, such as the search language).
+    void close(int slot);
 
 private:
     friend class Statement;
@@ -94,6 +97,8 @@ public:
 
 protected:
     Statement statement(int slot, const char* sql) { return Statement(*cache_, slot, sql); }
+    // Finalizes one statement of this service's class.
+    void closeStatement(int slot) { cache_->close(slot); }
 
 private:
     StatementCache* cache_;

@@ -1,0 +1,100 @@
+#include "store/BrandManager.h"
+
+#include "store/ManagerUtil.h"
+
+namespace kivo {
+
+namespace {
+
+enum Slot { kFind, kForConsolidated, kCelebrity, kConsolidated };
+
+}  // namespace
+
+StatementCache BrandManager::cache_;
+
+BrandManager::BrandManager() : QueryService(cache_) {}
+
+BrandPtr BrandManager::findBrand(qint64 brandId, const QString& /*language*/)
+{
+    Statement st = statement(kFind,
+                             "select id, name, niche, selective, mass, masstige, direct_retail, artist, automobile, "
+                             "celebrity, fashion_designer, fashion_retailer, luxury, sporty, owner_id, last_modified, "
+                             "eng_search, consolidated_brand_id from brand where id = ?");
+    st.bindInt(1, brandId);
+    BrandPtr found;
+    while (st.step()) {
+        found = ManagerUtil::createBrand(st, 0);
+    }
+    return found;
+}
+
+QList<std::shared_ptr<KivoObject>> BrandManager::findBrandsForSearchTerm(const QString& term,
+                                                                          const QString& /*language*/,
+                                                                          BrandKind consolidated)
+{
+    // The text depends on the kind, so this statement is prepared and
+    // finalized within the call and never kept in the cache.
+    const bool groups = consolidated == BrandKind::Consolidated;
+    Statement st(groups ? QStringLiteral("select * from consolidated_brand where id IN (select consolidated_brand_id "
+                                         "FROM brand WHERE eng_search like ?001 GROUP BY consolidated_brand_id ) "
+                                         "order by name")
+                        : QStringLiteral("select id, name, niche, selective, mass, masstige, direct_retail, artist, "
+                                         "automobile, celebrity, fashion_designer, fashion_retailer, luxury, sporty, "
+                                         "owner_id, last_modified, eng_search, consolidated_brand_id from brand "
+                                         "where eng_search like ?001 order by name"));
+    st.bindText(1, QStringLiteral("%") + term.toLower() + QStringLiteral("%"));
+    QList<std::shared_ptr<KivoObject>> result;
+    while (st.step()) {
+        if (groups) {
+            auto group = std::make_shared<BrandConsolidated>();
+            group->consolidatedBrandId = st.columnInt(0);
+            group->name = st.columnText(1);
+            result.append(std::move(group));
+        } else {
+            result.append(ManagerUtil::createBrand(st, 0));
+        }
+    }
+    return result;
+}
+
+QList<BrandPtr> BrandManager::findBrandsForConsolidatedBrand(const BrandConsolidated& brandConsolidated)
+{
+    Statement st = statement(kForConsolidated,
+                             "select id, name, niche, selective, mass, masstige, direct_retail, artist, automobile, "
+                             "celebrity, fashion_designer, fashion_retailer, luxury, sporty, owner_id, last_modified, "
+                             "eng_search, consolidated_brand_id from brand where consolidated_brand_id = ? order by name");
+    st.bindInt(1, brandConsolidated.consolidatedBrandId);
+    QList<BrandPtr> result;
+    while (st.step()) {
+        result.append(ManagerUtil::createBrand(st, 0));
+    }
+    return result;
+}
+
+QList<BrandPtr> BrandManager::findCelebrityBrands()
+{
+    Statement st = statement(kCelebrity,
+                             "select id, name, niche, selective, mass, masstige, direct_retail, artist, automobile, "
+                             "celebrity, fashion_designer, fashion_retailer, luxury, sporty, owner_id, last_modified, "
+                             "eng_search, consolidated_brand_id from brand where celebrity = 1");
+    QList<BrandPtr> result;
+    while (st.step()) {
+        result.append(ManagerUtil::createBrand(st, 0));
+    }
+    return result;
+}
+
+BrandConsolidatedPtr BrandManager::findBrandConsolidated(qint64 consolidatedBrandId, const QString& /*language*/)
+{
+    Statement st = statement(kConsolidated, "select id, name from consolidated_brand where id = ?");
+    st.bindInt(1, consolidatedBrandId);
+    BrandConsolidatedPtr found;
+    while (st.step()) {
+        found = std::make_shared<BrandConsolidated>();
+        found->consolidatedBrandId = st.columnInt(0);
+        found->name = st.columnText(1);
+    }
+    return found;
+}
+
+}  // namespace kivo

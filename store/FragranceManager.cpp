@@ -1,0 +1,162 @@
+#include "store/FragranceManager.h"
+
+#include "platform/core/LanguageUtil.h"
+#include "store/BrandManager.h"
+#include "store/ManagerUtil.h"
+
+namespace kivo {
+
+namespace {
+
+enum Slot {
+    kFind,
+    kFamily,
+    kBrand,
+    kNote,
+    kStyle,
+    kAllStocked,
+    kEpos,
+    // The search statement depends on the search language; only one of these
+    // four slots holds a statement at a time.
+    kSearchBase,
+    kSearchFrench,
+    kSearchDutch,
+    kSearchGerman,
+};
+
+int searchSlot(LanguageUtil::Column column)
+{
+    switch (column) {
+    case LanguageUtil::Column::French:
+        return kSearchFrench;
+    case LanguageUtil::Column::Dutch:
+        return kSearchDutch;
+    case LanguageUtil::Column::German:
+        return kSearchGerman;
+    case LanguageUtil::Column::Base:
+        break;
+    }
+    return kSearchBase;
+}
+
+const char* searchSql(int slot)
+{
+    switch (slot) {
+    case kSearchFrench:
+        return "select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.fr_name";
+    case kSearchDutch:
+        return "select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.nl_name";
+    case kSearchGerman:
+        return "select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.de_name";
+    default:
+        return "select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.name";
+    }
+}
+
+}  // namespace
+
+StatementCache FragranceManager::cache_;
+
+FragranceManager::FragranceManager() : QueryService(cache_) {}
+
+FragrancePtr FragranceManager::createFragrance(const Statement& statement, const QString& language)
+{
+    FragrancePtr fragrance = ManagerUtil::fillFragrance(statement, language);
+    BrandManager brands;
+    fragrance->brand = brands.findBrand(fragrance->brandId, language);
+    return fragrance;
+}
+
+QList<FragrancePtr> FragranceManager::buildAll(Statement& statement, const QString& language)
+{
+    QList<FragrancePtr> result;
+    while (statement.step()) {
+        result.append(createFragrance(statement, language));
+    }
+    return result;
+}
+
+FragrancePtr FragranceManager::findFragrance(qint64 fragranceId, const QString& language)
+{
+    Statement st = statement(kFind, "select f.* from fragrance f where f.id = ?");
+    st.bindInt(1, fragranceId);
+    FragrancePtr found;
+    while (st.step()) {
+        found = createFragrance(st, language);
+    }
+    return found;
+}
+
+QList<FragrancePtr> FragranceManager::findFragrancesForFamily(const Family& family, const QString& language)
+{
+    Statement st = statement(kFamily,
+                             "select f.* from fragrance f, family_recommendation fr where fr.family_id = ? and "
+                             "fr.fragrance_id = f.id and f.stocked = 1 order by fr.priority asc, f.name");
+    st.bindInt(1, family.familyId);
+    return buildAll(st, language);
+}
+
+QList<FragrancePtr> FragranceManager::findFragrancesForBrand(const Brand& brand, const QString& language)
+{
+    Statement st = statement(kBrand, "select f.* from fragrance f where f.brand_id = ? and f.stocked = 1 order by f.name");
+    st.bindInt(1, brand.brandId);
+    return buildAll(st, language);
+}
+
+QList<FragrancePtr> FragranceManager::findFragrancesForNote(const Note& note, const QString& language)
+{
+    Statement st = statement(kNote, "select f.* from fragrance f where f.note_id = ? and f.stocked = 1 order by f.name");
+    st.bindInt(1, note.noteId);
+    return buildAll(st, language);
+}
+
+QList<FragrancePtr> FragranceManager::findFragrancesForFragranceStyle(const FragranceStyle& style,
+                                                                     const QString& language)
+{
+    Statement st = statement(kStyle,
+                             "select f.* from fragrance f, style_recommendation sr where sr.style_id = ? and "
+                             "sr.fragrance_id = f.id and f.stocked = 1 order by sr.priority asc, f.name");
+    st.bindInt(1, style.styleId);
+    return buildAll(st, language);
+}
+
+QList<FragrancePtr> FragranceManager::findFragrancesForSearchTerm(const QString& searchTerm, const QString& language)
+{
+    // The stored choice wins: a screen that passes a stale code still gets
+    // results in the language the customer sees.
+    Q_UNUSED(language);
+    searchLanguage_ = LanguageUtil::userLanguage();
+
+    DatabaseHelper::Lock guard = DatabaseHelper::lock();
+    const int slot = searchSlot(LanguageUtil::columnForLanguage(searchLanguage_));
+    for (int other : {kSearchBase, kSearchFrench, kSearchDutch, kSearchGerman}) {
+        if (other != slot) {
+            closeStatement(other);
+        }
+    }
+    Statement st = statement(slot, searchSql(slot));
+    st.bindText(1, QStringLiteral("%") + searchTerm.toUpper() + QStringLiteral("%"));
+    QList<FragrancePtr> result;
+    while (st.step()) {
+        FragrancePtr fragrance = createFragrance(st, searchLanguage_);
+        if (!fragrance->name.isNull()) {
+            result.append(std::move(fragrance));
+        }
+    }
+    return result;
+}
+
+QList<FragrancePtr> FragranceManager::allFragrancesForLanguage(const QString& language)
+{
+    Statement st = statement(kAllStocked, "select f.* from fragrance f where stocked = 1 ");
+    return buildAll(st, language);
+}
+
+QList<FragrancePtr> FragranceManager::findFragrancesForEpos(const QString& code, const QString& language)
+{
+    Statement st = statement(kEpos, "select f.* from fragrance f where f.external_product_id like ?001  order by f.name");
+    st.bindText(1, code.toUpper() + QStringLiteral("%"));
+    return buildAll(st, language);
+}
+
+}  // namespace kivo

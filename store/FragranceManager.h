@@ -1,0 +1,60 @@
+#pragma once
+
+#include "store/QueryService.h"
+#include "store/Records.h"
+
+#include <QList>
+#include <QString>
+
+namespace kivo {
+
+// The query service for fragrances: one fragrance by id, the stocked
+// fragrances of a family, brand, note or style, the search the customer types
+// into, every stocked fragrance, and the fragrances with a product code. Also
+// owns the routine that turns a fragrance row into a Fragrance record, which
+// every service that reads fragrance rows uses.
+//
+// Records are named in the language passed in ("fr", "nl", "de"; anything
+// else reads the base column). Failures give none or an empty list.
+class FragranceManager : public QueryService {
+public:
+    FragranceManager();
+
+    // The fragrance with this id, stocked or not; null when absent.
+    FragrancePtr findFragrance(qint64 fragranceId, const QString& language);
+    // The stocked fragrances the family recommends, by priority then base name.
+    // A fragrance recommended twice is listed twice.
+    QList<FragrancePtr> findFragrancesForFamily(const Family& family, const QString& language);
+    // The stocked fragrances of the brand, by base name.
+    QList<FragrancePtr> findFragrancesForBrand(const Brand& brand, const QString& language);
+    // The stocked fragrances whose main note is `note`, by base name.
+    QList<FragrancePtr> findFragrancesForNote(const Note& note, const QString& language);
+    // The stocked fragrances of a style, by priority then base name.
+    QList<FragrancePtr> findFragrancesForFragranceStyle(const FragranceStyle& style, const QString& language);
+    // The fragrances, stocked or not, whose own or brand search text contains
+    // `searchTerm` (upper-cased; "%" and "_" keep their LIKE meaning). The
+    // stored user language wins over `language` when they differ: results are
+    // named and ordered in it. Rows without any name are left out.
+    QList<FragrancePtr> findFragrancesForSearchTerm(const QString& searchTerm, const QString& language);
+    // Every stocked fragrance, in the order SQLite returns them.
+    QList<FragrancePtr> allFragrancesForLanguage(const QString& language);
+    // The fragrances, stocked or not, whose product code starts with `code`
+    // (upper-cased), by base name.
+    QList<FragrancePtr> findFragrancesForEpos(const QString& code, const QString& language);
+
+    // A Fragrance from the current row of `statement`, whose columns begin
+    // with the fragrance table's, named in `language`, with its brand looked
+    // up (null when the catalogue has no such brand).
+    static FragrancePtr createFragrance(const Statement& statement, const QString& language);
+
+    // The search language of this instance's last search; null before the first.
+    QString searchLanguage() const { return searchLanguage_; }
+
+private:
+    QList<FragrancePtr> buildAll(Statement& statement, const QString& language);
+
+    QString searchLanguage_;
+    static StatementCache cache_;
+};
+
+}  // namespace kivo
