@@ -1,0 +1,92 @@
+#include "app/KioskOptions.h"
+
+#include <QRegularExpression>
+
+namespace kivo {
+
+QString KioskOptions::usage()
+{
+    return QStringLiteral(
+        "Usage: kivo [options]\n"
+        "  --data-dir DIR      documents folder (catalogue, logs, pictures, settings)\n"
+        "  --bundle DIR        resource folder (configuration, strings, pictures, bundled catalogue)\n"
+        "  --kiosk             full screen, no cursor\n"
+        "  --size WxH          window size in points (default 1024x768)\n"
+        "  --open-url URL      hand a product-code link to the running kiosk (or start with it)\n"
+        "  --set-token         read the catalogue-service token from standard input, store it, exit\n"
+        "  --tour DIR          visit every screen, save a 1024 x 768 PNG of each in DIR, exit\n"
+        "  --drive             take commands on standard input, answer each with one JSON line\n"
+        "  --help              this text\n");
+}
+
+bool KioskOptions::parse(const QStringList& arguments, KioskOptions& options, QString& error)
+{
+    options = KioskOptions();
+    int modes = 0;
+    auto valueOf = [&](int& i, const QString& name, QString& out) {
+        if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty()) {
+            error = QStringLiteral("%1 needs a value").arg(name);
+            return false;
+        }
+        out = arguments.at(++i);
+        return true;
+    };
+
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& arg = arguments.at(i);
+        if (arg == QLatin1String("--data-dir")) {
+            if (!valueOf(i, arg, options.dataDir)) {
+                return false;
+            }
+        } else if (arg == QLatin1String("--bundle")) {
+            if (!valueOf(i, arg, options.bundleDir)) {
+                return false;
+            }
+        } else if (arg == QLatin1String("--kiosk")) {
+            options.fullScreen = true;
+        } else if (arg == QLatin1String("--size")) {
+            QString text;
+            if (!valueOf(i, arg, text)) {
+                return false;
+            }
+            static const QRegularExpression pattern(QStringLiteral("^(\\d{2,5})x(\\d{2,5})$"));
+            const auto match = pattern.match(text);
+            const int width = match.hasMatch() ? match.captured(1).toInt() : 0;
+            const int height = match.hasMatch() ? match.captured(2).toInt() : 0;
+            if (width < 320 || height < 240) {
+                error = QStringLiteral("--size wants WIDTHxHEIGHT of at least 320x240, such as 1024x768");
+                return false;
+            }
+            options.size = QSize(width, height);
+        } else if (arg == QLatin1String("--open-url")) {
+            if (!valueOf(i, arg, options.openUrl)) {
+                return false;
+            }
+        } else if (arg == QLatin1String("--set-token")) {
+            options.mode = Mode::SetToken;
+            ++modes;
+        } else if (arg == QLatin1String("--tour")) {
+            if (!valueOf(i, arg, options.tourDir)) {
+                return false;
+            }
+            options.mode = Mode::Tour;
+            ++modes;
+        } else if (arg == QLatin1String("--drive")) {
+            options.mode = Mode::Drive;
+            ++modes;
+        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            options.mode = Mode::Help;
+            return true;
+        } else {
+            error = QStringLiteral("unknown option %1").arg(arg);
+            return false;
+        }
+    }
+    if (modes > 1) {
+        error = QStringLiteral("--set-token, --tour and --drive exclude each other");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kivo

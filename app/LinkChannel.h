@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QLocalServer;
+
+namespace kivo {
+
+// Hands product-code links from a second `kivo --open-url URL` to the kiosk
+// that is already running, over a local socket. The socket is named after the
+// user and the documents folder, so two kiosks with different data folders do
+// not take each other's links, and only the kiosk's own user may connect.
+//
+// Ownership: the running kiosk owns one LinkServer; the sender side is the
+// static send().
+class LinkServer : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<void(const QString& link)>;
+
+    explicit LinkServer(Handler handler, QObject* parent = nullptr);
+    ~LinkServer() override;
+
+    // Starts listening; a socket left behind by a kiosk that died is removed
+    // first. False when another kiosk answers on the name already.
+    bool listen();
+
+    // The socket name for the current user and documents folder.
+    static QString serverName();
+    // Sends `link` to the running kiosk and waits (at most `timeoutMs`) for
+    // its acknowledgement. False when no kiosk is running.
+    static bool send(const QString& link, int timeoutMs = 2000);
+
+    // Links are short; a longer message is dropped.
+    static constexpr qsizetype kMaxLinkBytes = 4096;
+
+private:
+    void acceptConnections();
+
+    Handler handler_;
+    QLocalServer* server_ = nullptr;
+};
+
+}  // namespace kivo

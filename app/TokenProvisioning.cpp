@@ -1,0 +1,92 @@
+#include "app/TokenProvisioning.h"
+
+#include "platform/core/UserDefaults.h"
+#include "store/DeviceManager.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace kivo {
+
+namespace {
+
+// Switches terminal echo off for its life when `fd` is a terminal.
+class EchoOff {
+public:
+    explicit EchoOff(int fd) : fd_(fd)
+    {
+        if (isatty(fd_) != 0 && tcgetattr(fd_, &saved_) == 0) {
+            termios quiet = saved_;
+            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            active_ = tcsetattr(fd_, TCSAFLUSH, &quiet) == 0;
+        }
+    }
+    ~EchoOff()
+    {
+        if (active_) {
+            tcsetattr(fd_, TCSAFLUSH, &saved_);
+        }
+    }
+    EchoOff(const EchoOff&) = delete;
+    EchoOff& operator=(const EchoOff&) = delete;
+    bool active() const { return active_; }
+
+private:
+    int fd_;
+    termios saved_{};
+    bool active_ = false;
+};
+
+}  // namespace
+
+QString TokenProvisioning::readToken(std::FILE* input)
+{
+    std::string line;
+    // A token is a short line; anything past 4096 bytes is not one.
+    for (int c = std::fgetc(input); c != EOF && c != '\n' && line.size() < 4096; c = std::fgetc(input)) {
+        line.push_back(static_cast<char>(c));
+    }
+    return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())).trimmed();
+}
+
+bool TokenProvisioning::storeToken(const QString& token, QString& error)
+{
+    if (token.isEmpty()) {
+        error = QStringLiteral("no token on standard input; nothing stored");
+        return false;
+    }
+    UserDefaults& defaults = UserDefaults::standard();
+    defaults.setObject(DeviceManager::kTokenKey, token);
+    if (!defaults.synchronize() || DeviceManager::getToken() != token) {
+        error = QStringLiteral("the token could not be written to the settings file");
+        return false;
+    }
+    return true;
+}
+
+int TokenProvisioning::run(std::FILE* input)
+{
+    QString token;
+    {
+        EchoOff echoOff(fileno(input));
+        if (echoOff.active()) {
+            std::fputs("Catalogue-service token: ", stderr);
+            std::fflush(stderr);
+        }
+        token = readToken(input);
+        if (echoOff.active()) {
+            std::fputs("\n", stderr);
+        }
+    }
+    QString error;
+    if (!storeToken(token, error)) {
+        std::fprintf(stderr, "kivo: %s\n", qUtf8Printable(error));
+        return 1;
+    }
+    std::fputs("kivo: token stored\n", stderr);
+    return 0;
+}
+
+}  // namespace kivo

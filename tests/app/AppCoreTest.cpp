@@ -1,0 +1,201 @@
+// The shell's pieces that need no screen: the program's options, product-code
+// links, token provisioning, the link hand-over between two kiosk processes,
+// the analytics file and the locale's date style.
+#include "app/DateStyle.h"
+#include "app/KioskOptions.h"
+#include "app/LinkChannel.h"
+#include "app/ProductLink.h"
+#include "app/TokenProvisioning.h"
+#include "platform/core/AnalyticsTracker.h"
+#include "platform/core/Documents.h"
+#include "platform/core/UserDefaults.h"
+#include "store/DeviceManager.h"
+#include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimeZone>
+
+#include <cstdio>
+#include <future>
+
+namespace kivo {
+namespace {
+
+struct OptionsCase {
+    const char* name;
+    QStringList arguments;
+    bool accepted;
+    KioskOptions::Mode mode;
+};
+
+TEST(KioskOptionsTest, ParsesTheProgramsOptions)
+{
+    const OptionsCase cases[] = {
+        {"none", {}, true, KioskOptions::Mode::Run},
+        {"set_token", {"--set-token"}, true, KioskOptions::Mode::SetToken},
+        {"tour", {"--tour", "out"}, true, KioskOptions::Mode::Tour},
+        {"drive", {"--drive", "--size", "800x600"}, true, KioskOptions::Mode::Drive},
+        {"tour_needs_dir", {"--tour"}, false, KioskOptions::Mode::Run},
+        {"two_modes", {"--drive", "--set-token"}, false, KioskOptions::Mode::Run},
+        {"bad_size", {"--size", "800"}, false, KioskOptions::Mode::Run},
+        {"tiny_size", {"--size", "10x10"}, false, KioskOptions::Mode::Run},
+        {"unknown", {"--frobnicate"}, false, KioskOptions::Mode::Run},
+        {"help", {"--help"}, true, KioskOptions::Mode::Help},
+    };
+    for (const OptionsCase& c : cases) {
+        KioskOptions options;
+        QString error;
+        const bool accepted = KioskOptions::parse(QStringList{"kivo"} + c.arguments, options, error);
+        EXPECT_EQ(accepted, c.accepted) << c.name;
+        EXPECT_EQ(error.isEmpty(), c.accepted) << c.name;
+        if (accepted) {
+            EXPECT_EQ(options.mode, c.mode) << c.name;
+        }
+    }
+
+    KioskOptions options;
+    QString error;
+    ASSERT_TRUE(KioskOptions::parse({"kivo", "--data-dir", "d", "--bundle", "b", "--kiosk", "--size", "1280x800",
+                                     "--open-url", "kivo://p?code=1"},
+                                    options, error));
+    EXPECT_EQ(options.dataDir, "d");
+    EXPECT_EQ(options.bundleDir, "b");
+    EXPECT_TRUE(options.fullScreen);
+    EXPECT_EQ(options.size, QSize(1280, 800));
+    EXPECT_EQ(options.openUrl, "kivo://p?code=1");
+}
+
+TEST(ProductLinkTest, TheCodeIsTheSecondPieceOfTheQuery)
+{
+    struct Case {
+        const char* name;
+        const char* link;
+        QString code;
+    } const cases[] = {
+        {"code", "kivo://product?code=12345", QStringLiteral("12345")},
+        {"name_ignored", "kivo://product?a=b=c", QStringLiteral("b")},
+        {"no_equals", "kivo://product?12345", QString()},
+        {"no_query", "kivo://product", QString()},
+        {"empty_code", "kivo://product?code=", QStringLiteral("")},
+        {"encoded", "kivo://product?code=AB%2012", QStringLiteral("AB 12")},
+        {"encoded_equals_stays", "kivo://product?code=A%3DB", QStringLiteral("A=B")},
+    };
+    for (const Case& c : cases) {
+        const QString code = ProductLink::productCode(QUrl(QString::fromLatin1(c.link)));
+        EXPECT_EQ(code, c.code) << c.name;
+        EXPECT_EQ(code.isNull(), c.code.isNull()) << c.name;
+    }
+}
+
+class ShellScratch : public test::ScratchEnvironment {};
+
+TEST_F(ShellScratch, SetTokenStoresTheFirstLineReadableOnlyByTheUser)
+{
+    test::LogCapture log;
+    char input[] = "  s3cret-token-42  \nsecond line\n";
+    std::FILE* in = fmemopen(input, sizeof(input) - 1, "r");
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(TokenProvisioning::run(in), 0);
+    std::fclose(in);
+
+    EXPECT_EQ(DeviceManager::getToken(), "s3cret-token-42");
+    const QString file = documentsFile("preferences.plist");
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_EQ(QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                          QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    for (const QString& line : log.messages()) {
+        EXPECT_FALSE(line.contains("s3cret")) << line.toStdString();
+    }
+}
+
+TEST_F(ShellScratch, SetTokenRefusesAnEmptyTokenAndKeepsTheOldOne)
+{
+    QString error;
+    ASSERT_TRUE(TokenProvisioning::storeToken("old", error));
+    char input[] = "   \n";
+    std::FILE* in = fmemopen(input, sizeof(input) - 1, "r");
+    EXPECT_EQ(TokenProvisioning::run(in), 1);
+    std::fclose(in);
+    EXPECT_EQ(DeviceManager::getToken(), "old");
+}
+
+// Runs the event loop until `done` is ready (bounded).
+template <typename T>
+T waitFor(std::future<T>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready && clock.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return done.get();
+}
+
+TEST_F(ShellScratch, ASecondProcessHandsItsLinkToTheRunningKiosk)
+{
+    // No kiosk yet: the sender says so at once and the caller starts one.
+    EXPECT_FALSE(LinkServer::send("kivo://p?code=1", 200));
+
+    QStringList received;
+    LinkServer server([&](const QString& link) { received << link; });
+    ASSERT_TRUE(server.listen());
+
+    auto sent = std::async(std::launch::async, [] { return LinkServer::send("kivo://product?code=12345"); });
+    EXPECT_TRUE(waitFor(sent));
+    QElapsedTimer clock;
+    clock.start();
+    while (received.isEmpty() && clock.elapsed() < 2000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ(received, QStringList{"kivo://product?code=12345"});
+
+    // A second kiosk on the same documents folder does not take the name.
+    LinkServer second([](const QString&) {});
+    EXPECT_FALSE(second.listen());
+}
+
+TEST_F(ShellScratch, TrackerAppendsOneJsonLinePerHit)
+{
+    const QString path = documentsFile(JsonLinesAnalyticsTracker::defaultFileName());
+    JsonLinesAnalyticsTracker tracker("UA-1", path);
+    tracker.sendScreenView("Home");
+    tracker.sendEvent("search", "select", "Rose", {{"fragrance_id", 7}});
+    tracker.sendException("boom", AnalyticsTracker::Severity::Fatal);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    const QJsonObject view = QJsonDocument::fromJson(lines[0]).object();
+    EXPECT_EQ(view["type"].toString(), "screenview");
+    EXPECT_EQ(view["screen"].toString(), "Home");
+    EXPECT_EQ(view["tid"].toString(), "UA-1");
+    EXPECT_TRUE(QDateTime::fromString(view["time"].toString(), Qt::ISODateWithMs).isValid());
+    const QJsonObject event = QJsonDocument::fromJson(lines[1]).object();
+    EXPECT_EQ(event["category"].toString(), "search");
+    EXPECT_EQ(event["action"].toString(), "select");
+    EXPECT_EQ(event["label"].toString(), "Rose");
+    EXPECT_EQ(event["fields"].toObject()["fragrance_id"].toInt(), 7);
+    const QJsonObject exception = QJsonDocument::fromJson(lines[2]).object();
+    EXPECT_EQ(exception["description"].toString(), "boom");
+    EXPECT_TRUE(exception["fatal"].toBool());
+}
+
+TEST(DateStyleTest, MediumDateAndTimeOfTheLocale)
+{
+    const QDateTime when(QDate(2026, 12, 20), QTime(21, 35, 40), QTimeZone::utc());
+    const QString english = DateStyle::mediumDateTime(when, "en_US");
+    EXPECT_TRUE(english.startsWith("Dec 20, 2026")) << english.toStdString();
+    EXPECT_TRUE(english.contains(":35:40")) << english.toStdString();
+    const QString german = DateStyle::mediumDateTime(when, "de_DE");
+    EXPECT_TRUE(german.startsWith("20.12.2026")) << german.toStdString();
+    EXPECT_TRUE(DateStyle::mediumDateTime(QDateTime()).isNull());
+}
+
+}  // namespace
+}  // namespace kivo
