@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/core/HttpClient.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+namespace kivo {
+
+// The catalogue service's interface as the kiosk speaks it: the base address
+// from the configuration key "service_url" (a trailing slash is tolerated)
+// followed by fixed paths, and the "Token" header from the user defaults on
+// every request, left out when no token is stored. The token is never logged.
+class CatalogueService {
+public:
+    static const QString kDownloadSqlitePath;  // "/api/DeviceServices/DownloadSqlite"
+    static const QString kUploadLogFeedPath;   // "/api/DeviceServices/UploadLogFeed"
+    static const QString kCatalogueInfoPath;   // "/api/DeviceServices/CatalogueInfo"
+
+    // The configured base address without its trailing slashes; null when the
+    // configuration names none.
+    static QString baseUrl();
+    // The base address followed by `path`; null when no base address is set.
+    static QString urlForPath(const QString& path);
+
+    // Adds the "Token" header when a token is stored, and refuses redirects,
+    // which would carry the token to another host.
+    static void authorise(HttpRequest& request);
+
+    // Asks the service whether it has a newer catalogue than the installed
+    // one. Yes only for a 200 answer holding {"last_update": <seconds since
+    // 1970>} whose number is later than the installed catalogue's last update
+    // (or when the installed catalogue has none); every other answer, a
+    // transport failure, malformed JSON or a missing base address mean no.
+    // Returns at once; `completion` runs once, on the HTTP client's thread.
+    static void checkForUpdate(std::function<void(bool newerAvailable)> completion);
+
+    // A copy of a dictionary fit for the diagnostic log: values under keys
+    // that name a secret (token, password, secret) are masked, and so are
+    // passwords inside addresses. Nested dictionaries and lists are masked too.
+    static QVariantMap withSecretsMasked(const QVariantMap& dictionary);
+};
+
+}  // namespace kivo

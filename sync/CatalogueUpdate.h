@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/core/HttpClient.h"
+
+#include <optional>
+
+namespace kivo {
+
+// The catalogue update as the home screen runs it while it loads.
+class CatalogueUpdate {
+public:
+    static const QString kDownloadFileName;  // "newDatabase.sqlite"
+
+    // Asks the catalogue service whether a newer catalogue exists and, when it
+    // does, downloads it with downloadCompleted() as the completion. Returns at
+    // once; everything after runs on the HTTP client's thread. An installed
+    // catalogue posts kDatabaseReplacedNotification from there.
+    static void start();
+
+    // The home screen's download completion: logs "Database download failed:
+    // %@" on an error; otherwise asks DatabaseHelper to install
+    // Documents/newDatabase.sqlite once more.
+    static void downloadCompleted(const std::optional<HttpError>& error);
+};
+
+}  // namespace kivo

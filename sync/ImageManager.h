@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/core/HttpClient.h"
+#include "store/Records.h"
+
+#include <QImage>
+#include <QMap>
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+#include <mutex>
+
+namespace kivo {
+
+// Posted, with no object, each time the picture queue is found empty.
+inline const QString kImageManagerQueueComplete = QStringLiteral("kImageManagerQueueComplete");
+
+// The product pictures: built into the bundle ("fragrance images/<name>.jpg")
+// or fetched from the image server named by "image_location" and kept in the
+// documents folder under their exact file names. Downloads run as one serial
+// chain: each transfer is started from the end of the one before, until the
+// queue is empty.
+//
+// Picture names come from a downloaded catalogue. A name that could lead out
+// of the picture folder (a path separator, "..", a NUL) is never requested,
+// written or read, and is logged. A fragrance without a file name is skipped,
+// and without "image_location" nothing is queued.
+//
+// Thread-safe: the queue, the downloading flag and currentItem are guarded by
+// the store's own lock; loading a picture reads only files.
+//
+// Ownership: held by shared pointer; a running chain keeps its store alive.
+// sharedInstance() lives for the whole process; create() makes a separate
+// store with its own queue (the first catalogue installation uses one).
+class ImageManager : public std::enable_shared_from_this<ImageManager> {
+public:
+    static std::shared_ptr<ImageManager> sharedInstance();
+    static std::shared_ptr<ImageManager> create();
+
+    // Sets the missing-picture pass that DeviceManager::completeV3Update runs:
+    // a new store's downloadMissingImages(). Called once at start-up.
+    static void installMissingImagePass();
+
+    bool fragranceMediumImageAvailable(const Fragrance& fragrance) const;
+    bool fragranceLargeImageAvailable(const Fragrance& fragrance) const;
+    // The built-in large picture when it decodes, else the downloaded one,
+    // else a null image. Never starts a download.
+    QImage largeImageforFragrance(const Fragrance& fragrance) const;
+
+    void downloadMediumImageForFragrance(const Fragrance& fragrance);
+    void downloadLargeImageForFragrance(const Fragrance& fragrance);
+    // Starts the next queued download, or ends the chain when the queue is empty.
+    void downloadNextImage();
+    // Queues every picture of the catalogue's fragrances that is not at hand.
+    void downloadMissingImages();
+
+    // The image server address: "image_location" followed by "md/" or "lg/"
+    // and the percent-encoded file name; null when no image server is set.
+    QString mediumImageUrl(const QString& fileName) const;
+    QString largeImageUrl(const QString& fileName) const;
+    // A file name as it goes into an image address: letters, digits and
+    // "@-._~!$&'()*+,;=:/?" stay, every other UTF-8 byte becomes %XX.
+    static QString percentEncoded(const QString& fileName);
+    // True for a bare file name that stays inside its folder.
+    static bool isSafeFileName(const QString& fileName);
+
+    // For tests and diagnostics.
+    bool isDownloading() const;
+    QString currentItem() const;
+    int queuedCount() const;
+    QString cacheDirectory() const { return cacheDirectory_; }
+
+private:
+    ImageManager();
+    enum class Size { Medium, Large };
+    void queue(const QString& fileName, Size size);
+    QString builtInPath(const QString& fileName) const;
+    QString downloadedPath(const QString& fileName) const;
+    bool available(const QString& fileName) const;
+    void finished(const QString& fileName, const HttpResponse& response);
+
+    mutable std::mutex mutex_;
+    QMap<QString, QString> downloadQueue_;
+    bool downloading_ = false;
+    QString currentItem_;
+    bool warnedNoServer_ = false;
+
+    const QString cacheDirectory_;
+    const QVariantMap config_;
+};
+
+}  // namespace kivo

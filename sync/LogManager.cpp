@@ -1,0 +1,193 @@
+#include "sync/LogManager.h"
+
+#include "platform/core/Documents.h"
+#include "platform/core/HttpClient.h"
+#include "platform/core/Logging.h"
+#include "platform/core/PropertyList.h"
+#include "sync/CatalogueService.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QSet>
+
+#include <mutex>
+
+namespace kivo {
+
+const QString LogManager::kUnreadableSuffix = QStringLiteral(".unreadable");
+
+namespace {
+
+const QString kEntityId = QStringLiteral("EntityID");
+const QString kActionType = QStringLiteral("ActionType");
+const QString kCreatedOn = QStringLiteral("CreatedOn");
+
+// Day files whose upload is under way: a second check while the first answer
+// is still out does not send the same records twice.
+std::mutex gUploadsMutex;
+QSet<QString> gUploading;
+
+// Moves an unreadable day file out of the way under a name no check picks up,
+// keeping any file moved aside before. False when it could not be moved.
+bool moveAside(const QString& path)
+{
+    QString target = path + LogManager::kUnreadableSuffix;
+    for (int n = 2; QFileInfo::exists(target) && n < 1000; ++n) {
+        target = path + LogManager::kUnreadableSuffix + QLatin1Char('.') + QString::number(n);
+    }
+    if (QFileInfo::exists(target) || !QFile::rename(path, target)) {
+        qCWarning(lcSync, "day file %s cannot be read as a list of records and could not be moved aside",
+                  qUtf8Printable(QFileInfo(path).fileName()));
+        return false;
+    }
+    qCWarning(lcSync, "day file %s cannot be read as a list of records; moved aside as %s",
+              qUtf8Printable(QFileInfo(path).fileName()), qUtf8Printable(QFileInfo(target).fileName()));
+    return true;
+}
+
+QByteArray jsonBody(const QVariantList& records)
+{
+    QJsonArray array;
+    for (const QVariant& item : records) {
+        const QVariantMap record = item.toMap();
+        QJsonObject object;
+        object.insert(kEntityId, QJsonValue(record.value(kEntityId).toLongLong()));
+        object.insert(kActionType, QJsonValue(record.value(kActionType).toInt()));
+        object.insert(kCreatedOn, QJsonValue(record.value(kCreatedOn).toString()));
+        array.append(object);
+    }
+    return QJsonDocument(array).toJson(QJsonDocument::Indented);
+}
+
+}  // namespace
+
+LogManager::LogManager(Clock clock) : clock_(std::move(clock)) {}
+
+QDateTime LogManager::now() const
+{
+    return clock_ ? clock_() : QDateTime::currentDateTime();
+}
+
+QString LogManager::todayLogFilename() const
+{
+    const QDate today = now().date();
+    return QStringLiteral("%1_%2_%3.log").arg(today.year()).arg(today.month()).arg(today.day());
+}
+
+QString LogManager::createdOnText(const QDateTime& time)
+{
+    const int offset = time.offsetFromUtc();
+    const int minutes = (offset < 0 ? -offset : offset) / 60;
+    return QLocale::c().toString(time, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) +
+           (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+           QStringLiteral("%1%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<QVariantList> LogManager::readRecords(const QString& path)
+{
+    if (!QFileInfo::exists(path)) {
+        return QVariantList();
+    }
+    const std::optional<QVariant> value = PropertyList::readFile(path);
+    if (!value || value->typeId() != QMetaType::QVariantList) {
+        return std::nullopt;
+    }
+    const QVariantList list = value->toList();
+    for (const QVariant& item : list) {
+        if (item.typeId() != QMetaType::QVariantMap) {
+            return std::nullopt;
+        }
+    }
+    return list;
+}
+
+void LogManager::addItem(qint64 entityId, int actionType)
+{
+    const QDateTime time = now();
+    const QString path = Documents::filePath(todayLogFilename());
+    QVariantMap record;
+    record.insert(kEntityId, entityId);
+    record.insert(kActionType, static_cast<qint64>(actionType));
+    record.insert(kCreatedOn, createdOnText(time));
+
+    std::optional<QVariantList> records = readRecords(path);
+    if (!records) {
+        // What the file holds cannot be read, but it must not be lost by
+        // writing the day's next record over it.
+        if (!moveAside(path)) {
+            return;
+        }
+        records = QVariantList();
+    }
+    records->append(record);
+    if (!PropertyList::writeFileAtomically(path, *records)) {
+        qCWarning(lcSync, "could not write the day file %s", qUtf8Printable(QFileInfo(path).fileName()));
+    }
+}
+
+void LogManager::checkFiles()
+{
+    const QString today = todayLogFilename();
+    const QDir folder(Documents::path());
+    const QStringList names = folder.entryList(QDir::Files, QDir::Name);
+    for (const QString& name : names) {
+        if (name.endsWith(QLatin1String(".log")) && name != today) {
+            upload(folder.filePath(name));
+        }
+    }
+}
+
+void LogManager::upload(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const std::optional<QVariantList> records = readRecords(path);
+    if (!records) {
+        moveAside(path);
+        return;
+    }
+    if (!QFileInfo::exists(path)) {
+        return;
+    }
+    const QString url = CatalogueService::urlForPath(CatalogueService::kUploadLogFeedPath);
+    if (url.isNull()) {
+        qCInfo(lcSync, "no service_url configured; %s stays for a later upload", qUtf8Printable(name));
+        return;
+    }
+    {
+        std::lock_guard lock(gUploadsMutex);
+        if (gUploading.contains(path)) {
+            return;
+        }
+        gUploading.insert(path);
+    }
+
+    HttpRequest request;
+    request.method = "POST";
+    request.url = url;
+    request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
+    CatalogueService::authorise(request);
+    request.body = jsonBody(*records);
+
+    HttpClient::shared().send(std::move(request), [path, name](const HttpResponse& response) {
+        if (!response.error && response.status == 200) {
+            if (!QFile::remove(path)) {
+                qCWarning(lcSync, "%s was accepted but could not be deleted", qUtf8Printable(name));
+            }
+        } else if (response.error) {
+            qCInfo(lcSync, "upload of %s failed: %s", qUtf8Printable(name),
+                   qUtf8Printable(response.error->description));
+        } else {
+            qCInfo(lcSync, "upload of %s answered %d; kept for the next check", qUtf8Printable(name),
+                   response.status);
+        }
+        std::lock_guard lock(gUploadsMutex);
+        gUploading.remove(path);
+    });
+}
+
+}  // namespace kivo
