@@ -1,0 +1,168 @@
+#include "presentation/KivoNewFragranceCollectionViewCell.h"
+
+#include "platform/core/Bundle.h"
+#include "presentation/BundleImage.h"
+#include "util/Fonts.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+
+#include <mutex>
+
+namespace kivo {
+
+const QString KivoNewFragranceCollectionViewCell::kReuseIdentifier = QStringLiteral("fragrance_cell");
+
+namespace {
+
+std::mutex gProviderMutex;
+KivoNewFragranceCollectionViewCell::LargeImageProvider gLargeImageProvider;
+
+QPixmap largeImageFor(const Fragrance& fragrance)
+{
+    KivoNewFragranceCollectionViewCell::LargeImageProvider provider;
+    {
+        std::lock_guard lock(gProviderMutex);
+        provider = gLargeImageProvider;
+    }
+    return provider ? provider(fragrance) : QPixmap();
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QFont& font, const QColor& colour)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+}  // namespace
+
+KivoNewFragranceCollectionViewCell::KivoNewFragranceCollectionViewCell(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("KivoNewFragranceCollectionViewCell"));
+    setAttribute(Qt::WA_StyledBackground, false);
+
+    genderImageView_ = makeLabel(this, "genderImageView", font(), Qt::black);
+    fragranceImageView_ = makeLabel(this, "fragranceImageView", font(), Qt::black);
+    brandLabel_ = makeLabel(this, "brandLabel", Fonts::avenirHeavy(13), QColor(0x1a, 0x1a, 0x1a));
+    fragranceNameLabel_ = makeLabel(this, "fragranceNameLabel", Fonts::helveticaNeue(14), QColor(0x33, 0x33, 0x33));
+    fragranceNameLabel_->setWordWrap(true);
+    onlineLabel_ = makeLabel(this, "onlineLabel", Fonts::avenirMedium(11), QColor(0xa0, 0x7a, 0x3c));
+}
+
+KivoNewFragranceCollectionViewCell::~KivoNewFragranceCollectionViewCell() = default;
+
+LayoutResource KivoNewFragranceCollectionViewCell::layoutResource()
+{
+    return LayoutResource(QStringLiteral("KivoNewFragranceCollectionViewCell"),
+                          [] { return QList<QWidget*>{new KivoNewFragranceCollectionViewCell}; });
+}
+
+void KivoNewFragranceCollectionViewCell::setFragrance(FragrancePtr fragrance)
+{
+    fragrance_ = std::move(fragrance);
+    layoutSubviews();
+}
+
+void KivoNewFragranceCollectionViewCell::setBrand(BrandPtr brand)
+{
+    brand_ = std::move(brand);
+    layoutSubviews();
+}
+
+void KivoNewFragranceCollectionViewCell::setLargeImageProvider(LargeImageProvider provider)
+{
+    std::lock_guard lock(gProviderMutex);
+    gLargeImageProvider = std::move(provider);
+}
+
+QString KivoNewFragranceCollectionViewCell::genderImageName(qint64 genderId)
+{
+    if (genderId == 2) {
+        return QStringLiteral("male");
+    }
+    if (genderId == 1) {
+        return QStringLiteral("female");
+    }
+    return QStringLiteral("unisex_shared");
+}
+
+QString KivoNewFragranceCollectionViewCell::markerText(bool newFragrance, bool onlineOnly)
+{
+    // The tile uses the standard lookup, so its marker words stay in the
+    // language the kiosk started in.
+    const QString newText = Bundle::localizedStringForKey(QStringLiteral("fragrance.new_fragrance"));
+    const QString onlineText = Bundle::localizedStringForKey(QStringLiteral("fragrance.online_only"));
+    if (newFragrance && onlineOnly) {
+        return QStringLiteral("%1  \u2022  %2").arg(newText, onlineText);
+    }
+    if (newFragrance) {
+        return newText;
+    }
+    if (onlineOnly) {
+        return onlineText;
+    }
+    return QStringLiteral("");
+}
+
+QSize KivoNewFragranceCollectionViewCell::sizeHint() const
+{
+    return {256, 320};
+}
+
+void KivoNewFragranceCollectionViewCell::layoutSubviews()
+{
+    const qint64 genderId = fragrance_ ? fragrance_->genderId : 0;
+    constexpr int kIcon = 24;
+    BundleImage::show(genderImageView_, genderImageName(genderId), QSize(kIcon, kIcon));
+
+    const int w = width();
+    const int h = height();
+    constexpr int kMargin = 10;
+    const int textTop = h - 92;
+    genderImageView_->setGeometry(kMargin, kMargin, kIcon, kIcon);
+    fragranceImageView_->setGeometry(kMargin, kMargin, w - 2 * kMargin, qMax(0, textTop - 2 * kMargin));
+    brandLabel_->setGeometry(kMargin, textTop, w - 2 * kMargin, 22);
+    fragranceNameLabel_->setGeometry(kMargin, textTop + 22, w - 2 * kMargin, 44);
+    onlineLabel_->setGeometry(kMargin, textTop + 68, w - 2 * kMargin, 18);
+
+    QPixmap bottle;
+    if (fragrance_) {
+        bottle = largeImageFor(*fragrance_);
+    }
+    if (!bottle.isNull() && !fragranceImageView_->size().isEmpty()) {
+        bottle = bottle.scaled(fragranceImageView_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    fragranceImageView_->setPixmap(bottle);
+    fragranceImageView_->setProperty(BundleImage::kImageNameProperty,
+                                     fragrance_ && !bottle.isNull() ? fragrance_->largeImage : QString());
+
+    brandLabel_->setText(brand_ ? brand_->brandName : QString());
+    fragranceNameLabel_->setText(fragrance_ ? fragrance_->name : QString());
+    onlineLabel_->setText(fragrance_ ? markerText(fragrance_->newFragrance, fragrance_->onlineOnly)
+                                     : QStringLiteral(""));
+}
+
+void KivoNewFragranceCollectionViewCell::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutSubviews();
+}
+
+void KivoNewFragranceCollectionViewCell::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    // A hairline frame: white of brightness 0.9 at opacity 0.8.
+    QColor frame = QColor::fromRgbF(0.9f, 0.9f, 0.9f, 0.8f);
+    painter.setPen(QPen(frame, 1));
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+}  // namespace kivo

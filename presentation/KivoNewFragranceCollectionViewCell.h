@@ -1,0 +1,75 @@
+#pragma once
+
+#include "presentation/LayoutResource.h"
+#include "store/Records.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+namespace kivo {
+
+// The fragrance tile: one fragrance in a list or grid, as a bottle picture, a
+// gender icon, the brand name, the fragrance name and a marker line for new
+// and online-only fragrances. The host sets `fragrance` and `brand`; every
+// layout pass fills the five views from them, so a reused tile shows exactly
+// what it was given last. What a tap does belongs to the host.
+//
+// Ownership: the tile owns its five views (children); it shares the records.
+class KivoNewFragranceCollectionViewCell : public QWidget {
+    Q_OBJECT
+public:
+    static const QString kReuseIdentifier;  // "fragrance_cell"
+
+    explicit KivoNewFragranceCollectionViewCell(QWidget* parent = nullptr);
+    ~KivoNewFragranceCollectionViewCell() override;
+
+    // The tile's layout resource, "KivoNewFragranceCollectionViewCell": one
+    // top-level object, a new tile.
+    static LayoutResource layoutResource();
+
+    FragrancePtr fragrance() const { return fragrance_; }
+    void setFragrance(FragrancePtr fragrance);
+    BrandPtr brand() const { return brand_; }
+    void setBrand(BrandPtr brand);
+
+    QLabel* genderImageView() const { return genderImageView_; }
+    QLabel* fragranceImageView() const { return fragranceImageView_; }
+    QLabel* fragranceNameLabel() const { return fragranceNameLabel_; }
+    QLabel* brandLabel() const { return brandLabel_; }
+    QLabel* onlineLabel() const { return onlineLabel_; }
+
+    // Fills the five views from `fragrance` and `brand` and places them.
+    void layoutSubviews();
+
+    // The marker line for the two flags, with the words of the start-up
+    // language.
+    static QString markerText(bool newFragrance, bool onlineOnly);
+    // The gender icon's resource name for a gender id.
+    static QString genderImageName(qint64 genderId);
+
+    // The bottle picture of a fragrance (the image store's large image: a
+    // picture of the bundle, else a downloaded one, else none). The program
+    // sets the image store's accessor at start-up; unset means no picture.
+    using LargeImageProvider = std::function<QPixmap(const Fragrance& fragrance)>;
+    static void setLargeImageProvider(LargeImageProvider provider);
+
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    FragrancePtr fragrance_;
+    BrandPtr brand_;
+    QLabel* genderImageView_ = nullptr;
+    QLabel* fragranceImageView_ = nullptr;
+    QLabel* fragranceNameLabel_ = nullptr;
+    QLabel* brandLabel_ = nullptr;
+    QLabel* onlineLabel_ = nullptr;
+};
+
+}  // namespace kivo
