@@ -7,7 +7,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUrl>
 
 #include <cmath>
 
@@ -97,54 +96,6 @@ void CatalogueService::checkForUpdate(std::function<void(bool newerAvailable)> c
             completion(newer);
         }
     });
-}
-
-namespace {
-
-bool namesSecret(const QString& key)
-{
-    const QString lower = key.toLower();
-    return lower.contains(QLatin1String("token")) || lower.contains(QLatin1String("password")) ||
-           lower.contains(QLatin1String("secret"));
-}
-
-QVariant masked(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::QVariantMap:
-        return CatalogueService::withSecretsMasked(value.toMap());
-    case QMetaType::QVariantList: {
-        QVariantList list = value.toList();
-        for (QVariant& item : list) {
-            item = masked(item);
-        }
-        return list;
-    }
-    case QMetaType::QString: {
-        const QString text = value.toString();
-        if (text.contains(QLatin1String("://")) && text.contains(QLatin1Char('@'))) {
-            QUrl url(text);
-            if (url.isValid() && !url.password().isEmpty()) {
-                url.setPassword(QStringLiteral("***"));
-                return url.toString();
-            }
-        }
-        return value;
-    }
-    default:
-        return value;
-    }
-}
-
-}  // namespace
-
-QVariantMap CatalogueService::withSecretsMasked(const QVariantMap& dictionary)
-{
-    QVariantMap result;
-    for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it) {
-        result.insert(it.key(), namesSecret(it.key()) ? QVariant(QStringLiteral("***")) : masked(it.value()));
-    }
-    return result;
 }
 
 }  // namespace kivo

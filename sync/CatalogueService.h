@@ -3,7 +3,6 @@
 #include "platform/core/HttpClient.h"
 
 #include <QString>
-#include <QVariantMap>
 
 #include <functional>
 
@@ -36,11 +35,6 @@ public:
     // transport failure, malformed JSON or a missing base address mean no.
     // Returns at once; `completion` runs once, on the HTTP client's thread.
     static void checkForUpdate(std::function<void(bool newerAvailable)> completion);
-
-    // A copy of a dictionary fit for the diagnostic log: values under keys
-    // that name a secret (token, password, secret) are masked, and so are
-    // passwords inside addresses. Nested dictionaries and lists are masked too.
-    static QVariantMap withSecretsMasked(const QVariantMap& dictionary);
 };
 
 }  // namespace kivo

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace httplib {
+class Server;
+}
+
+namespace kivo::service {
+
+// Ways the service can be told to misbehave, for tests and demos.
+enum class Fault {
+    Status500,      // every answer is a 500 with an HTML error page
+    Drop,           // the connection is dropped in the middle of every answer
+    Slow,           // every answer waits delayMs first
+    HtmlCatalogue,  // the catalogue download answers 200 with an HTML page
+    NotPicture,     // pictures answer 200 with a body that is not a picture
+};
+
+struct ServiceOptions {
+    std::string host = "127.0.0.1";
+    int port = 8080;
+    // A catalogue file, or a folder whose newest catalogue (by its last
+    // update) is served; empty serves none.
+    QString catalogue;
+    // The pictures: <pictures>/md/<name> and <pictures>/lg/<name>, else
+    // <pictures>/<name> for both sizes.
+    QString pictures;
+    // The SQLite file that keeps the uploaded log records.
+    QString store = QStringLiteral("kivo-service-log.sqlite");
+    // Accepted values of the "Token" header; with none, every request to the
+    // service's interface is refused.
+    QStringList tokens;
+    QSet<Fault> faults;
+    int delayMs = 3000;
+};
+
+// Parses the command line (arguments after the program name). False with
+// `error` set on a bad option; `help` set for --help.
+bool parseOptions(const QStringList& arguments, ServiceOptions& options, QString& error, bool& help);
+QString usage();
+
+// The reference catalogue service and image server:
+//   GET  /api/DeviceServices/CatalogueInfo   {"last_update": <seconds since 1970>}
+//   GET  /api/DeviceServices/DownloadSqlite  the catalogue file
+//   POST /api/DeviceServices/UploadLogFeed   a JSON array of log records, kept in the store
+//   GET  /md/<name>, /lg/<name>              pictures
+// The interface checks "Token" against the accepted tokens and answers 401
+// otherwise; pictures are public, as the kiosk fetches them without headers.
+// The store keeps a fingerprint of the sending token, never the token.
+//
+// Ownership: owns its HTTP server and store connection; stop() may be called
+// from any thread and makes listen() return.
+class ReferenceService {
+public:
+    explicit ReferenceService(ServiceOptions options);
+    ~ReferenceService();
+    ReferenceService(const ReferenceService&) = delete;
+    ReferenceService& operator=(const ReferenceService&) = delete;
+
+    // Opens the store and binds the listening socket; returns the port, or
+    // -1 with `error` set.
+    int bind(QString& error);
+    // Serves until stop().
+    void listen();
+    void stop();
+
+    // The first 16 hex digits of the token's SHA-256, as the store keeps it.
+    static QString tokenFingerprint(const QString& token);
+
+private:
+    struct Store;
+    void installRoutes();
+
+    ServiceOptions options_;
+    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<Store> store_;
+    std::mutex stopMutex_;
+    std::condition_variable stopped_;
+    bool stopping_ = false;
+};
+
+}  // namespace kivo::service
