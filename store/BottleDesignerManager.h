@@ -1,0 +1,20 @@
+#pragma once
+
+#include "store/QueryService.h"
+#include "store/Records.h"
+
+namespace kivo {
+
+// The query service for bottle designers.
+class BottleDesignerManager : public QueryService {
+public:
+    BottleDesignerManager();
+
+    // The designer with this id; null when absent.
+    BottleDesignerPtr findBottleDesigner(qint64 bottleDesignerId);
+
+private:
+    static StatementCache cache_;
+};
+
+}  // namespace kivo

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "store/QueryService.h"
+#include "store/Records.h"
+
+namespace kivo {
+
+// The query service for a fragrance's creative direction.
+class CreativeDirectionManager : public QueryService {
+public:
+    CreativeDirectionManager();
+
+    // The creative direction of the fragrance with this id; null when absent.
+    CreativeDirectionPtr findCreativeDirection(qint64 fragranceId);
+
+private:
+    static StatementCache cache_;
+};
+
+}  // namespace kivo

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "store/QueryService.h"
+#include "store/Records.h"
+
+namespace kivo {
+
+// The query service for fragrance families.
+class FamilyManager : public QueryService {
+public:
+    FamilyManager();
+
+    // The family with this id, its name in `language` (absent when that
+    // translation is NULL); null when absent.
+    FamilyPtr findFamily(qint64 familyId, const QString& language);
+
+private:
+    static StatementCache cache_;
+};
+
+}  // namespace kivo

@@ -1,0 +1,187 @@
+#include "store/NoteConsolidatedManager.h"
+
+#include "platform/core/LanguageUtil.h"
+#include "platform/core/Logging.h"
+#include "store/FragranceManager.h"
+
+#include <QMap>
+
+namespace kivo {
+
+namespace {
+
+enum Slot {
+    kFind,
+    kFragrancesFirst,
+    kFragrancesSecond,
+    kForFragrance,
+    // The search statement depends on the search language; only one of these
+    // four slots holds a statement at a time.
+    kSearchBase,
+    kSearchFrench,
+    kSearchDutch,
+    kSearchGerman,
+};
+
+int searchSlot(LanguageUtil::Column column)
+{
+    switch (column) {
+    case LanguageUtil::Column::French:
+        return kSearchFrench;
+    case LanguageUtil::Column::Dutch:
+        return kSearchDutch;
+    case LanguageUtil::Column::German:
+        return kSearchGerman;
+    case LanguageUtil::Column::Base:
+        break;
+    }
+    return kSearchBase;
+}
+
+const char* searchSql(int slot)
+{
+    switch (slot) {
+    case kSearchFrench:
+        return "select id, name, fr_name, nl_name from note_consolidated where lower(fr_name) like ?001 order by fr_name";
+    case kSearchDutch:
+        return "select id, name, fr_name, nl_name from note_consolidated where lower(nl_name) like ?001 order by nl_name";
+    case kSearchGerman:
+        return "select id, name, fr_name, nl_name, de_name from note_consolidated where lower(de_name) like ?001 "
+               "order by de_name";
+    default:
+        return "select id, name, fr_name, nl_name from note_consolidated where lower(name) like ?001 order by name";
+    }
+}
+
+// A note from a row of id, name, fr_name, nl_name[, de_name]: German reads
+// column 4 only where the row has it.
+NoteConsolidatedPtr noteFromRow(const Statement& st, const QString& language)
+{
+    auto note = std::make_shared<NoteConsolidated>();
+    note->noteConsolidatedId = st.columnInt(0);
+    note->safeName = st.columnText(1);
+    switch (LanguageUtil::columnForLanguage(language)) {
+    case LanguageUtil::Column::French:
+        note->name = st.columnText(2);
+        break;
+    case LanguageUtil::Column::Dutch:
+        note->name = st.columnText(3);
+        break;
+    case LanguageUtil::Column::German:
+        note->name = st.columnCount() > 4 ? st.columnText(4) : note->safeName;
+        break;
+    case LanguageUtil::Column::Base:
+        note->name = note->safeName;
+        break;
+    }
+    return note;
+}
+
+}  // namespace
+
+StatementCache NoteConsolidatedManager::cache_;
+
+NoteConsolidatedManager::NoteConsolidatedManager() : QueryService(cache_) {}
+
+NoteConsolidatedPtr NoteConsolidatedManager::findNoteConsolidated(qint64 noteConsolidatedId, const QString& language)
+{
+    Statement st = statement(kFind, "select name, fr_name, nl_name, de_name from note_consolidated where id = ?");
+    st.bindInt(1, noteConsolidatedId);
+    NoteConsolidatedPtr found;
+    while (st.step()) {
+        found = std::make_shared<NoteConsolidated>();
+        found->noteConsolidatedId = noteConsolidatedId;
+        found->safeName = st.columnText(0);
+        found->name =
+            LanguageUtil::chooseText(language, found->safeName, st.columnText(1), st.columnText(2), st.columnText(3));
+    }
+    return found;
+}
+
+QList<NoteConsolidatedPtr> NoteConsolidatedManager::findNotesConsolidatedForSearchTerm(const QString& term,
+                                                                                      const QString& language)
+{
+    // The stored choice wins, as in the fragrance search.
+    Q_UNUSED(language);
+    searchLanguage_ = LanguageUtil::userLanguage();
+
+    DatabaseHelper::Lock guard = DatabaseHelper::lock();
+    const int slot = searchSlot(LanguageUtil::columnForLanguage(searchLanguage_));
+    for (int other : {kSearchBase, kSearchFrench, kSearchDutch, kSearchGerman}) {
+        if (other != slot) {
+            closeStatement(other);
+        }
+    }
+    Statement st = statement(slot, searchSql(slot));
+    st.bindText(1, QStringLiteral("%") + term.toLower() + QStringLiteral("%"));
+    QList<NoteConsolidatedPtr> result;
+    while (st.step()) {
+        result.append(noteFromRow(st, searchLanguage_));
+    }
+    return result;
+}
+
+QList<FragrancePtr> NoteConsolidatedManager::findFragrancesForNoteConsolidated(const NoteConsolidated& noteConsolidated,
+                                                                              const QString& language)
+{
+    DatabaseHelper::Lock guard = DatabaseHelper::lock();
+    Statement first = statement(kFragrancesFirst,
+                                "select f.*, b.* from note_consolidated_fragrance_link afl, fragrance f, brand b where "
+                                "afl.note_consolidated_id = ? and afl.fragrance_id = f.id and f.brand_id = b.id");
+    Statement second = statement(kFragrancesSecond,
+                                 "select f.*, b.* from note_consolidated_fragrance_link pfl, fragrance f, brand b where "
+                                 "pfl.note_consolidated_id = ? and pfl.fragrance_id = f.id and f.brand_id = b.id");
+    first.bindInt(1, noteConsolidated.noteConsolidatedId);
+    second.bindInt(1, noteConsolidated.noteConsolidatedId);
+
+    // A fragrance linked to the note more than once is kept once.
+    QMap<qint64, FragrancePtr> byId;
+    while (first.step()) {
+        FragrancePtr fragrance = FragranceManager::createFragrance(first, language);
+        qCDebug(lcStore, "adding 1 %s, %d", qUtf8Printable(fragrance->name), static_cast<int>(fragrance->fragranceId));
+        byId.insert(fragrance->fragranceId, fragrance);
+    }
+    while (second.step()) {
+        FragrancePtr fragrance = FragranceManager::createFragrance(second, language);
+        if (byId.contains(fragrance->fragranceId)) {
+            qCDebug(lcStore, "not adding 1 %s, %d", qUtf8Printable(fragrance->name),
+                    static_cast<int>(fragrance->fragranceId));
+        } else {
+            qCDebug(lcStore, "adding 2 %s, %d", qUtf8Printable(fragrance->name),
+                    static_cast<int>(fragrance->fragranceId));
+            byId.insert(fragrance->fragranceId, fragrance);
+        }
+    }
+    return byId.values();
+}
+
+QList<NoteConsolidatedPtr> NoteConsolidatedManager::findNotesConsolidatedForFragrance(const Fragrance& fragrance,
+                                                                                     const QString& language)
+{
+    Statement st = statement(kForFragrance,
+                             "select nc.* from note_consolidated nc, note_consolidated_fragrance_link l where "
+                             "l.fragrance_id = ? and nc.id = l.note_consolidated_id");
+    st.bindInt(1, fragrance.fragranceId);
+    QList<NoteConsolidatedPtr> result;
+    while (st.step()) {
+        auto note = std::make_shared<NoteConsolidated>();
+        note->noteConsolidatedId = st.columnInt(0);
+        note->safeName = st.columnText(1);
+        switch (LanguageUtil::columnForLanguage(language)) {
+        case LanguageUtil::Column::French:
+            note->name = st.columnText(2);
+            break;
+        case LanguageUtil::Column::Dutch:
+            note->name = st.columnText(3);
+            break;
+        case LanguageUtil::Column::German:
+        case LanguageUtil::Column::Base:
+            note->name = note->safeName;
+            break;
+        }
+        result.append(std::move(note));
+    }
+    return result;
+}
+
+}  // namespace kivo

@@ -1,0 +1,88 @@
+#include "store/PyramidManager.h"
+
+#include "platform/core/LanguageUtil.h"
+#include "store/FragranceManager.h"
+
+namespace kivo {
+
+namespace {
+
+enum Slot { kFind, kFragrances, kSearch, kByName };
+
+// A row of id, name, last_modified, note_consolidated_id.
+PyramidPtr pyramidFromRow(const Statement& st)
+{
+    auto pyramid = std::make_shared<Pyramid>();
+    pyramid->pyramidId = st.columnInt(0);
+    pyramid->name = st.columnText(1);
+    pyramid->lastModifiedOn = st.columnDate(2);
+    pyramid->noteConsolidatedId = st.columnInt(3);
+    return pyramid;
+}
+
+}  // namespace
+
+StatementCache PyramidManager::cache_;
+
+PyramidManager::PyramidManager() : QueryService(cache_) {}
+
+PyramidPtr PyramidManager::findPyramid(qint64 pyramidId)
+{
+    const QString language = LanguageUtil::userLanguage();
+    Statement st = statement(kFind,
+                             "select note_consolidated.name, note_consolidated.fr_name, note_consolidated.nl_name, "
+                             "note_consolidated.de_name, pyramid.last_modified, pyramid.note_consolidated_id from "
+                             "pyramid INNER JOIN note_consolidated ON pyramid.note_consolidated_id = "
+                             "note_consolidated.id where pyramid.id = ?");
+    st.bindInt(1, pyramidId);
+    PyramidPtr found;
+    while (st.step()) {
+        found = std::make_shared<Pyramid>();
+        found->pyramidId = pyramidId;
+        found->name = LanguageUtil::chooseText(language, st.columnText(0), st.columnText(1), st.columnText(2),
+                                               st.columnText(3));
+        found->lastModifiedOn = st.columnDate(4);
+        found->noteConsolidatedId = st.columnInt(5);
+    }
+    return found;
+}
+
+QList<FragrancePtr> PyramidManager::findFragrancesForPyramid(const Pyramid& pyramid)
+{
+    const QString language = LanguageUtil::userLanguage();
+    Statement st = statement(kFragrances,
+                             "select f.* from fragrance f, pyramid p, pyramid_fragrance_link pfl where p.id = ? and "
+                             "pfl.pyramid_id = p.id and pfl.fragrance_id = f.id and f.stocked = 1");
+    st.bindInt(1, pyramid.pyramidId);
+    QList<FragrancePtr> result;
+    while (st.step()) {
+        result.append(FragranceManager::createFragrance(st, language));
+    }
+    return result;
+}
+
+QList<PyramidPtr> PyramidManager::findPyramidsForSearchTerm(const QString& term)
+{
+    Statement st = statement(kSearch,
+                             "select id, name, last_modified, note_consolidated_id from pyramid where upper(name) "
+                             "like ?001");
+    st.bindText(1, QStringLiteral("%") + term.toUpper() + QStringLiteral("%"));
+    QList<PyramidPtr> result;
+    while (st.step()) {
+        result.append(pyramidFromRow(st));
+    }
+    return result;
+}
+
+PyramidPtr PyramidManager::findPyramidByName(const QString& name)
+{
+    Statement st = statement(kByName, "select id, name, last_modified, note_consolidated_id from pyramid where name = ?");
+    st.bindText(1, name);
+    PyramidPtr found;
+    while (st.step()) {
+        found = pyramidFromRow(st);
+    }
+    return found;
+}
+
+}  // namespace kivo

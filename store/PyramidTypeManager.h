@@ -1,0 +1,20 @@
+#pragma once
+
+#include "store/QueryService.h"
+#include "store/Records.h"
+
+namespace kivo {
+
+// The query service for pyramid levels (1 top, 2 middle, 3 bottom).
+class PyramidTypeManager : public QueryService {
+public:
+    PyramidTypeManager();
+
+    // The pyramid type with this id; null when absent.
+    PyramidTypePtr findPyramidType(qint64 pyramidTypeId);
+
+private:
+    static StatementCache cache_;
+};
+
+}  // namespace kivo
