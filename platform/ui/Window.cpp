@@ -1,0 +1,121 @@
+#include "platform/ui/Window.h"
+
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QResizeEvent>
+
+#include <algorithm>
+
+namespace kivo {
+
+QPointer<Window> Window::main_;
+
+Window::Window(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("window"));
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+
+    canvas_ = new QWidget(this);
+    canvas_->setObjectName(QStringLiteral("canvas"));
+    canvas_->setFixedSize(kCanvasWidth, kCanvasHeight);
+    canvas_->setAutoFillBackground(true);
+    QPalette white = canvas_->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    canvas_->setPalette(white);
+
+    resize(kCanvasWidth, kCanvasHeight);
+    main_ = this;
+}
+
+Window::~Window()
+{
+    if (proxy_) {
+        // The scene would delete the canvas with the proxy; the canvas is
+        // deleted as our own child instead.
+        proxy_->setWidget(nullptr);
+        canvas_->setParent(this);
+    }
+}
+
+QWidget* Window::canvas() const
+{
+    return canvas_;
+}
+
+qreal Window::scale() const
+{
+    return scale_;
+}
+
+Window* Window::main()
+{
+    return main_;
+}
+
+void Window::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void Window::embedDirectly()
+{
+    if (!proxy_) {
+        return;
+    }
+    proxy_->setWidget(nullptr);
+    canvas_->setParent(this);
+    canvas_->show();
+    delete graphicsView_;
+    graphicsView_ = nullptr;
+    scene_ = nullptr;
+    proxy_ = nullptr;
+}
+
+void Window::embedInScene()
+{
+    if (proxy_) {
+        return;
+    }
+    graphicsView_ = new QGraphicsView(this);
+    graphicsView_->setObjectName(QStringLiteral("canvasView"));
+    graphicsView_->setFrameShape(QFrame::NoFrame);
+    graphicsView_->setBackgroundBrush(Qt::black);
+    graphicsView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    graphicsView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    graphicsView_->setRenderHint(QPainter::SmoothPixmapTransform);
+    scene_ = new QGraphicsScene(graphicsView_);
+    graphicsView_->setScene(scene_);
+    canvas_->setParent(nullptr);
+    proxy_ = scene_->addWidget(canvas_);
+    scene_->setSceneRect(0, 0, kCanvasWidth, kCanvasHeight);
+    graphicsView_->show();
+}
+
+void Window::arrange()
+{
+    const QSize area = size();
+    const qreal fit = std::min(qreal(area.width()) / kCanvasWidth,
+                               qreal(area.height()) / kCanvasHeight);
+    if (fit > 1.0) {
+        embedInScene();
+        scale_ = fit;
+        graphicsView_->setGeometry(rect());
+        graphicsView_->resetTransform();
+        graphicsView_->scale(fit, fit);
+        graphicsView_->centerOn(kCanvasWidth / 2.0, kCanvasHeight / 2.0);
+    } else {
+        // A window of the canvas size (or a smaller one, on a desktop) shows
+        // the canvas unscaled, centred where it fits and clipped where not.
+        embedDirectly();
+        scale_ = 1.0;
+        canvas_->move(std::max(0, (area.width() - kCanvasWidth) / 2),
+                      std::max(0, (area.height() - kCanvasHeight) / 2));
+    }
+}
+
+}  // namespace kivo
