@@ -1,0 +1,211 @@
+#include "platform/core/HttpClient.h"
+#include "platform/core/NetworkActivity.h"
+#include "tests/sync/SyncTestSupport.h"
+
+#include <httplib.h>
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace kivo::test {
+namespace {
+
+// Sends one request and waits (bounded) for its completion.
+std::optional<HttpResponse> fetch(HttpRequest request)
+{
+    std::mutex mutex;
+    std::optional<HttpResponse> result;
+    HttpClient::shared().send(std::move(request), [&](const HttpResponse& response) {
+        std::lock_guard lock(mutex);
+        result = response;
+    });
+    waitFor([&] {
+        std::lock_guard lock(mutex);
+        return result.has_value();
+    });
+    std::lock_guard lock(mutex);
+    return result;
+}
+
+TEST(HttpClientTest, SendsMethodHeadersAndBodyAndReturnsTheAnswer)
+{
+    RecordingServer server([](const httplib::Request&, httplib::Response& res) {
+        res.status = 201;
+        res.set_header("X-Answer", "yes");
+        res.set_content("created", "text/plain");
+    });
+    HttpRequest request;
+    request.method = "POST";
+    request.url = server.url() + QStringLiteral("/things");
+    request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    request.headers.append(qMakePair(QByteArray("Token"), QByteArray("t-1")));
+    request.body = R"([{"a": 1}])";
+
+    const auto response = fetch(request);
+    ASSERT_TRUE(response);
+    EXPECT_FALSE(response->error);
+    EXPECT_EQ(response->status, 201);
+    EXPECT_EQ(response->body, "created");
+    EXPECT_TRUE(response->headers.contains(qMakePair(QByteArray("X-Answer"), QByteArray("yes"))));
+
+    ASSERT_EQ(server.requestCount(), 1);
+    const auto seen = server.requests().first();
+    EXPECT_EQ(seen.method, "POST");
+    EXPECT_EQ(seen.path, "/things");
+    EXPECT_EQ(seen.headers.at("Token"), "t-1");
+    EXPECT_EQ(seen.headers.at("Content-Type"), "application/json");
+    EXPECT_EQ(seen.body, R"([{"a": 1}])");
+    EXPECT_EQ(seen.headers.count("Expect"), 0u);
+}
+
+TEST(HttpClientTest, AnErrorStatusIsAnAnswerAndIsNeverRetried)
+{
+    RecordingServer server([](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+    HttpRequest request;
+    request.url = server.url() + QStringLiteral("/x");
+    const auto response = fetch(request);
+    ASSERT_TRUE(response);
+    EXPECT_FALSE(response->error);
+    EXPECT_EQ(response->status, 500);
+    EXPECT_EQ(server.requestCount(), 1);
+}
+
+TEST(HttpClientTest, TransportFailuresArriveAsErrors)
+{
+    struct Case {
+        const char* name;
+        HttpRequest request;
+    };
+    HttpRequest refused;
+    refused.url = QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort());
+    HttpRequest otherScheme;
+    otherScheme.url = QStringLiteral("file:///etc/hostname");
+    HttpRequest injected;
+    injected.url = QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort());
+    injected.headers.append(qMakePair(QByteArray("Token"), QByteArray("a\r\nX-Injected: 1")));
+    const Case cases[] = {{"connection refused", refused},
+                          {"a scheme other than http and https", otherScheme},
+                          {"a header value with a line break", injected}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto response = fetch(c.request);
+        ASSERT_TRUE(response);
+        ASSERT_TRUE(response->error);
+        EXPECT_FALSE(response->error->description.isEmpty());
+    }
+}
+
+TEST(HttpClientTest, TheTransferTimeOutEndsASlowAnswer)
+{
+    std::mutex mutex;
+    std::condition_variable release;
+    bool released = false;
+    RecordingServer server([&](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock lock(mutex);
+        release.wait_for(lock, std::chrono::seconds(5), [&] { return released; });
+        res.set_content("late", "text/plain");
+    });
+    HttpRequest request;
+    request.url = server.url() + QStringLiteral("/slow");
+    request.transferTimeout = std::chrono::milliseconds(200);
+    const auto response = fetch(request);
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    release.notify_all();
+    ASSERT_TRUE(response);
+    ASSERT_TRUE(response->error);
+    EXPECT_TRUE(response->error->description.contains(QStringLiteral("imeout")) ||
+                response->error->description.contains(QStringLiteral("timed out")))
+        << response->error->description.toStdString();
+}
+
+TEST(HttpClientTest, RedirectsAreFollowedOnlyWhenTheRequestAllowsThem)
+{
+    RecordingServer server([](const httplib::Request& req, httplib::Response& res) {
+        if (req.path == "/old") {
+            res.set_redirect("/new");
+        } else {
+            res.set_content("moved here", "text/plain");
+        }
+    });
+    HttpRequest request;
+    request.url = server.url() + QStringLiteral("/old");
+    request.redirects = Redirects::Refuse;
+    auto response = fetch(request);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, 302);
+
+    request.redirects = Redirects::Follow;
+    response = fetch(request);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, 200);
+    EXPECT_EQ(response->body, "moved here");
+}
+
+TEST(HttpClientTest, TransfersRunSideBySide)
+{
+    // Two requests that each wait until both have arrived can only finish
+    // when the client runs them at the same time.
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int count = 0;
+    RecordingServer server([&](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock lock(mutex);
+        ++count;
+        arrived.notify_all();
+        const bool both = arrived.wait_for(lock, std::chrono::seconds(5), [&] { return count >= 2; });
+        res.set_content(both ? "both" : "alone", "text/plain");
+    });
+    std::atomic<int> both{0};
+    std::atomic<int> done{0};
+    for (int i = 0; i < 2; ++i) {
+        HttpRequest request;
+        request.url = server.url() + QStringLiteral("/wait");
+        HttpClient::shared().send(request, [&](const HttpResponse& response) {
+            if (response.body == "both") {
+                ++both;
+            }
+            ++done;
+        });
+    }
+    ASSERT_TRUE(waitFor([&] { return done.load() == 2; }));
+    EXPECT_EQ(both.load(), 2);
+}
+
+TEST(NetworkActivityTest, TheHandlerSeesTheIndicatorOnTheMainThreadOncePerChange)
+{
+    QList<bool> seen;
+    bool onMain = true;
+    NetworkActivity::setChangeHandler([&](bool visible) {
+        seen.append(visible);
+        onMain = onMain && QThread::currentThread() == QCoreApplication::instance()->thread();
+    });
+    std::thread worker([] {
+        NetworkActivity::transferStarted();
+        NetworkActivity::transferStarted();
+    });
+    worker.join();
+    EXPECT_EQ(NetworkActivity::runningTransfers(), 2);
+    ASSERT_TRUE(waitFor([&] { return !seen.isEmpty(); }));
+    NetworkActivity::transferEnded();
+    EXPECT_TRUE(NetworkActivity::isVisible());
+    NetworkActivity::transferEnded();
+    EXPECT_FALSE(NetworkActivity::isVisible());
+    ASSERT_TRUE(waitFor([&] { return seen.size() >= 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen, (QList<bool>{true, false}));
+    EXPECT_TRUE(onMain);
+    NetworkActivity::setChangeHandler({});
+}
+
+}  // namespace
+}  // namespace kivo::test

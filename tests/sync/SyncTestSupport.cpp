@@ -1,0 +1,173 @@
+#include "tests/sync/SyncTestSupport.h"
+
+#include "platform/core/Configuration.h"
+#include "platform/core/PropertyList.h"
+
+#include <httplib.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QThread>
+
+#include <csignal>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace kivo::test {
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+QByteArray pictureBytes()
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::darkMagenta);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void writeConfiguration(const QString& bundlePath, const QVariantMap& configuration)
+{
+    ASSERT_TRUE(PropertyList::writeFileAtomically(QDir(bundlePath).filePath(QStringLiteral("perfume-config.plist")),
+                                                  configuration));
+    Configuration::resetShared();
+}
+
+ServiceProcess::ServiceProcess(const QStringList& arguments)
+{
+    process_.setProgram(QStringLiteral(KIVO_SERVICE_PROGRAM));
+    process_.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments);
+    process_.start();
+    if (!process_.waitForStarted(10000)) {
+        return;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray out;
+    while (!out.contains('\n') && timer.elapsed() < 10000 && process_.state() == QProcess::Running) {
+        process_.waitForReadyRead(100);
+        out += process_.readAllStandardOutput();
+    }
+    const QString line = QString::fromUtf8(out).trimmed();
+    const QString marker = QStringLiteral("listening on ");
+    if (line.contains(marker)) {
+        url_ = line.mid(line.indexOf(marker) + marker.size());
+    }
+}
+
+ServiceProcess::~ServiceProcess()
+{
+    if (process_.state() != QProcess::NotRunning) {
+        terminate();
+    }
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+}
+
+int ServiceProcess::terminate()
+{
+    if (process_.state() == QProcess::NotRunning) {
+        return process_.exitCode();
+    }
+    ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
+    if (!process_.waitForFinished(10000)) {
+        return -1;
+    }
+    return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+}
+
+QString ServiceProcess::errorOutput()
+{
+    return QString::fromUtf8(process_.readAllStandardError());
+}
+
+RecordingServer::RecordingServer(Handler handler) : server_(std::make_unique<httplib::Server>())
+{
+    auto record = [this, handler](const httplib::Request& req, httplib::Response& res) {
+        {
+            std::lock_guard lock(mutex_);
+            Seen seen;
+            seen.method = req.method;
+            seen.path = req.target;
+            for (const auto& header : req.headers) {
+                seen.headers.emplace(header.first, header.second);
+            }
+            seen.body = req.body;
+            seen_.append(seen);
+        }
+        if (handler) {
+            handler(req, res);
+        }
+    };
+    server_->Get(R"(.*)", record);
+    server_->Post(R"(.*)", record);
+    // One request per connection, so that stopping never waits for an idle
+    // kept-alive connection to time out.
+    server_->set_keep_alive_max_count(1);
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    waitFor([this] { return server_->is_running(); }, 5000);
+}
+
+RecordingServer::~RecordingServer()
+{
+    server_->stop();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+QString RecordingServer::url() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(port_);
+}
+
+QList<RecordingServer::Seen> RecordingServer::requests() const
+{
+    std::lock_guard lock(mutex_);
+    return seen_;
+}
+
+int RecordingServer::requestCount() const
+{
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(seen_.size());
+}
+
+int closedPort()
+{
+    // Binds a free port and closes it again; nothing listens there afterwards.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t length = sizeof(address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+}  // namespace kivo::test

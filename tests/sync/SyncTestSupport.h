@@ -1,0 +1,85 @@
+#pragma once
+
+#include "tests/support/TestSupport.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace kivo::test {
+
+// Runs the Qt event loop until `done` holds or `timeoutMs` pass; true when it held.
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000);
+
+// A PNG picture of a few pixels, as an image server would send it.
+QByteArray pictureBytes();
+
+// Writes the bundle's perfume-config.plist and makes the process read it again.
+void writeConfiguration(const QString& bundlePath, const QVariantMap& configuration);
+
+// kivo-service started as its own process on a free loopback port. The
+// constructor waits (bounded) for its "listening on" line.
+class ServiceProcess {
+public:
+    explicit ServiceProcess(const QStringList& arguments);
+    ~ServiceProcess();
+    bool isListening() const { return !url_.isEmpty(); }
+    // "http://127.0.0.1:PORT"
+    QString url() const { return url_; }
+    // Sends SIGTERM and waits (bounded); the exit code, or -1 when it did not end.
+    int terminate();
+    QString errorOutput();
+
+private:
+    QProcess process_;
+    QString url_;
+};
+
+// An HTTP server inside the test on a free loopback port that records every
+// request and answers through a handler the test sets.
+class RecordingServer {
+public:
+    struct Seen {
+        std::string method;
+        std::string path;     // as it came on the request line, percent-encoding intact
+        std::map<std::string, std::string> headers;
+        std::string body;
+    };
+    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+    explicit RecordingServer(Handler handler);
+    ~RecordingServer();
+
+    QString url() const;
+    int port() const { return port_; }
+    QList<Seen> requests() const;
+    int requestCount() const;
+
+private:
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    int port_ = -1;
+    mutable std::mutex mutex_;
+    QList<Seen> seen_;
+};
+
+// A port on loopback where nothing listens.
+int closedPort();
+
+}  // namespace kivo::test
