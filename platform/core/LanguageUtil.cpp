@@ -2,12 +2,30 @@
 
 #include "platform/core/UserDefaults.h"
 
+#include <QMutex>
 #include <QStringList>
 
 namespace kivo {
 
+namespace {
+QMutex gProcessLanguageMutex;
+QString gProcessLanguage;
+}  // namespace
+
+void LanguageUtil::setProcessLanguage(const QString& code)
+{
+    QMutexLocker lock(&gProcessLanguageMutex);
+    gProcessLanguage = code;
+}
+
 QString LanguageUtil::userLanguage()
 {
+    {
+        QMutexLocker lock(&gProcessLanguageMutex);
+        if (!gProcessLanguage.isNull()) {
+            return gProcessLanguage;
+        }
+    }
     const QStringList languages = UserDefaults::standard().stringListForKey(UserDefaults::kLanguagesKey);
     if (languages.isEmpty()) {
         return QStringLiteral("en");

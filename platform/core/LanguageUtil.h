@@ -13,6 +13,10 @@ public:
     static QString userLanguage();
     // Stores `code` as the only entry of the choice and flushes the store.
     static void setUserLanguage(const QString& code);
+    // Makes userLanguage() return `code` for this process only, without
+    // reading or writing the stored choice (for tools that must not touch a
+    // documents folder). A null code returns to the stored choice.
+    static void setProcessLanguage(const QString& code);
 
     // Which of a record's four translated columns a code selects.
     enum class Column { Base, French, Dutch, German };
