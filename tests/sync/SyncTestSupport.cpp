@@ -1,7 +1,13 @@
 #include "tests/sync/SyncTestSupport.h"
 
 #include "platform/core/Configuration.h"
+#include "platform/core/HttpClient.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/UserDefaults.h"
+#include "store/DatabaseHelper.h"
+#include "store/DeviceManager.h"
+#include "store/Notifications.h"
 
 #include <httplib.h>
 
@@ -168,6 +174,67 @@ int closedPort()
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     ::close(fd);
     return ntohs(address.sin_port);
+}
+
+void SyncEnvironment::SetUp()
+{
+    ScratchEnvironment::SetUp();
+    auto replaced = replaced_;
+    auto token = NotificationCenter::defaultCenter().addObserver(kDatabaseReplacedNotification,
+                                                                 [replaced](const QVariant&) { ++*replaced; });
+    observer_ = std::make_shared<ObserverToken>(std::move(token));
+}
+
+void SyncEnvironment::TearDown()
+{
+    // Transfers of this test must not end in the next test's folders.
+    waitFor([] { return HttpClient::shared().pendingTransfers() == 0; });
+    observer_.reset();
+    ScratchEnvironment::TearDown();
+}
+
+void SyncEnvironment::configure(const QString& serviceUrl, const QString& imageLocation)
+{
+    QVariantMap configuration;
+    if (!serviceUrl.isNull()) {
+        configuration.insert(QStringLiteral("service_url"), serviceUrl);
+    }
+    if (!imageLocation.isNull()) {
+        configuration.insert(QStringLiteral("image_location"), imageLocation);
+    }
+    writeConfiguration(bundlePath(), configuration);
+}
+
+void SyncEnvironment::installCatalogue(const QString& name, double lastUpdate)
+{
+    writeBundleCatalogue(QStringLiteral("INSERT INTO data_update VALUES (1, %1);"
+                                        "INSERT INTO client_profile VALUES (1, '%2', '2017-03-09');")
+                             .arg(lastUpdate, 0, 'f', 3)
+                             .arg(name));
+    ASSERT_NE(DatabaseHelper::sharedInstance().database(), nullptr);
+    ASSERT_EQ(installedCatalogueName(), name);
+}
+
+QString SyncEnvironment::installedCatalogueName() const
+{
+    return queryValue(DatabaseHelper::databasePath(), QStringLiteral("select name from client_profile"));
+}
+
+void SyncEnvironment::storeToken(const QString& token)
+{
+    UserDefaults::standard().setObject(DeviceManager::kTokenKey, token);
+}
+
+QString SyncEnvironment::writeServedCatalogue(const QString& name, double lastUpdate, const QString& fileName)
+{
+    QDir(scratch_.path()).mkpath(QStringLiteral("served"));
+    const QString path =
+        QDir(scratch_.filePath(QStringLiteral("served"))).filePath(fileName.isEmpty() ? name + QStringLiteral(".sqlite") : fileName);
+    writeCatalogue(path, QStringLiteral("INSERT INTO data_update VALUES (1, %1);"
+                                        "INSERT INTO client_profile VALUES (1, '%2', '2017-03-09');")
+                             .arg(lastUpdate, 0, 'f', 3)
+                             .arg(name));
+    return path;
 }
 
 }  // namespace kivo::test

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -81,5 +82,30 @@ private:
 
 // A port on loopback where nothing listens.
 int closedPort();
+
+// A scratch documents and bundle folder with a configuration and, on request,
+// an installed catalogue and a stored token.
+class SyncEnvironment : public ScratchEnvironment {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes the configuration with these service and image addresses (a null
+    // string leaves the key out).
+    void configure(const QString& serviceUrl, const QString& imageLocation = {});
+    // Installs a catalogue named `name` (client_profile) with this last update.
+    void installCatalogue(const QString& name, double lastUpdate);
+    // The name of the installed catalogue, read from the file.
+    QString installedCatalogueName() const;
+    void storeToken(const QString& token);
+    // A catalogue file outside the documents folder, for a service to serve.
+    QString writeServedCatalogue(const QString& name, double lastUpdate, const QString& fileName = {});
+    // Counts kDatabaseReplacedNotification while the test runs.
+    int replacedCount() const { return replaced_->load(); }
+
+private:
+    std::shared_ptr<std::atomic<int>> replaced_ = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<void> observer_;
+};
 
 }  // namespace kivo::test

@@ -324,8 +324,9 @@ void ReferenceService::installRoutes()
 {
     httplib::Server& server = *server_;
     server.set_payload_max_length(16 * 1024 * 1024);
-    // Idle kept-alive connections end soon, so that a stop does not wait long for them.
-    server.set_keep_alive_timeout(1);
+    // One request per connection: a stop then never waits for an idle
+    // kept-alive connection to time out.
+    server.set_keep_alive_max_count(1);
     server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
         std::fprintf(stderr, "%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
     });

@@ -1,0 +1,176 @@
+#include "platform/core/Documents.h"
+#include "platform/core/NetworkActivity.h"
+#include "store/DatabaseHelper.h"
+#include "sync/CatalogueService.h"
+#include "sync/CatalogueUpdate.h"
+#include "sync/DownloadAgent.h"
+#include "tests/sync/SyncTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <atomic>
+#include <mutex>
+
+namespace kivo::test {
+namespace {
+
+const QString kToken = QStringLiteral("kiosk-7f3a");
+
+class CatalogueDownloadTest : public SyncEnvironment {
+protected:
+    // Downloads from the configured service with the home screen's completion
+    // and waits (bounded) until it has run.
+    void downloadWithHomeCompletion()
+    {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        DownloadAgent().download(CatalogueService::urlForPath(CatalogueService::kDownloadSqlitePath),
+                                 CatalogueUpdate::kDownloadFileName, [done](const std::optional<HttpError>& error) {
+                                     CatalogueUpdate::downloadCompleted(error);
+                                     *done = true;
+                                 });
+        ASSERT_TRUE(waitFor([&] { return done->load(); }));
+    }
+
+    QByteArray downloadedFile() const
+    {
+        QFile file(documentsFile(QStringLiteral("newDatabase.sqlite")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+TEST_F(CatalogueDownloadTest, WithoutNetworkOnlyTheFailureIsLogged)
+{
+    installCatalogue(QStringLiteral("installed"), 1000);
+    configure(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
+    storeToken(kToken);
+    LogCapture log;
+
+    downloadWithHomeCompletion();
+
+    EXPECT_TRUE(log.contains(QStringLiteral("Database download failed: ")));
+    EXPECT_FALSE(QFile::exists(documentsFile(QStringLiteral("newDatabase.sqlite"))));
+    EXPECT_EQ(installedCatalogueName(), QStringLiteral("installed"));
+    EXPECT_EQ(replacedCount(), 0);
+    EXPECT_FALSE(log.contains(QStringLiteral("no new database")));
+}
+
+TEST_F(CatalogueDownloadTest, AnswersThatAreNoCatalogueAreStoredButRefused)
+{
+    struct Case {
+        const char* name;
+        QStringList serviceArguments;
+        const char* storedText;
+    };
+    const Case cases[] = {
+        {"a 500 with an error page", {"--fault", "status500"}, "Server Error"},
+        {"an HTML page with status 200", {"--fault", "html-catalogue"}, "<html>"},
+        {"a 401 for a token the service does not accept", {}, "a valid Token header is required"},
+    };
+    installCatalogue(QStringLiteral("installed"), 1000);
+    const QString served = writeServedCatalogue(QStringLiteral("served"), 2000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool wrongToken = c.serviceArguments.isEmpty();
+        ServiceProcess service(QStringList{"--catalogue", served, "--token", wrongToken ? "other" : kToken,
+                                           "--store", scratch_.filePath("store.sqlite")} +
+                               c.serviceArguments);
+        ASSERT_TRUE(service.isListening()) << service.errorOutput().toStdString();
+        configure(service.url());
+        storeToken(kToken);
+        LogCapture log;
+
+        downloadWithHomeCompletion();
+
+        EXPECT_TRUE(downloadedFile().contains(c.storedText)) << downloadedFile().left(200).toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("new database doesn't have the correct table")) ||
+                    log.contains(QStringLiteral("can't open database")));
+        EXPECT_FALSE(log.contains(QStringLiteral("Database download failed")));
+        EXPECT_EQ(installedCatalogueName(), QStringLiteral("installed"));
+        EXPECT_EQ(replacedCount(), 0);
+    }
+}
+
+TEST_F(CatalogueDownloadTest, AValidCatalogueIsInstalledAndAnnouncedTwice)
+{
+    installCatalogue(QStringLiteral("installed"), 1000);
+    const QString served = writeServedCatalogue(QStringLiteral("served"), 2000);
+    ServiceProcess service({"--catalogue", served, "--token", kToken, "--store", scratch_.filePath("store.sqlite")});
+    ASSERT_TRUE(service.isListening());
+    configure(service.url() + QStringLiteral("/"));
+    storeToken(kToken);
+
+    QList<bool> indicator;
+    NetworkActivity::setChangeHandler([&](bool visible) { indicator.append(visible); });
+    downloadWithHomeCompletion();
+    waitFor([&] { return indicator.size() >= 2; }, 2000);
+    NetworkActivity::setChangeHandler({});
+
+    EXPECT_EQ(installedCatalogueName(), QStringLiteral("served"));
+    EXPECT_EQ(replacedCount(), 2);
+    EXPECT_EQ(queryValue(documentsFile(QStringLiteral("newDatabase.sqlite")), QStringLiteral("select name from client_profile")),
+              QStringLiteral("served"));
+    EXPECT_EQ(indicator, (QList<bool>{true, false}));
+    EXPECT_EQ(NetworkActivity::runningTransfers(), 0);
+}
+
+TEST_F(CatalogueDownloadTest, AFileThatCannotBeWrittenIsReportedAndNothingIsInstalled)
+{
+    installCatalogue(QStringLiteral("installed"), 1000);
+    const QString served = writeServedCatalogue(QStringLiteral("served"), 2000);
+    ServiceProcess service({"--catalogue", served, "--token", kToken, "--store", scratch_.filePath("store.sqlite")});
+    ASSERT_TRUE(service.isListening());
+    configure(service.url());
+    storeToken(kToken);
+    // A folder in the way of the file makes the write fail.
+    ASSERT_TRUE(QDir(documentsPath()).mkpath(QStringLiteral("newDatabase.sqlite/blocked")));
+    LogCapture log;
+
+    downloadWithHomeCompletion();
+
+    EXPECT_TRUE(log.contains(QStringLiteral("Database download failed: could not write newDatabase.sqlite")));
+    EXPECT_FALSE(log.contains(QStringLiteral("no new database")));
+    EXPECT_EQ(installedCatalogueName(), QStringLiteral("installed"));
+    EXPECT_EQ(replacedCount(), 0);
+}
+
+TEST_F(CatalogueDownloadTest, TheHomeScreenUpdateDownloadsOnlyANewerCatalogue)
+{
+    struct Case {
+        const char* name;
+        double served;
+        bool installs;
+    };
+    const Case cases[] = {
+        {"newer", 2000.5, true},
+        {"the same", 1000.25, false},
+        {"older", 999, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        installCatalogue(QStringLiteral("installed"), 1000.25);
+        const QString served = writeServedCatalogue(QStringLiteral("served"), c.served);
+        ServiceProcess service({"--catalogue", served, "--token", kToken, "--store", scratch_.filePath("store.sqlite")});
+        ASSERT_TRUE(service.isListening());
+        configure(service.url());
+        storeToken(kToken);
+        const int before = replacedCount();
+
+        CatalogueUpdate::start();
+        if (c.installs) {
+            ASSERT_TRUE(waitFor([&] { return replacedCount() == before + 2; }));
+            EXPECT_EQ(installedCatalogueName(), QStringLiteral("served"));
+        } else {
+            ASSERT_TRUE(waitFor([] { return HttpClient::shared().pendingTransfers() == 0; }));
+            EXPECT_EQ(replacedCount(), before);
+            EXPECT_EQ(installedCatalogueName(), QStringLiteral("installed"));
+            EXPECT_FALSE(QFile::exists(documentsFile(QStringLiteral("newDatabase.sqlite"))));
+        }
+        QFile::remove(documentsFile(QStringLiteral("newDatabase.sqlite")));
+        DatabaseHelper::sharedInstance().closeDatabase();
+        QFile::remove(DatabaseHelper::databasePath());
+    }
+}
+
+}  // namespace
+}  // namespace kivo::test
