@@ -1,0 +1,107 @@
+#include "app/KioskApplication.h"
+
+#include "app/KivoAppDelegate.h"
+#include "app/LinkChannel.h"
+#include "app/ShellStoryboard.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Documents.h"
+#include "platform/core/Logging.h"
+#include "platform/core/NetworkActivity.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "presentation/KivoNewFragranceCollectionViewCell.h"
+#include "sync/ImageManager.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QUrl>
+
+namespace kivo {
+
+KioskApplication::KioskApplication(const KioskOptions& options, QObject* parent)
+    : QObject(parent), options_(options)
+{
+}
+
+KioskApplication::~KioskApplication()
+{
+    NetworkActivity::setChangeHandler({});
+}
+
+void KioskApplication::applyFolders(const KioskOptions& options)
+{
+    if (!options.dataDir.isEmpty()) {
+        Documents::setPath(options.dataDir);
+    }
+    if (!options.bundleDir.isEmpty()) {
+        Bundle::setResourcePath(options.bundleDir);
+    }
+    UserDefaults::standard().reload();
+}
+
+void KioskApplication::registerScreens()
+{
+    static bool registered = false;
+    if (registered) {
+        return;
+    }
+    registered = true;
+    Storyboard* storyboard = Storyboard::named(QStringLiteral("Storyboard"));
+    registerShellScreens(storyboard);
+}
+
+void KioskApplication::launch(bool showWindow)
+{
+    // The tile's marker words stay in the language the kiosk starts in.
+    Bundle::captureStartupLanguage();
+    KivoNewFragranceCollectionViewCell::setLargeImageProvider([](const Fragrance& fragrance) {
+        return QPixmap::fromImage(ImageManager::sharedInstance()->largeImageforFragrance(fragrance));
+    });
+
+    delegate_ = std::make_unique<KivoAppDelegate>(defaultLaunchHooks());
+    delegate_->didFinishLaunching();
+    delegate_->watchApplicationState();
+
+    registerScreens();
+    navigation_ = std::make_unique<NavigationController>();
+    navigation_->setRootViewController(
+        Storyboard::named(QStringLiteral("Storyboard"))->instantiateViewController(QStringLiteral("intro_view")));
+    delegate_->setNavigationController(navigation_.get());
+    delegate_->setWindow(navigation_->window());
+
+    QPointer<NavigationBar> bar = navigation_->navigationBar();
+    NetworkActivity::setChangeHandler([bar](bool visible) {
+        if (bar) {
+            bar->setActivityIndicatorVisible(visible);
+        }
+    });
+
+    Window* window = navigation_->window();
+    window->setWindowTitle(QStringLiteral("Fragrance Finder"));
+    window->resize(options_.size);
+    if (showWindow) {
+        if (options_.fullScreen) {
+            QApplication::setOverrideCursor(Qt::BlankCursor);
+            window->showFullScreen();
+        } else {
+            window->show();
+        }
+    }
+
+    linkServer_ = std::make_unique<LinkServer>([this](const QString& link) {
+        delegate_->handleOpenURL(QUrl(link));
+    });
+    if (!linkServer_->listen()) {
+        qCWarning(lcApp, "another kiosk already takes product-code links for this data folder");
+    }
+    if (!options_.openUrl.isEmpty()) {
+        const QUrl link(options_.openUrl);
+        QTimer::singleShot(0, this, [this, link] { delegate_->handleOpenURL(link); });
+    }
+}
+
+}  // namespace kivo

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/KioskOptions.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+namespace kivo {
+
+class KivoAppDelegate;
+class LinkServer;
+class NavigationController;
+
+// The running kiosk: the delegate's launch, the storyboard with every screen,
+// the navigation stack with the intro screen at its root, the window, the
+// network-activity mark in the bar and the link hand-over socket.
+//
+// Ownership: owns the delegate, the navigation controller (and through it the
+// window and every screen) and the link server.
+class KioskApplication : public QObject {
+    Q_OBJECT
+public:
+    explicit KioskApplication(const KioskOptions& options, QObject* parent = nullptr);
+    ~KioskApplication() override;
+
+    // Points the documents and bundle folders at the options' folders;
+    // runs before anything reads them.
+    static void applyFolders(const KioskOptions& options);
+    // Registers every screen that exists in the process-wide storyboard.
+    static void registerScreens();
+
+    // Launches: the delegate's sequence, the screens, the window (shown
+    // unless `showWindow` is false), the link server. A link from the
+    // options is handled once the event loop runs.
+    void launch(bool showWindow);
+
+    KivoAppDelegate* delegate() const { return delegate_.get(); }
+    NavigationController* navigationController() const { return navigation_.get(); }
+
+private:
+    KioskOptions options_;
+    std::unique_ptr<KivoAppDelegate> delegate_;
+    std::unique_ptr<NavigationController> navigation_;
+    std::unique_ptr<LinkServer> linkServer_;
+};
+
+}  // namespace kivo

@@ -1,0 +1,213 @@
+#include "app/KivoAppDelegate.h"
+
+#include "app/DateStyle.h"
+#include "app/ProductLink.h"
+#include "platform/core/Configuration.h"
+#include "platform/core/LanguageUtil.h"
+#include "platform/core/Logging.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/NavigationController.h"
+#include "store/DataUpdateManager.h"
+#include "store/DatabaseHelper.h"
+#include "store/DeviceManager.h"
+#include "store/FragranceManager.h"
+
+#include <QDebug>
+#include <QGuiApplication>
+#include <QRegularExpression>
+
+namespace kivo {
+
+namespace {
+
+const QString kNoMatchTitle = QStringLiteral("No Matching Fragrance");
+const QString kNoMatchMessage =
+    QStringLiteral("Unfortuantely we were unable to find the matching fragrance, why not try our search?");
+constexpr int kNoMatchAlertTag = 99;
+
+// Runs one launch step so that a failure inside it never stops the launch.
+template <typename Step>
+void runStep(const char* name, Step&& step)
+{
+    try {
+        step();
+    } catch (const std::exception& error) {
+        qCWarning(lcApp, "launch step %s failed: %s", name, error.what());
+    } catch (...) {
+        qCWarning(lcApp, "launch step %s failed", name);
+    }
+}
+
+}  // namespace
+
+QVariantMap configurationForLog(const QVariantMap& config)
+{
+    static const QRegularExpression secret(QStringLiteral("pass|secret|token|credential|smtp_user"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QVariantMap shown = config;
+    for (auto it = shown.begin(); it != shown.end(); ++it) {
+        if (secret.match(it.key()).hasMatch()) {
+            it.value() = QStringLiteral("(hidden)");
+        }
+    }
+    return shown;
+}
+
+KivoAppDelegate::KivoAppDelegate(LaunchHooks hooks, QObject* parent) : QObject(parent), hooks_(std::move(hooks)) {}
+
+KivoAppDelegate::~KivoAppDelegate()
+{
+    // A pass still running holds its own thread object; it deletes itself
+    // when it ends.
+}
+
+bool KivoAppDelegate::didFinishLaunching()
+{
+    if (hooks_.installStoreHooks) {
+        runStep("store hooks", hooks_.installStoreHooks);
+    }
+
+    // 1. The catalogue's last update; the first use of the catalogue opens it
+    // and installs the bundled copy when there is none yet.
+    runStep("last update date", [] {
+        DataUpdateManager dataUpdateManager;
+        const Date lastUpdate = dataUpdateManager.lastUpdateDate();
+        UserDefaults& defaults = UserDefaults::standard();
+        if (lastUpdate) {
+            defaults.setObject(DeviceManager::kDataUpdateKey, DateStyle::mediumDateTime(*lastUpdate));
+        } else {
+            defaults.removeObject(DeviceManager::kDataUpdateKey);
+        }
+        defaults.synchronize();
+    });
+
+    // 2. The configuration dictionary.
+    config_ = Configuration::shared();
+
+    // 3. The usage-analytics tracker.
+    runStep("analytics", [this] {
+        AnalyticsTracker::reportUncaughtExceptions();
+        if (hooks_.makeTracker) {
+            AnalyticsTracker::setShared(hooks_.makeTracker(config_.value(Configuration::kAnalyticsKey).toString()));
+        }
+    });
+
+    // 4. The configuration in the diagnostic log.
+    {
+        QString text;
+        QDebug(&text).noquote() << configurationForLog(config_);
+        qCInfo(lcApp, "dictionary = %s", qUtf8Printable(text));
+    }
+
+    // 5. The pass over missing pictures, once per process.
+    if (!imagePassStarted_) {
+        startMissingImagePass();
+    }
+
+    // 6. Upload finished activity-log days.
+    if (hooks_.checkLogFiles) {
+        runStep("log upload", hooks_.checkLogFiles);
+    }
+
+    // 7. Once per installation, the bundled catalogue afresh.
+    runStep("forced reinstall", [] {
+        if (DeviceManager::forceDBUpdate()) {
+            DatabaseHelper::sharedInstance().forceDBReinstall();
+            DeviceManager::forcedDBUpdateComplete();
+        }
+    });
+    return true;
+}
+
+void KivoAppDelegate::startMissingImagePass()
+{
+    imagePassStarted_ = true;
+    if (!hooks_.missingImagePass) {
+        return;
+    }
+    QThread* thread = QThread::create([pass = hooks_.missingImagePass] { runStep("missing pictures", pass); });
+    thread->setObjectName(QStringLiteral("missing-images"));
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    imagePass_ = thread;
+    thread->start(QThread::LowPriority);
+}
+
+bool KivoAppDelegate::waitForImagePass(int timeoutMs)
+{
+    if (imagePass_.isNull()) {
+        return true;
+    }
+    return imagePass_->wait(QDeadlineTimer(timeoutMs));
+}
+
+void KivoAppDelegate::applicationDidEnterBackground()
+{
+    inBackground_ = true;
+    runStep("close database", [] { DatabaseHelper::sharedInstance().closeDatabase(); });
+}
+
+void KivoAppDelegate::applicationWillEnterForeground()
+{
+    inBackground_ = false;
+    if (hooks_.checkLogFiles) {
+        runStep("log upload", hooks_.checkLogFiles);
+    }
+}
+
+void KivoAppDelegate::watchApplicationState()
+{
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (app == nullptr) {
+        return;
+    }
+    connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) {
+            if (inBackground_) {
+                applicationWillEnterForeground();
+            }
+        } else if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended) {
+            if (!inBackground_) {
+                applicationDidEnterBackground();
+            }
+        }
+    });
+}
+
+void KivoAppDelegate::setNavigationController(NavigationController* navigationController)
+{
+    navigationController_ = navigationController;
+}
+
+NavigationController* KivoAppDelegate::navigationController() const
+{
+    return qobject_cast<NavigationController*>(navigationController_.data());
+}
+
+bool KivoAppDelegate::handleOpenURL(const QUrl& link)
+{
+    NavigationController* navigation = navigationController();
+    const QString code = ProductLink::productCode(link);
+    if (code.isEmpty()) {
+        linkedFragrances_.clear();
+        if (navigation != nullptr) {
+            navigation->popToRootViewController(Animated::Yes);
+        }
+        return true;
+    }
+
+    FragranceManager fragranceManager;
+    linkedFragrances_ = fragranceManager.findFragrancesForEpos(code, LanguageUtil::userLanguage());
+    if (linkedFragrances_.isEmpty()) {
+        auto alert = std::make_unique<Alert>(kNoMatchTitle, kNoMatchMessage);
+        alert->addButton(QStringLiteral("OK"));
+        alert->setTag(kNoMatchAlertTag);
+        Alert::show(std::move(alert));
+        if (navigation != nullptr) {
+            navigation->popToRootViewController(Animated::Yes);
+        }
+    }
+    return true;
+}
+
+}  // namespace kivo

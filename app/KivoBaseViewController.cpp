@@ -1,0 +1,385 @@
+#include "app/KivoBaseViewController.h"
+
+#include "app/KivoHomeViewController.h"
+#include "app/ResizeWatcher.h"
+#include "platform/core/AnalyticsTracker.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Configuration.h"
+#include "platform/core/LanguageUtil.h"
+#include "platform/core/Logging.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/Timer.h"
+#include "presentation/BundleImage.h"
+#include "presentation/KivoNewFragranceCollectionViewCell.h"
+#include "store/BrandManager.h"
+#include "store/FragranceManager.h"
+#include "sync/LogManager.h"
+#include "util/Fonts.h"
+
+#include <QLabel>
+
+#include <cmath>
+
+namespace kivo {
+
+namespace {
+
+constexpr char kTagProperty[] = "tag";
+constexpr int kActionTypeRecommendation = 5;
+
+// The kiosk timeout's process-wide slot.
+struct TimeoutSlot {
+    std::unique_ptr<Timer> timer;
+    QPointer<KivoBaseViewController> screen;
+    QPointer<NavigationController> navigation;
+    double seconds = 0;
+};
+
+TimeoutSlot& timeoutSlot()
+{
+    static TimeoutSlot slot;
+    return slot;
+}
+
+QPushButton* makeBarButton(const QString& image, const char* name)
+{
+    auto* button = new QPushButton;
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFlat(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    BundleImage::show(button, image);
+    QSize size = button->iconSize();
+    if (size.isEmpty()) {
+        size = QSize(44, 44);
+    }
+    button->setFixedSize(size);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; }"));
+    return button;
+}
+
+QLabel* makeCaption(QWidget* parent, const char* name, const QString& text, const QColor& colour)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(Fonts::avenirMedium(15));
+    label->setAlignment(Qt::AlignCenter);
+    // The button's style sheet would override a palette colour.
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+}  // namespace
+
+KivoBaseViewController::KivoBaseViewController(QObject* parent) : ViewController(parent) {}
+
+KivoBaseViewController::~KivoBaseViewController() = default;
+
+void KivoBaseViewController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    addHomeButton();
+    configureView();
+    addTitleImage();
+    if (NavigationController* navigation = navigationController()) {
+        navigation->navigationBar()->setTintColor(Qt::white);
+        navigation->navigationBar()->setBarTintColor(Qt::black);
+    }
+}
+
+void KivoBaseViewController::viewWillAppear(Animated animated)
+{
+    ViewController::viewWillAppear(animated);
+    // A screen loaded before it was pushed gets the bar colours now.
+    if (NavigationController* navigation = navigationController()) {
+        navigation->navigationBar()->setTintColor(Qt::white);
+        navigation->navigationBar()->setBarTintColor(Qt::black);
+    }
+    addBackButton();
+    resetTimeout();
+}
+
+void KivoBaseViewController::viewWillDisappear(Animated animated)
+{
+    ViewController::viewWillDisappear(animated);
+    resetTimeout();
+}
+
+void KivoBaseViewController::addBackButton()
+{
+    navigationItem()->setBackTitle(Bundle::runTimeLocalizedStringForKey(QStringLiteral("all.back")));
+}
+
+void KivoBaseViewController::addHomeButton()
+{
+    QPushButton* button = makeBarButton(QStringLiteral("button_home"), "homeButton");
+    connect(button, &QPushButton::clicked, this, &KivoBaseViewController::home);
+    homeButtonItem_ = button;
+    navigationItem()->setRightItem(button);
+}
+
+void KivoBaseViewController::addShareButton()
+{
+    const QList<QWidget*> items = navigationItem()->rightItems();
+    if (items.isEmpty() || homeButtonItem_.isNull() || items.first() != homeButtonItem_) {
+        return;
+    }
+    if (!shareButtonItem_.isNull()) {
+        return;
+    }
+    QPushButton* button = makeBarButton(QStringLiteral("button_sendto"), "shareButton");
+    connect(button, &QPushButton::clicked, this, &KivoBaseViewController::share);
+    shareButtonItem_ = button;
+    navigationItem()->setRightItems({homeButtonItem_.data(), NavigationItem::fixedSpace(40), button});
+}
+
+void KivoBaseViewController::configureView() {}
+
+void KivoBaseViewController::share() {}
+
+void KivoBaseViewController::home()
+{
+    redirectToHome();
+}
+
+void KivoBaseViewController::addTitleImage()
+{
+    auto* logo = new QLabel;
+    logo->setObjectName(QStringLiteral("titleImageView"));
+    QSize size = BundleImage::naturalSize(QStringLiteral("logo"));
+    // The logo keeps its proportions inside the bar, with a little air.
+    constexpr int kMaxHeight = NavigationBar::kHeight - 20;
+    if (size.height() > kMaxHeight) {
+        size = size.scaled(size.width(), kMaxHeight, Qt::KeepAspectRatio);
+    }
+    BundleImage::show(logo, QStringLiteral("logo"), size);
+    logo->setFixedSize(size.isEmpty() ? QSize(1, 1) : size);
+    navigationItem()->setTitleView(logo);
+}
+
+QPushButton* KivoBaseViewController::configureFragranceCell(const LayoutResource& cellResource,
+                                                            const Recommendation& recommendation, int tag)
+{
+    const QString language = LanguageUtil::userLanguage();
+    KivoNewFragranceCollectionViewCell* cell = nullptr;
+    for (QWidget* object : cellResource.instantiate()) {
+        auto* tile = qobject_cast<KivoNewFragranceCollectionViewCell*>(object);
+        if (tile == nullptr) {
+            delete object;
+            continue;
+        }
+        FragranceManager fragranceManager;
+        FragrancePtr fragrance = fragranceManager.findFragrance(recommendation.recommendationFragranceId, language);
+        BrandPtr brand;
+        if (fragrance) {
+            BrandManager brandManager;
+            brand = brandManager.findBrand(fragrance->brandId, language);
+        }
+        tile->setFragrance(fragrance);
+        tile->setBrand(brand);
+        // The last tile found is the one used.
+        delete cell;
+        cell = tile;
+    }
+
+    auto* button = new QPushButton;
+    button->setObjectName(QStringLiteral("fragranceCellButton"));
+    button->setFlat(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    setTag(button, tag);
+    connect(button, &QPushButton::clicked, this, [this, button] { buttonTapped(button); });
+    if (cell != nullptr) {
+        cell->setParent(button);
+        cell->setAttribute(Qt::WA_TransparentForMouseEvents);
+        const int cellWidth = static_cast<int>(std::lround(0.25 * view()->width()));
+        QPointer<KivoNewFragranceCollectionViewCell> tile(cell);
+        // "V:|-0-[cell]-0-|", centred horizontally, "H:[cell(<quarter of the screen>)]".
+        ResizeWatcher::watch(button, [button, tile, cellWidth] {
+            if (tile) {
+                tile->setGeometry((button->width() - cellWidth) / 2, 0, cellWidth, button->height());
+            }
+        });
+        cell->show();
+    }
+    return button;
+}
+
+void KivoBaseViewController::buttonTapped(QWidget*) {}
+
+void KivoBaseViewController::setFragrance(FragrancePtr) {}
+
+void KivoBaseViewController::pushNewFragranceView(const Recommendation& recommendation)
+{
+    FragranceManager fragranceManager;
+    FragrancePtr fragrance =
+        fragranceManager.findFragrance(recommendation.recommendationFragranceId, LanguageUtil::userLanguage());
+    if (!fragrance) {
+        // No record, no page: the customer stays where they are.
+        qCWarning(lcUi, "no fragrance %lld for a recommendation", static_cast<long long>(
+                                                                       recommendation.recommendationFragranceId));
+        return;
+    }
+    LogManager().addItem(fragrance->fragranceId, kActionTypeRecommendation);
+
+    std::unique_ptr<ViewController> details =
+        Storyboard::named(QStringLiteral("Storyboard"))->instantiateViewController(QStringLiteral("fragrance_detail_view"));
+    NavigationController* navigation = navigationController();
+    if (!details || navigation == nullptr) {
+        return;
+    }
+    if (auto* screen = dynamic_cast<KivoBaseViewController*>(details.get())) {
+        screen->setFragrance(fragrance);
+    }
+    navigation->pushViewController(std::move(details), Animated::Yes);
+}
+
+QPushButton* KivoBaseViewController::buildImageButton(const QString& image, const QString& buttonTitle,
+                                                      const QString& buttonLabel, int tag,
+                                                      const QColor& textColor)
+{
+    auto* button = new QPushButton;
+    button->setObjectName(QStringLiteral("imageButton"));
+    button->setFlat(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    setTag(button, tag);
+    connect(button, &QPushButton::clicked, this, [this, button] { buttonTapped(button); });
+
+    auto* imageView = new QLabel(button);
+    imageView->setObjectName(QStringLiteral("buttonImageView"));
+    imageView->setScaledContents(true);
+    imageView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    BundleImage::show(imageView, image);
+
+    QLabel* label = makeCaption(button, "label", buttonLabel.toUpper(), textColor);
+    QLabel* titleLabel = makeCaption(button, "titleLabel", buttonTitle, textColor);
+    titleLabel->setWordWrap(true);
+
+    ResizeWatcher::watch(button, [button, imageView, label, titleLabel] {
+        const int w = button->width();
+        const int h = button->height();
+        // "V:|-0-[buttonImageView]-0-|", "H:|-0-[buttonImageView]-0-|".
+        imageView->setGeometry(0, 0, w, h);
+        // "H:|-32-[label]-32-|", its centre 40 points above the button's.
+        const int innerWidth = qMax(0, w - 64);
+        const int labelHeight = label->heightForWidth(innerWidth) > 0 ? label->heightForWidth(innerWidth)
+                                                                      : label->sizeHint().height();
+        const int labelTop = h / 2 - 40 - labelHeight / 2;
+        label->setGeometry(32, labelTop, innerWidth, labelHeight);
+        // "H:|-32-[titleLabel]-32-|", "V:[titleLabel]-32-[label]".
+        const int titleHeight = qMax(titleLabel->heightForWidth(innerWidth), titleLabel->sizeHint().height());
+        titleLabel->setGeometry(32, labelTop - 32 - titleHeight, innerWidth, titleHeight);
+    });
+    return button;
+}
+
+void KivoBaseViewController::resetTimeout()
+{
+    const QVariant value = Configuration::shared().value(Configuration::kHomePageTimeout);
+    if (!value.isValid()) {
+        return;
+    }
+    bool ok = false;
+    const double seconds = value.toDouble(&ok);
+    if (!ok || !std::isfinite(seconds)) {
+        // A value that is not a number of seconds arms nothing.
+        qCWarning(lcUi, "home_page_timeout is not a number of seconds");
+        return;
+    }
+    TimeoutSlot& slot = timeoutSlot();
+    if (slot.timer) {
+        slot.timer->invalidate();
+    }
+    slot.screen = this;
+    slot.navigation = navigationController();
+    slot.seconds = seconds;
+    slot.timer = Timer::scheduledTimer(seconds, [] {
+        TimeoutSlot& fired = timeoutSlot();
+        if (fired.screen) {
+            fired.screen->redirectToHome();
+        } else if (fired.navigation) {
+            // The screen that armed it is gone; its stack still goes home.
+            for (ViewController* candidate : fired.navigation->viewControllers()) {
+                if (qobject_cast<KivoHomeViewController*>(candidate) != nullptr) {
+                    fired.navigation->popToViewController(candidate, Animated::Yes);
+                    break;
+                }
+            }
+        }
+    });
+}
+
+void KivoBaseViewController::redirectToHome()
+{
+    NavigationController* navigation = navigationController();
+    if (navigation == nullptr) {
+        return;
+    }
+    for (ViewController* candidate : navigation->viewControllers()) {
+        if (qobject_cast<KivoHomeViewController*>(candidate) != nullptr) {
+            // Popping to the lowest home screen takes every higher one off too.
+            navigation->popToViewController(candidate, Animated::Yes);
+            return;
+        }
+    }
+}
+
+void KivoBaseViewController::setScreenName(const QString& name)
+{
+    screenName_ = name;
+    AnalyticsTracker::shared()->sendScreenView(name);
+}
+
+bool KivoBaseViewController::isTimeoutArmed()
+{
+    const TimeoutSlot& slot = timeoutSlot();
+    return slot.timer && slot.timer->isValid();
+}
+
+KivoBaseViewController* KivoBaseViewController::timeoutScreen()
+{
+    return isTimeoutArmed() ? timeoutSlot().screen.data() : nullptr;
+}
+
+double KivoBaseViewController::timeoutInterval()
+{
+    return isTimeoutArmed() ? timeoutSlot().seconds : 0;
+}
+
+void KivoBaseViewController::fireTimeoutNow()
+{
+    TimeoutSlot& slot = timeoutSlot();
+    if (slot.timer) {
+        slot.timer->fire();
+    }
+}
+
+void KivoBaseViewController::cancelTimeout()
+{
+    TimeoutSlot& slot = timeoutSlot();
+    if (slot.timer) {
+        slot.timer->invalidate();
+    }
+    slot.timer.reset();
+    slot.screen.clear();
+    slot.navigation.clear();
+}
+
+int KivoBaseViewController::tagOf(const QObject* view)
+{
+    bool ok = false;
+    const int tag = view != nullptr ? view->property(kTagProperty).toInt(&ok) : -1;
+    return ok ? tag : -1;
+}
+
+void KivoBaseViewController::setTag(QObject* view, int tag)
+{
+    view->setProperty(kTagProperty, tag);
+}
+
+}  // namespace kivo

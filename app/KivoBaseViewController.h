@@ -1,0 +1,111 @@
+#pragma once
+
+#include "platform/ui/ViewController.h"
+#include "presentation/LayoutResource.h"
+#include "store/Records.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QPushButton>
+#include <QString>
+
+namespace kivo {
+
+// The screen base of every kiosk screen: the navigation bar (logo in the
+// middle, home button on the right, optional share button beside it, the back
+// button in the chosen language), the kiosk inactivity timeout, the report of
+// the screen's name to the usage-analytics tracker, and the builders that the
+// fragrance screens share.
+//
+// The kiosk timeout lives in one process-wide slot holding at most one armed
+// one-shot timer and the screen that armed it. Every screen re-arms it as it
+// appears and as it disappears (the search field re-arms it on every change
+// of its text); nothing else does. When it fires, the screen that armed it
+// goes home.
+//
+// Ownership: a screen owns its bar items (through its navigation item) and
+// the views it builds; the timeout slot owns its timer and only watches the
+// screen it holds.
+class KivoBaseViewController : public ViewController {
+    Q_OBJECT
+public:
+    explicit KivoBaseViewController(QObject* parent = nullptr);
+    ~KivoBaseViewController() override;
+
+    // The share button, once addShareButton() has made it.
+    QPushButton* shareButtonItem() const { return shareButtonItem_; }
+
+    // The back item of this screen, titled "all.back" in the current
+    // language, which the next screen's bar shows.
+    void addBackButton();
+    // Hook: the home button ("button_home") as the bar's right item. Home and
+    // intro override it with nothing.
+    virtual void addHomeButton();
+    // The share button ("button_sendto"), 40 points inside the home button;
+    // only when the bar has the home button.
+    void addShareButton();
+    // Hook: fills in the screen's texts; runs while the screen loads.
+    virtual void configureView();
+    // Hook: the share button's action.
+    virtual void share();
+    // The home button's action: the same as redirectToHome().
+    void home();
+    // The "logo" picture as the bar's title view.
+    void addTitleImage();
+
+    // A tappable fragrance tile for a recommendation: the tile of
+    // `cellResource`, given the recommended fragrance and its brand in the
+    // current language, inside a button that carries `tag` (its "tag"
+    // property) and whose tap runs buttonTapped(). The tile is a quarter of
+    // the screen wide and as high as the button.
+    QPushButton* configureFragranceCell(const LayoutResource& cellResource, const Recommendation& recommendation,
+                                        int tag);
+    // Hook: the action of every tap the builders attach; `view` carries the
+    // tag. Does nothing here.
+    virtual void buttonTapped(QWidget* view);
+    // Opens the details screen for a recommended fragrance and logs the
+    // choice (action type 5).
+    void pushNewFragranceView(const Recommendation& recommendation);
+    // Hook: the fragrance a screen shows, given by the screen that opens it
+    // (the details screen overrides it). Does nothing here.
+    virtual void setFragrance(FragrancePtr fragrance);
+    // A button filled with `image`, with the label text in capitals 40 points
+    // above its centre and the title 32 points above the label.
+    QPushButton* buildImageButton(const QString& image, const QString& buttonTitle, const QString& buttonLabel,
+                                  int tag, const QColor& textColor);
+
+    // Re-arms the kiosk timeout ("home_page_timeout" seconds; none when the
+    // configuration has no such key).
+    void resetTimeout();
+    // Pops this screen's stack back to the home screen on it; does nothing
+    // when the stack holds none (the intro screen).
+    void redirectToHome();
+
+    // Reports the screen to the usage-analytics tracker under `name`.
+    void setScreenName(const QString& name);
+    QString screenName() const { return screenName_; }
+
+    // The kiosk timeout's slot, for tests: whether a timer is armed, the
+    // screen it holds, its interval, and firing it now.
+    static bool isTimeoutArmed();
+    static KivoBaseViewController* timeoutScreen();
+    static double timeoutInterval();
+    static void fireTimeoutNow();
+    static void cancelTimeout();
+
+    // The tag of a view the builders made; -1 when it has none.
+    static int tagOf(const QObject* view);
+    static void setTag(QObject* view, int tag);
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(Animated animated) override;
+    void viewWillDisappear(Animated animated) override;
+
+private:
+    QPointer<QPushButton> shareButtonItem_;
+    QPointer<QPushButton> homeButtonItem_;
+    QString screenName_;
+};
+
+}  // namespace kivo

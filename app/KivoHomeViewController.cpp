@@ -1,0 +1,300 @@
+#include "app/KivoHomeViewController.h"
+
+#include "app/ResizeWatcher.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/MainThread.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/StoryboardSegue.h"
+#include "presentation/BundleImage.h"
+#include "store/Notifications.h"
+#include "sync/CatalogueUpdate.h"
+#include "util/Fonts.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPainter>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace kivo {
+
+const QString KivoHomeViewController::kDatabaseUpdatedTitle = QStringLiteral("Database Updated");
+const QString KivoHomeViewController::kDatabaseUpdatedMessage = QStringLiteral(
+    "The database for this app has been updated and the app needs to restart to use it. Please tap 'OK' and then "
+    "restart the app.");
+
+namespace {
+
+constexpr unsigned long kTitlePadding = 60;
+constexpr int kGutter = 6;
+constexpr char kBodyProperty[] = "preparedBody";
+
+std::mutex gExitMutex;
+KivoHomeViewController::ExitHandler gExitHandler;
+
+void exitProcess(int status)
+{
+    KivoHomeViewController::ExitHandler handler;
+    {
+        std::lock_guard lock(gExitMutex);
+        handler = gExitHandler;
+    }
+    if (handler) {
+        handler(status);
+        return;
+    }
+    // At once: every file the kiosk keeps is written whole when it changes,
+    // so nothing waits to be saved.
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+// The artwork of a home button: its picture from the bundle when there is
+// one, else a deep colour with a soft light from the top.
+struct ButtonLook {
+    const char* name;
+    const char* image;
+    QColor top;
+    QColor bottom;
+};
+
+const ButtonLook kLooks[] = {
+    {"matchButton", "home_match_my_favourite", QColor(0x6d, 0x2e, 0x4f), QColor(0x3b, 0x14, 0x2b)},
+    {"exploreButton", "home_explore_families", QColor(0xb0, 0x7a, 0x4f), QColor(0x6e, 0x43, 0x25)},
+    {"scentButton", "home_search_by_scent", QColor(0x5f, 0x7a, 0x63), QColor(0x2e, 0x43, 0x33)},
+    {"styleButton", "home_browse_by_style", QColor(0x2f, 0x4a, 0x6d), QColor(0x15, 0x23, 0x3a)},
+    {"brandButton", "home_search_by_brand", QColor(0x8a, 0x6f, 0x8f), QColor(0x45, 0x33, 0x4a)},
+};
+
+QString styleFor(const ButtonLook& look)
+{
+    const QString image = BundleImage::pathForImage(QString::fromLatin1(look.image));
+    QString style = QStringLiteral("QPushButton#%1 { border: none; background: qlineargradient(x1:0, y1:0, x2:0.4, "
+                                   "y2:1, stop:0 %2, stop:1 %3); }"
+                                   "QPushButton#%1:pressed { background: %3; }")
+                        .arg(QString::fromLatin1(look.name), look.top.name(), look.bottom.name());
+    if (!image.isEmpty()) {
+        style += QStringLiteral("QPushButton#%1 { border-image: url(\"%2\") 0 0 0 0 stretch stretch; }")
+                     .arg(QString::fromLatin1(look.name), image);
+    }
+    return style;
+}
+
+}  // namespace
+
+KivoHomeViewController::KivoHomeViewController(QObject* parent) : KivoBaseViewController(parent) {}
+
+KivoHomeViewController::~KivoHomeViewController() = default;
+
+void KivoHomeViewController::setExitHandler(ExitHandler handler)
+{
+    std::lock_guard lock(gExitMutex);
+    gExitHandler = std::move(handler);
+}
+
+void KivoHomeViewController::addHomeButton() {}
+
+void KivoHomeViewController::loadView()
+{
+    auto* root = new QWidget;
+    root->setObjectName(QStringLiteral("view"));
+    root->setAutoFillBackground(true);
+    QPalette palette = root->palette();
+    palette.setColor(QPalette::Window, QColor(0x12, 0x10, 0x12));
+    root->setPalette(palette);
+    QString style;
+    QPointer<QPushButton>* fields[] = {&matchButton_, &exploreButton_, &scentButton_, &styleButton_, &brandButton_};
+    for (int i = 0; i < 5; ++i) {
+        auto* button = new QPushButton(root);
+        button->setObjectName(QString::fromLatin1(kLooks[i].name));
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setProperty(BundleImage::kImageNameProperty, QString::fromLatin1(kLooks[i].image));
+        *fields[i] = button;
+        style += styleFor(kLooks[i]);
+    }
+    root->setStyleSheet(style);
+    ResizeWatcher::watch(root, [this] { arrangeButtons(); });
+    setView(root);
+}
+
+int KivoHomeViewController::screenHeightOf(const QWidget* view)
+{
+    for (const QWidget* w = view; w != nullptr; w = w->parentWidget()) {
+        if (w->objectName() == QLatin1String("canvas")) {
+            return w->height();
+        }
+    }
+    return view != nullptr ? view->window()->height() : 0;
+}
+
+int KivoHomeViewController::lowerButtonHeightFor(int screenHeight)
+{
+    return static_cast<int>(std::lround(screenHeight * 0.43359375));
+}
+
+void KivoHomeViewController::viewDidLoad()
+{
+    KivoBaseViewController::viewDidLoad();
+
+    lowerButtonHeight_ = lowerButtonHeightFor(screenHeightOf(view()));
+
+    auto text = [](const char* key) { return Bundle::runTimeLocalizedStringForKey(QString::fromLatin1(key)); };
+    configureButton(matchButton_, text("home.match_my_favourite.title"), text("home.match_my_favourite.body"),
+                    kTitlePadding, true);
+    configureButton(exploreButton_, text("home.explore_families.title"), text("home.explore_families.body"),
+                    kTitlePadding, false);
+    configureButton(scentButton_, text("home.search_by_scent.title"), text("home.search_by_scent.body"),
+                    kTitlePadding, false);
+    configureButton(styleButton_, text("home.browse_by_style.title"), text("home.browse_by_style.body"),
+                    kTitlePadding, true);
+    configureButton(brandButton_, text("home.search_by_brand.title"), text("home.search_by_brand.body"),
+                    kTitlePadding, false);
+
+    for (QPushButton* button : {matchButton_.data(), brandButton_.data(), scentButton_.data()}) {
+        connect(button, &QPushButton::clicked, this, [this, button] { buttonPressed(button); });
+    }
+    // The wheel and the styles open through their segues alone.
+    connect(exploreButton_, &QPushButton::clicked, this,
+            [this] { performSegue(QStringLiteral("show_wheel_segue"), exploreButton_); });
+    connect(styleButton_, &QPushButton::clicked, this,
+            [this] { performSegue(QStringLiteral("show_style_segue"), styleButton_); });
+
+    // A newer catalogue is fetched in the background and installed; the
+    // notification below then asks for a restart.
+    CatalogueUpdate::start();
+
+    databaseReplacedObserver_ = ObserverToken(NotificationCenter::defaultCenter().addObserver(
+        kDatabaseReplacedNotification, [this](const QVariant&) { databaseReplaced(); }));
+    arrangeButtons();
+}
+
+void KivoHomeViewController::viewWillAppear(Animated animated)
+{
+    KivoBaseViewController::viewWillAppear(animated);
+    if (NavigationController* navigation = navigationController()) {
+        navigation->setNavigationBarHidden(false, animated);
+    }
+    setScreenName(QStringLiteral("Home"));
+}
+
+void KivoHomeViewController::arrangeButtons()
+{
+    QWidget* root = view();
+    if (matchButton_.isNull() || root->width() <= 0) {
+        return;
+    }
+    const int w = root->width();
+    const int h = root->height();
+    const int lower = lowerButtonHeight_ > 0 ? lowerButtonHeight_ : lowerButtonHeightFor(screenHeightOf(root));
+    const int upperHeight = qMax(0, h - lower - 3 * kGutter);
+    const int upperTop = kGutter;
+    const int lowerTop = upperTop + upperHeight + kGutter;
+
+    // Upper row: match my favourite (wide) and explore families.
+    const int upperInner = w - 3 * kGutter;
+    const int matchWidth = upperInner * 3 / 5;
+    matchButton_->setGeometry(kGutter, upperTop, matchWidth, upperHeight);
+    exploreButton_->setGeometry(2 * kGutter + matchWidth, upperTop, upperInner - matchWidth, upperHeight);
+
+    // Lower row: scent, style and brand, side by side, all `lower` high.
+    const int lowerInner = w - 4 * kGutter;
+    const int third = lowerInner / 3;
+    scentButton_->setGeometry(kGutter, lowerTop, third, lower);
+    styleButton_->setGeometry(2 * kGutter + third, lowerTop, third, lower);
+    brandButton_->setGeometry(3 * kGutter + 2 * third, lowerTop, lowerInner - 2 * third, lower);
+}
+
+void KivoHomeViewController::configureButton(QPushButton* button, const QString& title, const QString& body,
+                                             unsigned long padding, bool pinnedToBottom)
+{
+    if (button == nullptr) {
+        return;
+    }
+    auto* titleLabel = new QLabel(title, button);
+    titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    titleLabel->setFont(Fonts::avenirBlack(17));
+    titleLabel->setAlignment(Qt::AlignCenter);
+    titleLabel->setWordWrap(true);
+    titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The screen's style sheet would override a palette colour.
+    titleLabel->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+
+    // The body text is styled (centred, 12 points between lines) but not
+    // shown; the buttons speak through their titles and artwork.
+    const int lineHeight = QFontMetrics(Fonts::avenirMedium(15)).lineSpacing() + 12;
+    button->setProperty(kBodyProperty, QStringLiteral("<div align=\"center\" style=\"line-height: %1px\">%2</div>")
+                                           .arg(lineHeight)
+                                           .arg(body.toHtmlEscaped()));
+
+    const int pad = static_cast<int>(padding);
+    ResizeWatcher::watch(button, [button, titleLabel, pad, pinnedToBottom] {
+        // "H:|-40-[titleLabel]-40-|"
+        const int width = qMax(0, button->width() - 80);
+        const int height = qMax(titleLabel->heightForWidth(width), titleLabel->sizeHint().height());
+        // "V:[titleLabel]-<padding>-|" or "V:|-<padding>-[titleLabel]"
+        const int top = pinnedToBottom ? button->height() - pad - height : pad;
+        titleLabel->setGeometry(40, top, width, height);
+    });
+    titleLabel->show();
+}
+
+QString KivoHomeViewController::preparedBody(const QPushButton* button) const
+{
+    return button != nullptr ? button->property(kBodyProperty).toString() : QString();
+}
+
+void KivoHomeViewController::buttonPressed(QObject* sender)
+{
+    if (sender == matchButton_) {
+        showFragranceSearch();
+    } else if (sender == brandButton_) {
+        showBrandSearch();
+    } else if (sender == scentButton_) {
+        showScentSearch();
+    }
+}
+
+void KivoHomeViewController::showFragranceSearch()
+{
+    searchType_ = SearchTypeFragrance;
+    performSegue(QStringLiteral("show_search_segue"), this);
+}
+
+void KivoHomeViewController::showBrandSearch()
+{
+    searchType_ = SearchTypeBrand;
+    performSegue(QStringLiteral("show_search_segue"), this);
+}
+
+void KivoHomeViewController::showScentSearch()
+{
+    searchType_ = SearchTypeScent;
+    performSegue(QStringLiteral("show_search_segue"), this);
+}
+
+void KivoHomeViewController::prepareForSegue(StoryboardSegue& segue, QObject* sender)
+{
+    KivoBaseViewController::prepareForSegue(segue, sender);
+    if (segue.identifier() == QLatin1String("show_search_segue") && segue.destinationViewController() != nullptr) {
+        // The search screen declares the property; the mode travels by name.
+        segue.destinationViewController()->setProperty("searchType", searchType_);
+    }
+}
+
+void KivoHomeViewController::databaseReplaced()
+{
+    // Delivered on the thread that installed the catalogue; the alert is
+    // shown from the main thread. An alert already on screen is not stacked,
+    // so the second notification of one download shows nothing more.
+    runOnMain([] {
+        auto alert = std::make_unique<Alert>(kDatabaseUpdatedTitle, kDatabaseUpdatedMessage);
+        alert->addButton(QStringLiteral("OK"), [] { exitProcess(1); }, Alert::ButtonStyle::Default);
+        Alert::show(std::move(alert));
+    });
+}
+
+}  // namespace kivo

@@ -1,0 +1,261 @@
+#include "app/KivoIntroViewController.h"
+
+#include "app/ResizeWatcher.h"
+#include "app/TextFormat.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Configuration.h"
+#include "platform/core/LanguageUtil.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/NavigationController.h"
+#include "presentation/BundleImage.h"
+#include "store/DataUpdateManager.h"
+#include "util/Fonts.h"
+
+#include <QDate>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace kivo {
+
+const QString KivoIntroViewController::kHomeSegue = QStringLiteral("show_home_segue");
+
+namespace {
+
+struct LanguageButton {
+    const char* code;
+    const char* image;
+    int tag;
+};
+
+// Note the order of the tags: German is 103, Dutch 104.
+constexpr LanguageButton kLanguageButtons[] = {
+    {"en", "intro_en_button", 101},
+    {"fr", "intro_fr_button", 102},
+    {"de", "intro_de_button", 103},
+    {"nl", "intro_nl_button", 104},
+};
+
+constexpr int kLanguageButtonSize = 41;
+
+// The intro's backdrop: its picture from the bundle when there is one, else
+// a warm gradient with a fine gold rule under the title area.
+class IntroBackdrop : public QWidget {
+public:
+    IntroBackdrop() { setObjectName(QStringLiteral("view")); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QPixmap picture = BundleImage::pixmap(QStringLiteral("intro_background"), size());
+        if (!picture.isNull()) {
+            painter.drawPixmap(rect(), picture);
+            return;
+        }
+        QLinearGradient gradient(0, 0, width() * 0.3, height());
+        gradient.setColorAt(0, QColor(0xfb, 0xf6, 0xf1));
+        gradient.setColorAt(1, QColor(0xef, 0xe0, 0xd6));
+        painter.fillRect(rect(), gradient);
+        painter.setPen(QPen(QColor(0xb0, 0x8d, 0x57), 1));
+        painter.drawLine(width() / 2 - 60, 290, width() / 2 + 60, 290);
+    }
+};
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QFont& font, const QColor& colour)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+}  // namespace
+
+KivoIntroViewController::KivoIntroViewController(QObject* parent) : KivoBaseViewController(parent) {}
+
+KivoIntroViewController::~KivoIntroViewController() = default;
+
+int KivoIntroViewController::tagForLanguage(const QString& code)
+{
+    for (const LanguageButton& button : kLanguageButtons) {
+        if (code == QLatin1String(button.code)) {
+            return button.tag;
+        }
+    }
+    return -1;
+}
+
+QString KivoIntroViewController::languageForTag(int tag)
+{
+    for (const LanguageButton& button : kLanguageButtons) {
+        if (tag == button.tag) {
+            return QString::fromLatin1(button.code);
+        }
+    }
+    return {};
+}
+
+void KivoIntroViewController::loadView()
+{
+    auto* root = new IntroBackdrop;
+    titleLabel_ = makeLabel(root, "titleLabel", Fonts::avenirBlack(38), QColor(0x2a, 0x1a, 0x22));
+    bodyLabel_ = makeLabel(root, "bodyLabel", Fonts::helveticaNeueLight(20), QColor(0x4a, 0x3c, 0x42));
+    bodyLabel_->setTextFormat(Qt::RichText);
+
+    goButton_ = new QPushButton(root);
+    goButton_->setObjectName(QStringLiteral("goButton"));
+    goButton_->setFont(Fonts::avenirHeavy(18));
+    goButton_->setFocusPolicy(Qt::NoFocus);
+    goButton_->setCursor(Qt::PointingHandCursor);
+    goButton_->setStyleSheet(QStringLiteral(
+        "QPushButton#goButton { color: white; background: #2a1a22; border: none; border-radius: 30px;"
+        " letter-spacing: 2px; padding: 0 36px; }"
+        "QPushButton#goButton:pressed { background: #6d2e4f; }"));
+
+    languageStackView_ = new QWidget(root);
+    languageStackView_->setObjectName(QStringLiteral("languageStackView"));
+    auto* row = new QHBoxLayout(languageStackView_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(18);
+
+    broughtToYouLabel_ = makeLabel(root, "broughtToYouLabel", Fonts::avenirMedium(13), QColor(0x7a, 0x6a, 0x70));
+
+    ResizeWatcher::watch(root, [this] { arrange(); });
+    ResizeWatcher::watch(languageStackView_, [this] { arrange(); });
+    setView(root);
+}
+
+void KivoIntroViewController::arrange()
+{
+    QWidget* root = view();
+    const int w = root->width();
+    const int h = root->height();
+    if (w <= 0 || titleLabel_.isNull()) {
+        return;
+    }
+    titleLabel_->setGeometry(40, 150, w - 80, 120);
+    bodyLabel_->setGeometry(140, 310, w - 280, 150);
+    const QSize goSize(qMax(260, goButton_->sizeHint().width()), 60);
+    goButton_->setGeometry((w - goSize.width()) / 2, 480, goSize.width(), goSize.height());
+    const QSize rowSize = languageStackView_->sizeHint().expandedTo(QSize(0, kLanguageButtonSize));
+    languageStackView_->setGeometry((w - rowSize.width()) / 2, 580, rowSize.width(), rowSize.height());
+    broughtToYouLabel_->setGeometry(40, h - 52, w - 80, 28);
+}
+
+void KivoIntroViewController::addHomeButton() {}
+
+void KivoIntroViewController::viewDidLoad()
+{
+    KivoBaseViewController::viewDidLoad();
+    languagesLoaded_ = false;
+    connect(goButton_, &QPushButton::clicked, this, [this] { performSegue(kHomeSegue, goButton_); });
+    // The footer answers a double tap; a single tap does nothing.
+    broughtToYouLabel_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    broughtToYouLabel_->installEventFilter(this);
+}
+
+void KivoIntroViewController::configureView()
+{
+    const QVariantMap config = Configuration::shared();
+    const QString retailer = config.value(Configuration::kRetailer).toString().toUpper();
+    titleLabel_->setText(formatText(Bundle::runTimeLocalizedStringForKey(QStringLiteral("intro.title")), retailer));
+
+    const QString body = Bundle::runTimeLocalizedStringForKey(QStringLiteral("intro.body"));
+    const int lineHeight = QFontMetrics(bodyLabel_->font()).lineSpacing() + 12;
+    bodyLabel_->setText(QStringLiteral("<div align=\"center\" style=\"line-height: %1px\">%2</div>")
+                            .arg(lineHeight)
+                            .arg(body.toHtmlEscaped()));
+    bodyLabel_->setProperty("plainText", body);
+
+    goButton_->setText(Bundle::runTimeLocalizedStringForKey(QStringLiteral("intro.get_started")));
+
+    const QString footer = Bundle::runTimeLocalizedStringForKey(QStringLiteral("intro.brought_to_you"));
+    broughtToYouLabel_->setText(formatText(footer, QString::number(QDate::currentDate().year())));
+    arrange();
+}
+
+void KivoIntroViewController::viewWillAppear(Animated animated)
+{
+    KivoBaseViewController::viewWillAppear(animated);
+    if (NavigationController* navigation = navigationController()) {
+        navigation->setNavigationBarHidden(true, animated);
+    }
+    setScreenName(QStringLiteral("Intro"));
+
+    if (languagesLoaded_) {
+        return;
+    }
+    languagesLoaded_ = true;
+    const QVariantList languages = Configuration::shared().value(Configuration::kLanguages).toList();
+    for (const QVariant& entry : languages) {
+        const QString code = entry.toString();
+        for (const LanguageButton& button : kLanguageButtons) {
+            if (code == QLatin1String(button.code)) {
+                addLanguageButton(QString::fromLatin1(button.image), button.tag);
+            }
+        }
+    }
+    arrange();
+}
+
+QPushButton* KivoIntroViewController::addLanguageButton(const QString& image, int tag)
+{
+    auto* button = new QPushButton(languageStackView_);
+    button->setObjectName(QStringLiteral("language_%1").arg(tag));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFlat(true);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; }"));
+    BundleImage::show(button, image, QSize(kLanguageButtonSize, kLanguageButtonSize));
+    button->setFixedSize(kLanguageButtonSize, kLanguageButtonSize);
+    setTag(button, tag);
+    connect(button, &QPushButton::clicked, this, [this, button] { selectLanguage(button); });
+    languageStackView_->layout()->addWidget(button);
+    return button;
+}
+
+void KivoIntroViewController::selectLanguage(QObject* sender)
+{
+    if (qobject_cast<QAbstractButton*>(sender) != nullptr) {
+        const QString code = languageForTag(tagOf(sender));
+        if (!code.isEmpty()) {
+            UserDefaults::standard().setObject(UserDefaults::kLanguagesKey, QStringList{code});
+        }
+    }
+    UserDefaults::standard().synchronize();
+    configureView();
+    addBackButton();
+}
+
+void KivoIntroViewController::showAppDetails()
+{
+    DataUpdateManager dataUpdateManager;
+    QString created = dataUpdateManager.dbCreatedDate();
+    if (created.isEmpty()) {
+        created = QStringLiteral("unknown");
+    }
+    const QString message = QStringLiteral("Build number: ") + Bundle::versionString() + QStringLiteral("\n") +
+                            QStringLiteral("Last DB Update: ") + created;
+    auto alert = std::make_unique<Alert>(QStringLiteral("App Details"), message);
+    alert->addButton(QStringLiteral("OK"));
+    Alert::show(std::move(alert));
+}
+
+bool KivoIntroViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == broughtToYouLabel_ && event->type() == QEvent::MouseButtonDblClick) {
+        showAppDetails();
+        return true;
+    }
+    return KivoBaseViewController::eventFilter(watched, event);
+}
+
+}  // namespace kivo

@@ -1,0 +1,100 @@
+// The kiosk program: the window, and its staff and test modes (--set-token,
+// --open-url, --tour, --drive).
+#include "app/KioskApplication.h"
+#include "app/KioskOptions.h"
+#include "app/KivoAppDelegate.h"
+#include "app/LinkChannel.h"
+#include "app/RemoteDriver.h"
+#include "app/TokenProvisioning.h"
+#include "app/Tour.h"
+#include "platform/ui/NavigationController.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace kivo;
+
+namespace {
+
+bool hasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("kivo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KIVO_VERSION));
+
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    KioskOptions options;
+    QString error;
+    if (!KioskOptions::parse(arguments, options, error)) {
+        std::fprintf(stderr, "kivo: %s\n%s", qUtf8Printable(error), qUtf8Printable(KioskOptions::usage()));
+        return 2;
+    }
+    if (options.mode == KioskOptions::Mode::Help) {
+        std::fputs(qUtf8Printable(KioskOptions::usage()), stdout);
+        return 0;
+    }
+
+    // The tour writes its own settings (a language choice) into a scratch
+    // folder, so a kiosk's own choice is left alone.
+    QTemporaryDir tourDocuments;
+    if (options.mode == KioskOptions::Mode::Tour && options.dataDir.isEmpty()) {
+        options.dataDir = tourDocuments.path();
+    }
+    KioskApplication::applyFolders(options);
+
+    if (options.mode == KioskOptions::Mode::SetToken) {
+        QCoreApplication app(argc, argv);
+        return TokenProvisioning::run(stdin);
+    }
+    if (options.mode == KioskOptions::Mode::Run && !options.openUrl.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        if (LinkServer::send(options.openUrl)) {
+            return 0;
+        }
+        // No kiosk runs: this one starts and opens the link itself.
+    }
+
+    if (options.mode == KioskOptions::Mode::Tour && !hasDisplay()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    if (options.mode != KioskOptions::Mode::Run) {
+        NavigationController::setAnimationsEnabled(options.mode != KioskOptions::Mode::Tour);
+    }
+    QApplication app(argc, argv);
+    KioskApplication kiosk(options);
+
+    if (options.mode == KioskOptions::Mode::Tour) {
+        kiosk.launch(true);
+        const QStringList written = Tour::run(kiosk, options.tourDir, error);
+        for (const QString& path : written) {
+            std::printf("%s\n", qUtf8Printable(path));
+        }
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "kivo: %s\n", qUtf8Printable(error));
+            return 1;
+        }
+        return 0;
+    }
+
+    kiosk.launch(true);
+    if (options.mode == KioskOptions::Mode::Drive) {
+        auto* driver = new RemoteDriver(kiosk.navigationController(), kiosk.delegate(), {}, &kiosk);
+        QObject::connect(driver, &RemoteDriver::quitRequested, &app, [] { QCoreApplication::exit(0); },
+                         Qt::QueuedConnection);
+        driver->startReadingStandardInput();
+    }
+    return QApplication::exec();
+}
