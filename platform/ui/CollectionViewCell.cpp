@@ -1,0 +1,9 @@
+#include "platform/ui/CollectionViewCell.h"
+
+namespace kivo {
+
+CollectionViewCell::CollectionViewCell(QWidget* parent) : ReusableCell(parent) {}
+
+CollectionViewCell::~CollectionViewCell() = default;
+
+}  // namespace kivo

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/ui/IndexPath.h"
+
+#include <QSizeF>
+
+namespace kivo {
+
+class CollectionView;
+
+// How big each item is and what a tap on it does. Every answer has a
+// default: the view's itemSize(), selection allowed, nothing done.
+//
+// Ownership: the view borrows its delegate.
+class CollectionViewDelegate {
+public:
+    virtual ~CollectionViewDelegate() = default;
+
+    virtual QSizeF sizeForItemAtIndexPath(CollectionView& view, const IndexPath& path);
+    virtual bool shouldSelectItemAtIndexPath(CollectionView& view, const IndexPath& path);
+    virtual void didSelectItemAtIndexPath(CollectionView& view, const IndexPath& path);
+};
+
+}  // namespace kivo

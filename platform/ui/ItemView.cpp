@@ -1,0 +1,504 @@
+#include "platform/ui/ItemView.h"
+
+#include "platform/core/Logging.h"
+#include "platform/ui/ReusableCell.h"
+
+#include <QEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QScroller>
+#include <QScrollerProperties>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kivo {
+namespace {
+
+constexpr int kScrollAnimationMilliseconds = 300;
+
+// Rounds both edges, so that neighbouring cells meet without gaps.
+QRect alignedRect(const QRectF& rect)
+{
+    const int left = int(std::lround(rect.left()));
+    const int top = int(std::lround(rect.top()));
+    const int right = int(std::lround(rect.right()));
+    const int bottom = int(std::lround(rect.bottom()));
+    return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
+}
+
+}  // namespace
+
+ItemView::ItemView(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+
+    QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
+    QScroller* scroller = QScroller::scroller(viewport());
+    QScrollerProperties properties = scroller->scrollerProperties();
+    // A short press delay lets a quick tap reach the cell while a drag still
+    // scrolls without selecting anything.
+    properties.setScrollMetric(QScrollerProperties::MousePressEventDelay, 0.1);
+    properties.setScrollMetric(QScrollerProperties::DragStartDistance, 0.003);
+    properties.setScrollMetric(QScrollerProperties::DecelerationFactor, 0.2);
+    properties.setScrollMetric(QScrollerProperties::OvershootDragResistanceFactor, 0.4);
+    properties.setScrollMetric(QScrollerProperties::OvershootScrollDistanceFactor, 0.1);
+    scroller->setScrollerProperties(properties);
+    setScrollDirection(ScrollDirection::Vertical);
+}
+
+ItemView::~ItemView()
+{
+    QScroller::ungrabGesture(viewport());
+}
+
+void ItemView::setScrollDirection(ScrollDirection direction)
+{
+    direction_ = direction;
+    QScroller* scroller = QScroller::scroller(viewport());
+    QScrollerProperties properties = scroller->scrollerProperties();
+    const QVariant off = QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff);
+    const QVariant on = QVariant::fromValue(QScrollerProperties::OvershootWhenScrollable);
+    properties.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
+                               direction == ScrollDirection::Horizontal ? on : off);
+    properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
+                               direction == ScrollDirection::Vertical ? on : off);
+    scroller->setScrollerProperties(properties);
+    if (laidOut_) {
+        relayout();
+    }
+}
+
+ItemView::ScrollDirection ItemView::scrollDirection() const
+{
+    return direction_;
+}
+
+void ItemView::reloadData()
+{
+    stopScrolling();
+    for (auto& [flat, cell] : visible_) {
+        recycle(cell);
+    }
+    visible_.clear();
+    selected_.clear();
+    relayout();
+}
+
+int ItemView::numberOfSections() const
+{
+    return int(layout_.sectionStarts.size());
+}
+
+int ItemView::numberOfItemsInSection(int section) const
+{
+    if (section < 0 || section >= numberOfSections()) {
+        return 0;
+    }
+    const int end = section + 1 < numberOfSections() ? layout_.sectionStarts[section + 1]
+                                                     : int(layout_.rects.size());
+    return end - layout_.sectionStarts[section];
+}
+
+int ItemView::flatIndex(const IndexPath& path) const
+{
+    if (!path.isValid() || path.item() >= numberOfItemsInSection(path.section())) {
+        return -1;
+    }
+    return layout_.sectionStarts[path.section()] + path.item();
+}
+
+IndexPath ItemView::pathForFlat(int flat) const
+{
+    if (flat < 0 || flat >= int(layout_.rects.size())) {
+        return {};
+    }
+    // The last section starting at or before `flat` (empty sections share
+    // their start with the next one).
+    const auto after = std::upper_bound(layout_.sectionStarts.begin(), layout_.sectionStarts.end(), flat);
+    const int section = int(after - layout_.sectionStarts.begin()) - 1;
+    return IndexPath::forItem(flat - layout_.sectionStarts[section], section);
+}
+
+QRectF ItemView::rectForItem(const IndexPath& path) const
+{
+    const int flat = flatIndex(path);
+    return flat < 0 ? QRectF() : layout_.rects[flat];
+}
+
+std::optional<IndexPath> ItemView::indexPathForItemAt(const QPoint& viewportPoint) const
+{
+    const QPointF content = QPointF(viewportPoint) + contentOffset() - QPointF(inset_.left(), inset_.top());
+    const qreal along = direction_ == ScrollDirection::Vertical ? content.y() : content.x();
+    const auto line = std::partition_point(layout_.lines.begin(), layout_.lines.end(),
+                                           [along](const Line& l) { return l.end <= along; });
+    if (line == layout_.lines.end() || line->start > along) {
+        return std::nullopt;
+    }
+    for (int flat = line->first; flat < line->first + line->count; ++flat) {
+        if (layout_.rects[flat].contains(content)) {
+            return pathForFlat(flat);
+        }
+    }
+    return std::nullopt;
+}
+
+QList<IndexPath> ItemView::indexPathsForVisibleItems() const
+{
+    QList<IndexPath> paths;
+    for (const auto& [flat, cell] : visible_) {
+        paths.append(pathForFlat(flat));
+    }
+    return paths;
+}
+
+QMarginsF ItemView::contentInset() const
+{
+    return inset_;
+}
+
+void ItemView::setContentInset(const QMarginsF& inset)
+{
+    inset_ = inset;
+    updateScrollBars();
+    updateVisibleCells();
+}
+
+QPointF ItemView::contentOffset() const
+{
+    return QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+QSizeF ItemView::contentSize() const
+{
+    return layout_.contentSize;
+}
+
+QPointF ItemView::maximumOffset() const
+{
+    const QSizeF view = viewport()->size();
+    const qreal width = layout_.contentSize.width() + inset_.left() + inset_.right();
+    const qreal height = layout_.contentSize.height() + inset_.top() + inset_.bottom();
+    return QPointF(std::max<qreal>(0, width - view.width()), std::max<qreal>(0, height - view.height()));
+}
+
+void ItemView::setContentOffset(const QPointF& offset, Animated animated)
+{
+    const QPointF limit = maximumOffset();
+    const QPointF target(std::clamp<qreal>(offset.x(), 0, limit.x()), std::clamp<qreal>(offset.y(), 0, limit.y()));
+    if (animated == Animated::Yes && isVisible()) {
+        QScroller::scroller(viewport())->scrollTo(target, kScrollAnimationMilliseconds);
+        return;
+    }
+    stopScrolling();
+    horizontalScrollBar()->setValue(int(std::lround(target.x())));
+    verticalScrollBar()->setValue(int(std::lround(target.y())));
+}
+
+void ItemView::scrollToItem(const IndexPath& path, ScrollPosition position, Animated animated)
+{
+    const QRectF rect = rectForItem(path);
+    if (rect.isNull() && flatIndex(path) < 0) {
+        return;
+    }
+    const QSizeF view = viewport()->size();
+    QPointF offset = contentOffset();
+    // Where the item stands in scroll coordinates, insets counted.
+    const QRectF placed = rect.translated(inset_.left(), inset_.top());
+    const qreal visibleTop = inset_.top();
+    const qreal visibleBottom = view.height() - inset_.bottom();
+    const qreal visibleLeft = inset_.left();
+    const qreal visibleRight = view.width() - inset_.right();
+    switch (position) {
+    case ScrollPosition::Top:
+        offset.setY(placed.top() - visibleTop);
+        break;
+    case ScrollPosition::CenteredVertically:
+        offset.setY(placed.center().y() - (visibleTop + visibleBottom) / 2);
+        break;
+    case ScrollPosition::Bottom:
+        offset.setY(placed.bottom() - visibleBottom);
+        break;
+    case ScrollPosition::Left:
+        offset.setX(placed.left() - visibleLeft);
+        break;
+    case ScrollPosition::CenteredHorizontally:
+        offset.setX(placed.center().x() - (visibleLeft + visibleRight) / 2);
+        break;
+    case ScrollPosition::Right:
+        offset.setX(placed.right() - visibleRight);
+        break;
+    case ScrollPosition::None:
+        // The least movement that brings the whole item into sight.
+        if (placed.top() - offset.y() < visibleTop) {
+            offset.setY(placed.top() - visibleTop);
+        } else if (placed.bottom() - offset.y() > visibleBottom) {
+            offset.setY(placed.bottom() - visibleBottom);
+        }
+        if (placed.left() - offset.x() < visibleLeft) {
+            offset.setX(placed.left() - visibleLeft);
+        } else if (placed.right() - offset.x() > visibleRight) {
+            offset.setX(placed.right() - visibleRight);
+        }
+        break;
+    }
+    setContentOffset(offset, animated);
+}
+
+bool ItemView::allowsSelection() const
+{
+    return allowsSelection_;
+}
+
+void ItemView::setAllowsSelection(bool allows)
+{
+    allowsSelection_ = allows;
+}
+
+QList<IndexPath> ItemView::indexPathsForSelectedItems() const
+{
+    return QList<IndexPath>(selected_.begin(), selected_.end());
+}
+
+void ItemView::selectItem(const IndexPath& path, Animated animated, ScrollPosition position)
+{
+    if (flatIndex(path) < 0) {
+        return;
+    }
+    for (const IndexPath& old : selected_) {
+        if (ReusableCell* cell = visibleCell(old)) {
+            cell->setSelected(false);
+        }
+    }
+    selected_ = {path};
+    if (ReusableCell* cell = visibleCell(path)) {
+        cell->setSelected(true);
+    }
+    if (position != ScrollPosition::None) {
+        scrollToItem(path, position, animated);
+    }
+}
+
+void ItemView::deselectItem(const IndexPath& path, Animated)
+{
+    selected_.erase(path);
+    if (ReusableCell* cell = visibleCell(path)) {
+        cell->setSelected(false);
+    }
+}
+
+bool ItemView::tapItem(const IndexPath& path)
+{
+    if (flatIndex(path) < 0) {
+        return false;
+    }
+    if (!allowsSelection_ || !shouldSelect(path)) {
+        return true;
+    }
+    selectItem(path, Animated::No);
+    didSelect(path);
+    return true;
+}
+
+void ItemView::stopScrolling()
+{
+    QScroller::scroller(viewport())->stop();
+}
+
+bool ItemView::shouldSelect(const IndexPath&)
+{
+    return true;
+}
+
+void ItemView::didSelect(const IndexPath&) {}
+
+void ItemView::registerCellFactory(const QString& reuseIdentifier, CellFactory factory)
+{
+    factories_.insert(reuseIdentifier, std::move(factory));
+}
+
+ReusableCell* ItemView::dequeueCell(const QString& reuseIdentifier, const IndexPath& path)
+{
+    QList<ReusableCell*>& pooled = pool_[reuseIdentifier];
+    if (!pooled.isEmpty()) {
+        ReusableCell* cell = pooled.takeLast();
+        cell->indexPath_ = path;
+        cell->prepareForReuse();
+        return cell;
+    }
+    ReusableCell* cell = nullptr;
+    const auto factory = factories_.constFind(reuseIdentifier);
+    if (factory != factories_.constEnd() && *factory) {
+        cell = (*factory)();
+    }
+    if (!cell) {
+        qCWarning(lcUi, "No cell is registered for the reuse identifier %s", qPrintable(reuseIdentifier));
+        cell = makeBlankCell();
+    }
+    cell->reuseIdentifier_ = reuseIdentifier;
+    cell->indexPath_ = path;
+    cell->hide();
+    cell->setParent(viewport());
+    connect(cell, &ReusableCell::tapped, this, &ItemView::cellTapped);
+    return cell;
+}
+
+ReusableCell* ItemView::visibleCell(const IndexPath& path) const
+{
+    const auto found = visible_.find(flatIndex(path));
+    return found == visible_.end() ? nullptr : found->second;
+}
+
+QList<ReusableCell*> ItemView::visibleCellList() const
+{
+    QList<ReusableCell*> cells;
+    for (const auto& [flat, cell] : visible_) {
+        cells.append(cell);
+    }
+    return cells;
+}
+
+void ItemView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+}
+
+void ItemView::scrollContentsBy(int, int)
+{
+    // Cells are placed from the scroll position; nothing is blitted.
+    updateVisibleCells();
+}
+
+bool ItemView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Show && !laidOut_) {
+        relayout();
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void ItemView::relayout()
+{
+    Layout fresh;
+    const QSizeF view = viewport()->size();
+    const QSizeF available(std::max<qreal>(0, view.width() - inset_.left() - inset_.right()),
+                           std::max<qreal>(0, view.height() - inset_.top() - inset_.bottom()));
+    computeLayout(fresh, available);
+    layout_ = std::move(fresh);
+    laidOut_ = true;
+    // Cells for items that no longer exist go back to the pool.
+    const int count = int(layout_.rects.size());
+    for (auto it = visible_.begin(); it != visible_.end();) {
+        if (it->first >= count) {
+            recycle(it->second);
+            it = visible_.erase(it);
+        } else {
+            it->second->indexPath_ = pathForFlat(it->first);
+            ++it;
+        }
+    }
+    updateScrollBars();
+    updateVisibleCells();
+}
+
+void ItemView::updateScrollBars()
+{
+    const QPointF limit = maximumOffset();
+    const QSize view = viewport()->size();
+    horizontalScrollBar()->setRange(0, int(std::ceil(limit.x())));
+    verticalScrollBar()->setRange(0, int(std::ceil(limit.y())));
+    horizontalScrollBar()->setPageStep(std::max(1, view.width()));
+    verticalScrollBar()->setPageStep(std::max(1, view.height()));
+    horizontalScrollBar()->setSingleStep(20);
+    verticalScrollBar()->setSingleStep(20);
+}
+
+std::pair<int, int> ItemView::visibleLineRange() const
+{
+    const bool vertical = direction_ == ScrollDirection::Vertical;
+    const qreal offset = vertical ? verticalScrollBar()->value() - inset_.top()
+                                  : horizontalScrollBar()->value() - inset_.left();
+    const qreal extent = vertical ? viewport()->height() : viewport()->width();
+    const qreal low = offset;
+    const qreal high = offset + extent;
+    const auto first = std::partition_point(layout_.lines.begin(), layout_.lines.end(),
+                                            [low](const Line& l) { return l.end <= low; });
+    const auto last = std::partition_point(first, layout_.lines.end(),
+                                           [high](const Line& l) { return l.start < high; });
+    return {int(first - layout_.lines.begin()), int(last - layout_.lines.begin())};
+}
+
+void ItemView::updateVisibleCells()
+{
+    if (!laidOut_ || updatingCells_) {
+        return;
+    }
+    updatingCells_ = true;
+    const auto [firstLine, endLine] = visibleLineRange();
+    int low = 0;
+    int high = 0;  // flat indices [low, high) are in sight
+    if (firstLine < endLine) {
+        low = layout_.lines[firstLine].first;
+        const Line& last = layout_.lines[endLine - 1];
+        high = last.first + last.count;
+    }
+    for (auto it = visible_.begin(); it != visible_.end();) {
+        if (it->first < low || it->first >= high) {
+            recycle(it->second);
+            it = visible_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int flat = low; flat < high; ++flat) {
+        auto found = visible_.find(flat);
+        if (found != visible_.end()) {
+            placeCell(found->second, flat);
+            continue;
+        }
+        if (layout_.rects[flat].isEmpty()) {
+            continue;
+        }
+        const IndexPath path = pathForFlat(flat);
+        ReusableCell* cell = cellFor(path);
+        if (!cell) {
+            cell = dequeueCell(QString(), path);
+        }
+        cell->indexPath_ = path;
+        cell->setSelected(selected_.count(path) > 0);
+        visible_[flat] = cell;
+        placeCell(cell, flat);
+        cell->show();
+    }
+    updatingCells_ = false;
+}
+
+void ItemView::placeCell(ReusableCell* cell, int flat)
+{
+    const QPointF shift(inset_.left() - horizontalScrollBar()->value(), inset_.top() - verticalScrollBar()->value());
+    cell->setGeometry(alignedRect(layout_.rects[flat].translated(shift)));
+}
+
+void ItemView::recycle(ReusableCell* cell)
+{
+    cell->hide();
+    cell->setHighlighted(false);
+    pool_[cell->reuseIdentifier_].append(cell);
+}
+
+void ItemView::cellTapped(ReusableCell* cell)
+{
+    for (const auto& [flat, shown] : visible_) {
+        if (shown == cell) {
+            tapItem(pathForFlat(flat));
+            return;
+        }
+    }
+}
+
+}  // namespace kivo

@@ -1,0 +1,154 @@
+#include "platform/ui/TableView.h"
+
+#include <algorithm>
+
+namespace kivo {
+
+qreal TableViewDelegate::heightForRowAtIndexPath(TableView& view, const IndexPath&)
+{
+    return view.rowHeight();
+}
+
+bool TableViewDelegate::willSelectRowAtIndexPath(TableView&, const IndexPath&)
+{
+    return true;
+}
+
+void TableViewDelegate::didSelectRowAtIndexPath(TableView&, const IndexPath&) {}
+
+TableView::TableView(QWidget* parent) : ItemView(parent) {}
+
+TableView::~TableView() = default;
+
+TableViewDataSource* TableView::dataSource() const
+{
+    return dataSource_;
+}
+
+void TableView::setDataSource(TableViewDataSource* dataSource)
+{
+    dataSource_ = dataSource;
+}
+
+TableViewDelegate* TableView::delegate() const
+{
+    return delegate_;
+}
+
+void TableView::setDelegate(TableViewDelegate* delegate)
+{
+    delegate_ = delegate;
+}
+
+qreal TableView::rowHeight() const
+{
+    return rowHeight_;
+}
+
+void TableView::setRowHeight(qreal height)
+{
+    rowHeight_ = std::max<qreal>(0, height);
+}
+
+int TableView::numberOfRowsInSection(int section) const
+{
+    return numberOfItemsInSection(section);
+}
+
+void TableView::registerCell(const QString& reuseIdentifier, Factory factory)
+{
+    registerCellFactory(reuseIdentifier, [factory = std::move(factory)]() -> ReusableCell* {
+        return factory ? factory() : nullptr;
+    });
+}
+
+TableViewCell* TableView::dequeueReusableCell(const QString& reuseIdentifier, const IndexPath& path)
+{
+    // Every factory and the blank cell make table cells.
+    return static_cast<TableViewCell*>(dequeueCell(reuseIdentifier, path));
+}
+
+TableViewCell* TableView::cellForRow(const IndexPath& path) const
+{
+    return qobject_cast<TableViewCell*>(visibleCell(path));
+}
+
+QList<TableViewCell*> TableView::visibleCells() const
+{
+    QList<TableViewCell*> cells;
+    for (ReusableCell* cell : visibleCellList()) {
+        if (auto* typed = qobject_cast<TableViewCell*>(cell)) {
+            cells.append(typed);
+        }
+    }
+    return cells;
+}
+
+void TableView::scrollToRow(const IndexPath& path, ScrollPosition position, Animated animated)
+{
+    scrollToItem(path, position, animated);
+}
+
+void TableView::deselectRow(const IndexPath& path, Animated animated)
+{
+    deselectItem(path, animated);
+}
+
+int TableView::sectionCount()
+{
+    return dataSource_ ? std::max(0, dataSource_->numberOfSectionsInTableView(*this)) : 0;
+}
+
+int TableView::itemCount(int section)
+{
+    return dataSource_ ? std::max(0, dataSource_->numberOfRowsInSection(*this, section)) : 0;
+}
+
+void TableView::computeLayout(Layout& layout, const QSizeF& viewportSize)
+{
+    const qreal width = viewportSize.width();
+    qreal y = 0;
+    int flat = 0;
+    const int sections = sectionCount();
+    layout.sectionStarts.reserve(sections);
+    for (int section = 0; section < sections; ++section) {
+        layout.sectionStarts.push_back(flat);
+        const int rows = itemCount(section);
+        layout.rects.reserve(layout.rects.size() + rows);
+        layout.lines.reserve(layout.lines.size() + rows);
+        for (int row = 0; row < rows; ++row) {
+            qreal height = delegate_ ? delegate_->heightForRowAtIndexPath(*this, IndexPath::forRow(row, section))
+                                     : rowHeight_;
+            height = std::max<qreal>(0, height);
+            layout.rects.emplace_back(0, y, width, height);
+            layout.lines.push_back(Line{y, y + height, flat, 1});
+            y += height;
+            ++flat;
+        }
+    }
+    layout.contentSize = QSizeF(width, y);
+}
+
+ReusableCell* TableView::cellFor(const IndexPath& path)
+{
+    return dataSource_ ? dataSource_->cellForRowAtIndexPath(*this, path) : nullptr;
+}
+
+bool TableView::shouldSelect(const IndexPath& path)
+{
+    return delegate_ ? delegate_->willSelectRowAtIndexPath(*this, path) : true;
+}
+
+void TableView::didSelect(const IndexPath& path)
+{
+    if (delegate_) {
+        delegate_->didSelectRowAtIndexPath(*this, path);
+    }
+}
+
+ReusableCell* TableView::makeBlankCell()
+{
+    return new TableViewCell;
+}
+
+}  // namespace kivo

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/ui/IndexPath.h"
+
+namespace kivo {
+
+class TableView;
+class TableViewCell;
+
+// What a table view lists: sections of rows and a cell for each row in
+// sight. A screen implements it and hands itself to the view.
+//
+// Ownership: the view borrows its data source; the cells it returns come
+// from the view's dequeueReusableCell() and stay the view's.
+class TableViewDataSource {
+public:
+    virtual ~TableViewDataSource() = default;
+
+    virtual int numberOfSectionsInTableView(TableView& view);
+    virtual int numberOfRowsInSection(TableView& view, int section) = 0;
+    virtual TableViewCell* cellForRowAtIndexPath(TableView& view, const IndexPath& path) = 0;
+};
+
+inline int TableViewDataSource::numberOfSectionsInTableView(TableView&)
+{
+    return 1;
+}
+
+}  // namespace kivo
