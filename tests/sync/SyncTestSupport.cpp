@@ -40,14 +40,14 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-QByteArray pictureBytes()
+QByteArray pictureBytes(const char* format, int width)
 {
-    QImage image(4, 3, QImage::Format_RGB32);
+    QImage image(width, 3, QImage::Format_RGB32);
     image.fill(Qt::darkMagenta);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return bytes;
 }
 

@@ -29,7 +29,7 @@ namespace kivo::test {
 bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000);
 
 // A PNG picture of a few pixels, as an image server would send it.
-QByteArray pictureBytes();
+QByteArray pictureBytes(const char* format = "PNG", int width = 4);
 
 // Writes the bundle's perfume-config.plist and makes the process read it again.
 void writeConfiguration(const QString& bundlePath, const QVariantMap& configuration);
