@@ -12,6 +12,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Timer.h"
+#include "platform/ui/Window.h"
 #include "presentation/BundleImage.h"
 #include "presentation/KivoNewFragranceCollectionViewCell.h"
 #include "store/BrandManager.h"
@@ -36,7 +37,10 @@ struct TimeoutSlot {
     QPointer<KivoBaseViewController> screen;
     QPointer<NavigationController> navigation;
     double seconds = 0;
+    quint64 armCount = 0;
 };
+
+QSize gScreenSize(Window::kCanvasWidth, Window::kCanvasHeight);
 
 TimeoutSlot& timeoutSlot()
 {
@@ -196,7 +200,7 @@ QPushButton* KivoBaseViewController::configureFragranceCell(const LayoutResource
     if (cell != nullptr) {
         cell->setParent(button);
         cell->setAttribute(Qt::WA_TransparentForMouseEvents);
-        const int cellWidth = static_cast<int>(std::lround(0.25 * view()->width()));
+        const int cellWidth = static_cast<int>(std::lround(0.25 * screenSize().width()));
         QPointer<KivoNewFragranceCollectionViewCell> tile(cell);
         // "V:|-0-[cell]-0-|", centred horizontally, "H:[cell(<quarter of the screen>)]".
         ResizeWatcher::watch(button, [button, tile, cellWidth] {
@@ -298,6 +302,7 @@ void KivoBaseViewController::resetTimeout()
     slot.screen = this;
     slot.navigation = navigationController();
     slot.seconds = seconds;
+    ++slot.armCount;
     slot.timer = Timer::scheduledTimer(seconds, [] {
         TimeoutSlot& fired = timeoutSlot();
         if (fired.screen) {
@@ -368,6 +373,21 @@ void KivoBaseViewController::cancelTimeout()
     slot.timer.reset();
     slot.screen.clear();
     slot.navigation.clear();
+}
+
+quint64 KivoBaseViewController::timeoutArmCount()
+{
+    return timeoutSlot().armCount;
+}
+
+QSize KivoBaseViewController::screenSize()
+{
+    return gScreenSize;
+}
+
+void KivoBaseViewController::setScreenSize(const QSize& size)
+{
+    gScreenSize = size;
 }
 
 int KivoBaseViewController::tagOf(const QObject* view)

@@ -93,6 +93,14 @@ public:
     static void fireTimeoutNow();
     static void cancelTimeout();
 
+    // The number of times the kiosk timeout has been armed in this process.
+    static quint64 timeoutArmCount();
+
+    // The screen's size in points, which layout rules scale by: the kiosk
+    // canvas (1024 x 768) unless the program or a test sets another.
+    static QSize screenSize();
+    static void setScreenSize(const QSize& size);
+
     // The tag of a view the builders made; -1 when it has none.
     static int tagOf(const QObject* view);
     static void setTag(QObject* view, int tag);

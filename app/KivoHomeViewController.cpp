@@ -121,16 +121,6 @@ void KivoHomeViewController::loadView()
     setView(root);
 }
 
-int KivoHomeViewController::screenHeightOf(const QWidget* view)
-{
-    for (const QWidget* w = view; w != nullptr; w = w->parentWidget()) {
-        if (w->objectName() == QLatin1String("canvas")) {
-            return w->height();
-        }
-    }
-    return view != nullptr ? view->window()->height() : 0;
-}
-
 int KivoHomeViewController::lowerButtonHeightFor(int screenHeight)
 {
     return static_cast<int>(std::lround(screenHeight * 0.43359375));
@@ -140,7 +130,7 @@ void KivoHomeViewController::viewDidLoad()
 {
     KivoBaseViewController::viewDidLoad();
 
-    lowerButtonHeight_ = lowerButtonHeightFor(screenHeightOf(view()));
+    lowerButtonHeight_ = lowerButtonHeightFor(screenSize().height());
 
     auto text = [](const char* key) { return Bundle::runTimeLocalizedStringForKey(QString::fromLatin1(key)); };
     configureButton(matchButton_, text("home.match_my_favourite.title"), text("home.match_my_favourite.body"),
@@ -189,7 +179,7 @@ void KivoHomeViewController::arrangeButtons()
     }
     const int w = root->width();
     const int h = root->height();
-    const int lower = lowerButtonHeight_ > 0 ? lowerButtonHeight_ : lowerButtonHeightFor(screenHeightOf(root));
+    const int lower = lowerButtonHeight_;
     const int upperHeight = qMax(0, h - lower - 3 * kGutter);
     const int upperTop = kGutter;
     const int lowerTop = upperTop + upperHeight + kGutter;

@@ -51,9 +51,6 @@ public:
     // The styled body texts, prepared while loading (not shown).
     QString preparedBody(const QPushButton* button) const;
 
-    // The screen's height: the kiosk canvas the view is drawn on, else the
-    // window holding the view.
-    static int screenHeightOf(const QWidget* view);
     static int lowerButtonHeightFor(int screenHeight);
 
     // What "OK" of "Database Updated" does: ends the process at once with
