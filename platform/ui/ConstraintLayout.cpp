@@ -1,0 +1,558 @@
+#include "platform/ui/ConstraintLayout.h"
+
+#include "platform/core/Logging.h"
+
+#include <QEvent>
+#include <QRegularExpression>
+#include <QRectF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kivo {
+namespace {
+
+constexpr qreal kStandardEdgeGap = 20;
+constexpr qreal kStandardSiblingGap = 8;
+
+enum class Relation { Equal, AtLeast, AtMost };
+
+struct Predicate {
+    Relation relation = Relation::Equal;
+    qreal value = 0;
+};
+
+// A cursor over a format string without spaces.
+class Scanner {
+public:
+    explicit Scanner(QString text) : text_(std::move(text)) {}
+
+    bool atEnd() const { return pos_ >= text_.size(); }
+    QChar peek() const { return atEnd() ? QChar() : text_.at(pos_); }
+    bool take(QChar c)
+    {
+        if (peek() == c) {
+            ++pos_;
+            return true;
+        }
+        return false;
+    }
+    bool take(QLatin1StringView word)
+    {
+        if (QStringView(text_).mid(pos_).startsWith(word)) {
+            pos_ += word.size();
+            return true;
+        }
+        return false;
+    }
+    std::optional<qreal> number()
+    {
+        const qsizetype start = pos_;
+        if (peek() == u'-' || peek() == u'+') {
+            ++pos_;
+        }
+        while (!atEnd() && (peek().isDigit() || peek() == u'.')) {
+            ++pos_;
+        }
+        bool ok = false;
+        const qreal value = QStringView(text_).mid(start, pos_ - start).toDouble(&ok);
+        if (!ok) {
+            pos_ = start;
+            return std::nullopt;
+        }
+        return value;
+    }
+    QString name()
+    {
+        const qsizetype start = pos_;
+        while (!atEnd() && (peek().isLetterOrNumber() || peek() == u'_')) {
+            ++pos_;
+        }
+        return text_.mid(start, pos_ - start);
+    }
+    // One predicate: an optional relation, a number, an optional priority.
+    std::optional<Predicate> predicate()
+    {
+        Predicate result;
+        if (take(QLatin1StringView(">="))) {
+            result.relation = Relation::AtLeast;
+        } else if (take(QLatin1StringView("<="))) {
+            result.relation = Relation::AtMost;
+        } else {
+            take(QLatin1StringView("=="));
+        }
+        const auto value = number();
+        if (!value) {
+            return std::nullopt;
+        }
+        result.value = *value;
+        if (take(u'@') && !number()) {
+            return std::nullopt;
+        }
+        return result;
+    }
+    // "(p, p, ...)" after the opening parenthesis has been taken.
+    std::optional<QList<Predicate>> predicateList()
+    {
+        QList<Predicate> list;
+        do {
+            const auto one = predicate();
+            if (!one) {
+                return std::nullopt;
+            }
+            list.append(*one);
+        } while (take(u','));
+        if (!take(u')')) {
+            return std::nullopt;
+        }
+        return list;
+    }
+
+private:
+    QString text_;
+    qsizetype pos_ = 0;
+};
+
+}  // namespace
+
+ConstraintLayout::ConstraintLayout(QWidget* container) : QObject(container), container_(container)
+{
+    setObjectName(QStringLiteral("constraintLayout"));
+    container_->installEventFilter(this);
+}
+
+ConstraintLayout::~ConstraintLayout() = default;
+
+ConstraintLayout* ConstraintLayout::of(QWidget* container)
+{
+    if (!container) {
+        return nullptr;
+    }
+    if (auto* existing = container->findChild<ConstraintLayout*>(QString(), Qt::FindDirectChildrenOnly)) {
+        return existing;
+    }
+    return new ConstraintLayout(container);
+}
+
+QWidget* ConstraintLayout::container() const
+{
+    return container_;
+}
+
+QString ConstraintLayout::lastError() const
+{
+    return lastError_;
+}
+
+int ConstraintLayout::constraintCount() const
+{
+    return int(rules_.size());
+}
+
+bool ConstraintLayout::fail(const QString& format, const QString& why)
+{
+    lastError_ = QStringLiteral("%1: %2").arg(format, why);
+    qCWarning(lcUi, "Layout rule \"%s\" not added: %s", qPrintable(format), qPrintable(why));
+    return false;
+}
+
+bool ConstraintLayout::addConstraints(const QString& visualFormat, const QHash<QString, QWidget*>& views)
+{
+    QList<Rule> rules;
+    if (!parse(visualFormat, views, rules)) {
+        return false;
+    }
+    for (const Rule& rule : rules) {
+        if (rule.kind == Kind::Size) {
+            setFixed(rule.view, rule.axis, rule.value);
+        } else {
+            rules_.append(rule);
+        }
+    }
+    lastError_.clear();
+    apply();
+    return true;
+}
+
+bool ConstraintLayout::parse(const QString& format, const QHash<QString, QWidget*>& views, QList<Rule>& rules)
+{
+    QString text = format;
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    Scanner in(text);
+    Axis axis = Axis::Horizontal;
+    if (in.take(QLatin1StringView("V:"))) {
+        axis = Axis::Vertical;
+    } else {
+        in.take(QLatin1StringView("H:"));
+    }
+
+    enum class Previous { Nothing, Edge, View };
+    enum class Gap { None, Standard, Explicit };
+    Previous previous = Previous::Nothing;
+    QWidget* previousView = nullptr;
+    Gap gap = Gap::None;
+    qreal gapValue = 0;
+    bool sawView = false;
+    bool closed = false;
+
+    auto gapTo = [&](bool edge) {
+        switch (gap) {
+        case Gap::None:
+            return qreal(0);
+        case Gap::Standard:
+            return edge ? kStandardEdgeGap : kStandardSiblingGap;
+        case Gap::Explicit:
+            break;
+        }
+        return gapValue;
+    };
+
+    while (!in.atEnd()) {
+        if (closed) {
+            return fail(format, QStringLiteral("text after the closing edge"));
+        }
+        if (in.take(u'|')) {
+            if (previous == Previous::View) {
+                rules.append(Rule{Kind::TrailingEdge, axis, previousView, nullptr, gapTo(true)});
+                closed = true;
+            } else if (previous == Previous::Nothing) {
+                previous = Previous::Edge;
+            } else {
+                return fail(format, QStringLiteral("two edges in a row"));
+            }
+            gap = Gap::None;
+            continue;
+        }
+        if (in.take(u'-')) {
+            if (previous == Previous::Nothing) {
+                return fail(format, QStringLiteral("a gap before anything"));
+            }
+            if (in.take(u'(')) {
+                const auto list = in.predicateList();
+                if (!list || list->isEmpty()) {
+                    return fail(format, QStringLiteral("a gap that is not a number"));
+                }
+                gapValue = list->first().value;
+                gap = Gap::Explicit;
+                if (!in.take(u'-')) {
+                    return fail(format, QStringLiteral("a gap without its closing dash"));
+                }
+            } else if (in.peek().isDigit()) {
+                gapValue = *in.number();
+                gap = Gap::Explicit;
+                if (!in.take(u'-')) {
+                    return fail(format, QStringLiteral("a gap without its closing dash"));
+                }
+            } else {
+                gap = Gap::Standard;
+            }
+            continue;
+        }
+        if (in.take(u'[')) {
+            const QString name = in.name();
+            if (name.isEmpty()) {
+                return fail(format, QStringLiteral("a view without a name"));
+            }
+            QWidget* view = views.value(name);
+            if (!view) {
+                view = container_->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+            }
+            if (!view) {
+                return fail(format, QStringLiteral("no view named %1 in the container").arg(name));
+            }
+            if (in.take(u'(')) {
+                const auto list = in.predicateList();
+                if (!list) {
+                    return fail(format, QStringLiteral("a size of %1 that is not a number").arg(name));
+                }
+                for (const Predicate& p : *list) {
+                    const Kind kind = p.relation == Relation::Equal     ? Kind::Size
+                                      : p.relation == Relation::AtLeast ? Kind::MinimumSize
+                                                                        : Kind::MaximumSize;
+                    rules.append(Rule{kind, axis, view, nullptr, p.value});
+                }
+            }
+            if (!in.take(u']')) {
+                return fail(format, QStringLiteral("the view %1 is not closed with ]").arg(name));
+            }
+            if (previous == Previous::Edge) {
+                rules.append(Rule{Kind::LeadingEdge, axis, view, nullptr, gapTo(true)});
+            } else if (previous == Previous::View) {
+                rules.append(Rule{Kind::Follows, axis, previousView, view, gapTo(false)});
+            }
+            previous = Previous::View;
+            previousView = view;
+            gap = Gap::None;
+            sawView = true;
+            continue;
+        }
+        return fail(format, QStringLiteral("unexpected character '%1'").arg(in.peek()));
+    }
+    if (!sawView) {
+        return fail(format, QStringLiteral("no view"));
+    }
+    if (gap != Gap::None) {
+        return fail(format, QStringLiteral("a gap leading nowhere"));
+    }
+    return true;
+}
+
+void ConstraintLayout::setFixed(QWidget* view, Axis axis, qreal value)
+{
+    for (Rule& rule : rules_) {
+        if (rule.kind == Kind::Size && rule.axis == axis && rule.view == view) {
+            rule.value = value;
+            apply();
+            return;
+        }
+    }
+    rules_.append(Rule{Kind::Size, axis, view, nullptr, value});
+    apply();
+}
+
+void ConstraintLayout::centerX(QWidget* view, qreal offset)
+{
+    rules_.append(Rule{Kind::Centre, Axis::Horizontal, view, nullptr, offset});
+    apply();
+}
+
+void ConstraintLayout::centerY(QWidget* view, qreal offset)
+{
+    rules_.append(Rule{Kind::Centre, Axis::Vertical, view, nullptr, offset});
+    apply();
+}
+
+void ConstraintLayout::setWidth(QWidget* view, qreal width)
+{
+    setFixed(view, Axis::Horizontal, width);
+}
+
+void ConstraintLayout::setHeight(QWidget* view, qreal height)
+{
+    setFixed(view, Axis::Vertical, height);
+}
+
+void ConstraintLayout::removeConstraintsFor(QWidget* view)
+{
+    rules_.removeIf([view](const Rule& rule) { return rule.view == view || rule.other == view; });
+}
+
+void ConstraintLayout::clear()
+{
+    rules_.clear();
+}
+
+bool ConstraintLayout::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == container_ &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest ||
+         event->type() == QEvent::Show)) {
+        apply();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+namespace {
+
+// What the rules fix of one view along one axis.
+struct Span {
+    std::optional<qreal> start;
+    std::optional<qreal> end;
+    std::optional<qreal> size;
+    std::optional<qreal> centre;
+    std::optional<qreal> minimum;
+    std::optional<qreal> maximum;
+
+    qreal clamp(qreal value) const
+    {
+        if (maximum) {
+            value = std::min(value, *maximum);
+        }
+        if (minimum) {
+            value = std::max(value, *minimum);
+        }
+        return std::max<qreal>(0, value);
+    }
+    // Derives what follows from what is known; true when something new came.
+    bool derive()
+    {
+        bool changed = false;
+        if (start && end && !size) {
+            size = clamp(*end - *start);
+            changed = true;
+        }
+        if (size && start && !end) {
+            end = *start + *size;
+            changed = true;
+        }
+        if (size && end && !start) {
+            start = *end - *size;
+            changed = true;
+        }
+        if (size && centre && !start && !end) {
+            start = *centre - *size / 2;
+            end = *centre + *size / 2;
+            changed = true;
+        }
+        return changed;
+    }
+};
+
+}  // namespace
+
+void ConstraintLayout::resolve(Axis axis, QHash<QWidget*, QRectF>& frames)
+{
+    const qreal extent = axis == Axis::Horizontal ? container_->width() : container_->height();
+    QHash<QWidget*, Span> spans;
+    for (const Rule& rule : rules_) {
+        if (rule.axis != axis || !rule.view) {
+            continue;
+        }
+        spans[rule.view];
+        if (rule.other) {
+            spans[rule.other];
+        }
+        Span& span = spans[rule.view];
+        switch (rule.kind) {
+        case Kind::LeadingEdge:
+            if (!span.start) {
+                span.start = rule.value;
+            }
+            break;
+        case Kind::TrailingEdge:
+            if (!span.end) {
+                span.end = extent - rule.value;
+            }
+            break;
+        case Kind::Size:
+            if (!span.size) {
+                span.size = span.clamp(rule.value);
+            }
+            break;
+        case Kind::MinimumSize:
+            span.minimum = rule.value;
+            break;
+        case Kind::MaximumSize:
+            span.maximum = rule.value;
+            break;
+        case Kind::Centre:
+            if (!span.centre) {
+                span.centre = extent / 2 + rule.value;
+            }
+            break;
+        case Kind::Follows:
+            break;
+        }
+    }
+
+    auto propagate = [&] {
+        bool changed = true;
+        while (changed) {
+            changed = false;
+            for (auto it = spans.begin(); it != spans.end(); ++it) {
+                changed |= it->derive();
+            }
+            for (const Rule& rule : rules_) {
+                if (rule.axis != axis || rule.kind != Kind::Follows || !rule.view || !rule.other) {
+                    continue;
+                }
+                Span& before = spans[rule.view];
+                Span& after = spans[rule.other];
+                if (before.end && !after.start) {
+                    after.start = *before.end + rule.value;
+                    changed = true;
+                }
+                if (after.start && !before.end) {
+                    before.end = *after.start - rule.value;
+                    changed = true;
+                }
+            }
+        }
+    };
+
+    propagate();
+    // A view fixed at one edge (or at its centre) but not in size takes its
+    // size hint, which may place its neighbours in turn. One view at a time,
+    // in the order of the rules, so that a chain is sized from its start.
+    for (;;) {
+        QWidget* next = nullptr;
+        for (const Rule& rule : rules_) {
+            for (QWidget* view : {rule.view.data(), rule.other.data()}) {
+                if (!next && view && rule.axis == axis) {
+                    const Span& span = spans[view];
+                    if (!span.size && (span.start || span.end || span.centre)) {
+                        next = view;
+                    }
+                }
+            }
+        }
+        if (!next) {
+            break;
+        }
+        const QSize hint = next->sizeHint();
+        qreal natural = 0;
+        if (axis == Axis::Horizontal) {
+            natural = hint.width();
+        } else if (next->hasHeightForWidth()) {
+            const qreal width = frames.contains(next) ? frames[next].width() : next->width();
+            natural = next->heightForWidth(int(std::lround(width)));
+        } else {
+            natural = hint.height();
+        }
+        spans[next].size = spans[next].clamp(std::max<qreal>(0, natural));
+        propagate();
+    }
+
+    for (auto it = spans.begin(); it != spans.end(); ++it) {
+        QWidget* view = it.key();
+        const Span& span = *it;
+        QRectF frame = frames.contains(view) ? frames[view] : QRectF(view->geometry());
+        // The start edge and the size win over the end edge where they
+        // disagree (a size bound, or rules asking too much).
+        std::optional<qreal> start = span.start;
+        if (!start && span.end && span.size) {
+            start = *span.end - *span.size;
+        }
+        if (start && span.size) {
+            if (axis == Axis::Horizontal) {
+                frame.setLeft(*start);
+                frame.setWidth(*span.size);
+            } else {
+                frame.setTop(*start);
+                frame.setHeight(*span.size);
+            }
+        } else if (span.size) {
+            if (axis == Axis::Horizontal) {
+                frame.setWidth(*span.size);
+            } else {
+                frame.setHeight(*span.size);
+            }
+        }
+        frames[view] = frame;
+    }
+}
+
+void ConstraintLayout::apply()
+{
+    if (applying_) {
+        return;
+    }
+    applying_ = true;
+    rules_.removeIf([](const Rule& rule) { return !rule.view || (rule.kind == Kind::Follows && !rule.other); });
+    QHash<QWidget*, QRectF> frames;
+    resolve(Axis::Horizontal, frames);
+    resolve(Axis::Vertical, frames);
+    for (auto it = frames.begin(); it != frames.end(); ++it) {
+        const QRectF& f = it.value();
+        const int left = int(std::lround(f.left()));
+        const int top = int(std::lround(f.top()));
+        const QRect rect(left, top, std::max(0, int(std::lround(f.right())) - left),
+                         std::max(0, int(std::lround(f.bottom())) - top));
+        if (it.key()->geometry() != rect) {
+            it.key()->setGeometry(rect);
+        }
+    }
+    applying_ = false;
+}
+
+}  // namespace kivo
