@@ -4,7 +4,74 @@
 <context>
     <name>Localizable</name>
     <message><source>all.back</source><translation>Back</translation></message>
+    <message><source>home.match_my_favourite.title</source><translation>MATCH MY FAVOURITE</translation></message>
+    <message><source>home.match_my_favourite.body</source><translation>Tell us the fragrance you love and discover new scents with the same character.</translation></message>
+    <message><source>home.explore_families.title</source><translation>EXPLORE FAMILIES</translation></message>
+    <message><source>home.explore_families.body</source><translation>Turn the fragrance wheel and explore the fourteen families of scent.</translation></message>
+    <message><source>home.search_by_scent.title</source><translation>SEARCH BY SCENT</translation></message>
+    <message><source>home.search_by_scent.body</source><translation>Choose an ingredient you love, from rose to vanilla, and find the fragrances built around it.</translation></message>
+    <message><source>home.browse_by_style.title</source><translation>BROWSE BY STYLE</translation></message>
+    <message><source>home.browse_by_style.body</source><translation>From fresh to sensual: find the mood that suits you.</translation></message>
+    <message><source>home.search_by_brand.title</source><translation>SEARCH BY BRAND</translation></message>
+    <message><source>home.search_by_brand.body</source><translation>Go straight to the fragrances of your favourite house.</translation></message>
     <message><source>intro.title</source><translation>WELCOME TO %@</translation></message>
+    <message><source>intro.body</source><translation>Find your next fragrance in a few touches. Search for a scent you already love, explore the fragrance families or browse by style, then ask our team to try it.</translation></message>
     <message><source>intro.get_started</source><translation>Get started</translation></message>
+    <message><source>intro.brought_to_you</source><translation>Your fragrance finder · © %d</translation></message>
+    <message><source>match_my_favourite_perfume.search_box</source><translation>Type the name of a fragrance you love</translation></message>
+    <message><source>search_by_brand.search_box</source><translation>Type a brand name</translation></message>
+    <message><source>search_by_scent.search_box</source><translation>Type an ingredient, such as rose or vanilla</translation></message>
+    <message><source>results.brand.title</source><translation>Fragrances by %@</translation></message>
+    <message><source>results.note.title</source><translation>Fragrances with %@</translation></message>
+    <message><source>results.scent.title</source><translation>%@ fragrances</translation></message>
+    <message><source>explore.water.title</source><translation>Water</translation></message>
+    <message><source>explore.water.body</source><translation>Clean and airy, like a sea breeze: aquatic and ozonic notes bring the freshness of water and open skies.</translation></message>
+    <message><source>explore.green.title</source><translation>Green</translation></message>
+    <message><source>explore.green.body</source><translation>Crisp leaves, cut grass and galbanum: lively, natural scents with the energy of a spring garden.</translation></message>
+    <message><source>explore.fruity.title</source><translation>Fruity</translation></message>
+    <message><source>explore.fruity.body</source><translation>Juicy and joyful: peach, pear, red berries and tropical fruit for a bright, playful trail.</translation></message>
+    <message><source>explore.floral.title</source><translation>Floral</translation></message>
+    <message><source>explore.floral.body</source><translation>The heart of perfumery: fresh bouquets of rose, jasmine, peony and lily of the valley.</translation></message>
+    <message><source>explore.soft_floral.title</source><translation>Soft Floral</translation></message>
+    <message><source>explore.soft_floral.body</source><translation>Powdery and tender: soft flowers, iris and aldehydes wrapped in a delicate, comforting veil.</translation></message>
+    <message><source>explore.floral_oriental.title</source><translation>Floral Oriental</translation></message>
+    <message><source>explore.floral_oriental.body</source><translation>Rich white flowers meet warm spices and amber: radiant, feminine and unforgettable.</translation></message>
+    <message><source>explore.soft_oriental.title</source><translation>Soft Oriental</translation></message>
+    <message><source>explore.soft_oriental.body</source><translation>Soft incense, amber and vanilla with a touch of flowers: warm, cosy and sensual.</translation></message>
+    <message><source>explore.oriental.title</source><translation>Oriental</translation></message>
+    <message><source>explore.oriental.body</source><translation>Deep, opulent and exotic: resins, spices and vanilla that glow on the skin.</translation></message>
+    <message><source>explore.woody_oriental.title</source><translation>Woody Oriental</translation></message>
+    <message><source>explore.woody_oriental.body</source><translation>Precious woods with a warm, spicy heart: sandalwood, patchouli and amber in perfect balance.</translation></message>
+    <message><source>explore.woods.title</source><translation>Woods</translation></message>
+    <message><source>explore.woods.body</source><translation>Cedar, sandalwood and vetiver: dry, elegant woods with quiet strength.</translation></message>
+    <message><source>explore.mossy_woods.title</source><translation>Mossy Woods</translation></message>
+    <message><source>explore.mossy_woods.body</source><translation>Oakmoss, amber and woods: the timeless elegance of the classic chypre.</translation></message>
+    <message><source>explore.dry_woods.title</source><translation>Dry Woods</translation></message>
+    <message><source>explore.dry_woods.body</source><translation>Smoky woods, leather and toasted notes: bold, dry and full of character.</translation></message>
+    <message><source>explore.aromatic.title</source><translation>Aromatic</translation></message>
+    <message><source>explore.aromatic.body</source><translation>Lavender, rosemary, sage and fresh herbs: clean, confident and classic.</translation></message>
+    <message><source>explore.citrus.title</source><translation>Citrus</translation></message>
+    <message><source>explore.citrus.body</source><translation>Bergamot, lemon and mandarin: sparkling, uplifting and full of sunshine.</translation></message>
+    <message><source>wheel.see_all</source><translation>SEE ALL</translation></message>
+    <message><source>fragrance.view_pyramid</source><translation>View pyramid</translation></message>
+    <message><source>fragrance.view_bottle</source><translation>View bottle</translation></message>
+    <message><source>fragrance.new_fragrance</source><translation>NEW</translation></message>
+    <message><source>fragrance.online_only</source><translation>ONLINE ONLY</translation></message>
+    <message><source>fragrance.similar_fragrances</source><translation>YOU MAY ALSO LIKE</translation></message>
+    <message><source>fragrance.sex.feminine.button_scent</source><translation>Her matching scents</translation></message>
+    <message><source>fragrance.sex.masculine.button_scent</source><translation>His matching scents</translation></message>
+    <message><source>fragrance.sex.shared.button_scent</source><translation>Scents to share</translation></message>
+    <message><source>not_stocked.recommendations.title</source><translation>WE HAVE SOMETHING FOR YOU</translation></message>
+    <message><source>not_stocked.recommended</source><translation>We don't stock this fragrance in our shop, but our experts recommend these similar fragrances for you to discover today.</translation></message>
+    <message><source>not_stocked.new_match</source><translation>SHOW ME OTHERS</translation></message>
+    <message><source>not_stocked.based_on</source><translation>Based on %@</translation></message>
+    <message><source>Delicious</source><translation>Delicious</translation></message>
+    <message><source>Earthy</source><translation>Earthy</translation></message>
+    <message><source>Elegant</source><translation>Elegant</translation></message>
+    <message><source>Fresh</source><translation>Fresh</translation></message>
+    <message><source>Fun &amp; Fruity</source><translation>Fun &amp; Fruity</translation></message>
+    <message><source>Romantic</source><translation>Romantic</translation></message>
+    <message><source>Sensual</source><translation>Sensual</translation></message>
+    <message><source>Suave</source><translation>Suave</translation></message>
 </context>
 </TS>

@@ -1,0 +1,77 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de">
+<context>
+    <name>Localizable</name>
+    <message><source>all.back</source><translation>Zurück</translation></message>
+    <message><source>home.match_my_favourite.title</source><translation>WIE MEIN LIEBLINGSDUFT</translation></message>
+    <message><source>home.match_my_favourite.body</source><translation>Nennen Sie uns Ihren Lieblingsduft und entdecken Sie neue Düfte mit demselben Charakter.</translation></message>
+    <message><source>home.explore_families.title</source><translation>DUFTFAMILIEN ENTDECKEN</translation></message>
+    <message><source>home.explore_families.body</source><translation>Drehen Sie das Duftrad und entdecken Sie die vierzehn Duftfamilien.</translation></message>
+    <message><source>home.search_by_scent.title</source><translation>NACH DUFTNOTE SUCHEN</translation></message>
+    <message><source>home.search_by_scent.body</source><translation>Wählen Sie eine Zutat, die Sie lieben, von Rose bis Vanille, und finden Sie die Düfte, die um sie herum komponiert sind.</translation></message>
+    <message><source>home.browse_by_style.title</source><translation>NACH STIL STÖBERN</translation></message>
+    <message><source>home.browse_by_style.body</source><translation>Von frisch bis sinnlich: Finden Sie die Stimmung, die zu Ihnen passt.</translation></message>
+    <message><source>home.search_by_brand.title</source><translation>NACH MARKE SUCHEN</translation></message>
+    <message><source>home.search_by_brand.body</source><translation>Direkt zu den Düften Ihrer Lieblingsmarke.</translation></message>
+    <message><source>intro.title</source><translation>WILLKOMMEN BEI %@</translation></message>
+    <message><source>intro.body</source><translation>Finden Sie Ihren nächsten Duft mit wenigen Berührungen. Suchen Sie einen Duft, den Sie bereits lieben, entdecken Sie die Duftfamilien oder stöbern Sie nach Stil – und fragen Sie unser Team nach einer Probe.</translation></message>
+    <message><source>intro.get_started</source><translation>Los geht's</translation></message>
+    <message><source>intro.brought_to_you</source><translation>Ihr Duftberater · © %d</translation></message>
+    <message><source>match_my_favourite_perfume.search_box</source><translation>Geben Sie den Namen Ihres Lieblingsdufts ein</translation></message>
+    <message><source>search_by_brand.search_box</source><translation>Geben Sie einen Markennamen ein</translation></message>
+    <message><source>search_by_scent.search_box</source><translation>Geben Sie eine Zutat ein, zum Beispiel Rose oder Vanille</translation></message>
+    <message><source>results.brand.title</source><translation>Düfte von %@</translation></message>
+    <message><source>results.note.title</source><translation>Düfte mit %@</translation></message>
+    <message><source>results.scent.title</source><translation>Auswahl: %@</translation></message>
+    <message><source>explore.water.title</source><translation>Aquatisch</translation></message>
+    <message><source>explore.water.body</source><translation>Klar und luftig wie eine Meeresbrise: aquatische und ozonige Noten bringen die Frische von Wasser und weitem Himmel.</translation></message>
+    <message><source>explore.green.title</source><translation>Grün</translation></message>
+    <message><source>explore.green.body</source><translation>Knackige Blätter, frisch gemähtes Gras und Galbanum: lebendige, natürliche Düfte mit der Energie eines Frühlingsgartens.</translation></message>
+    <message><source>explore.fruity.title</source><translation>Fruchtig</translation></message>
+    <message><source>explore.fruity.body</source><translation>Saftig und fröhlich: Pfirsich, Birne, rote Beeren und tropische Früchte für eine strahlende, verspielte Spur.</translation></message>
+    <message><source>explore.floral.title</source><translation>Blumig</translation></message>
+    <message><source>explore.floral.body</source><translation>Das Herz der Parfümerie: frische Sträuße aus Rose, Jasmin, Pfingstrose und Maiglöckchen.</translation></message>
+    <message><source>explore.soft_floral.title</source><translation>Sanft blumig</translation></message>
+    <message><source>explore.soft_floral.body</source><translation>Pudrig und zart: sanfte Blüten, Iris und Aldehyde, gehüllt in einen feinen, wohligen Schleier.</translation></message>
+    <message><source>explore.floral_oriental.title</source><translation>Blumig orientalisch</translation></message>
+    <message><source>explore.floral_oriental.body</source><translation>Üppige weiße Blüten treffen auf warme Gewürze und Amber: strahlend, feminin und unvergesslich.</translation></message>
+    <message><source>explore.soft_oriental.title</source><translation>Sanft orientalisch</translation></message>
+    <message><source>explore.soft_oriental.body</source><translation>Sanfter Weihrauch, Amber und Vanille mit einem Hauch von Blüten: warm, geborgen und sinnlich.</translation></message>
+    <message><source>explore.oriental.title</source><translation>Orientalisch</translation></message>
+    <message><source>explore.oriental.body</source><translation>Tief, opulent und exotisch: Harze, Gewürze und Vanille, die auf der Haut leuchten.</translation></message>
+    <message><source>explore.woody_oriental.title</source><translation>Holzig orientalisch</translation></message>
+    <message><source>explore.woody_oriental.body</source><translation>Kostbare Hölzer mit einem warmen, würzigen Herzen: Sandelholz, Patschuli und Amber in perfekter Balance.</translation></message>
+    <message><source>explore.woods.title</source><translation>Holzig</translation></message>
+    <message><source>explore.woods.body</source><translation>Zeder, Sandelholz und Vetiver: trockene, elegante Hölzer mit stiller Kraft.</translation></message>
+    <message><source>explore.mossy_woods.title</source><translation>Moosig holzig</translation></message>
+    <message><source>explore.mossy_woods.body</source><translation>Eichenmoos, Amber und Hölzer: die zeitlose Eleganz des klassischen Chypre.</translation></message>
+    <message><source>explore.dry_woods.title</source><translation>Trockene Hölzer</translation></message>
+    <message><source>explore.dry_woods.body</source><translation>Rauchige Hölzer, Leder und geröstete Noten: kühn, trocken und voller Charakter.</translation></message>
+    <message><source>explore.aromatic.title</source><translation>Aromatisch</translation></message>
+    <message><source>explore.aromatic.body</source><translation>Lavendel, Rosmarin, Salbei und frische Kräuter: klar, selbstbewusst und klassisch.</translation></message>
+    <message><source>explore.citrus.title</source><translation>Zitrus</translation></message>
+    <message><source>explore.citrus.body</source><translation>Bergamotte, Zitrone und Mandarine: spritzig, belebend und voller Sonne.</translation></message>
+    <message><source>wheel.see_all</source><translation>ALLE ANSEHEN</translation></message>
+    <message><source>fragrance.view_pyramid</source><translation>Duftpyramide ansehen</translation></message>
+    <message><source>fragrance.view_bottle</source><translation>Flakon ansehen</translation></message>
+    <message><source>fragrance.new_fragrance</source><translation>NEU</translation></message>
+    <message><source>fragrance.online_only</source><translation>NUR ONLINE</translation></message>
+    <message><source>fragrance.similar_fragrances</source><translation>DAS KÖNNTE IHNEN AUCH GEFALLEN</translation></message>
+    <message><source>fragrance.sex.feminine.button_scent</source><translation>Passende Düfte für sie</translation></message>
+    <message><source>fragrance.sex.masculine.button_scent</source><translation>Passende Düfte für ihn</translation></message>
+    <message><source>fragrance.sex.shared.button_scent</source><translation>Düfte für beide</translation></message>
+    <message><source>not_stocked.recommendations.title</source><translation>WIR HABEN ETWAS FÜR SIE</translation></message>
+    <message><source>not_stocked.recommended</source><translation>Diesen Duft führen wir in unserem Geschäft nicht, aber unsere Experten empfehlen Ihnen diese ähnlichen Düfte, die Sie heute entdecken können.</translation></message>
+    <message><source>not_stocked.new_match</source><translation>ANDERE VORSCHLÄGE</translation></message>
+    <message><source>not_stocked.based_on</source><translation>Basierend auf %@</translation></message>
+    <message><source>Delicious</source><translation>Köstlich</translation></message>
+    <message><source>Earthy</source><translation>Erdig</translation></message>
+    <message><source>Elegant</source><translation>Elegant</translation></message>
+    <message><source>Fresh</source><translation>Frisch</translation></message>
+    <message><source>Fun &amp; Fruity</source><translation>Fruchtig und fröhlich</translation></message>
+    <message><source>Romantic</source><translation>Romantisch</translation></message>
+    <message><source>Sensual</source><translation>Sinnlich</translation></message>
+    <message><source>Suave</source><translation>Kultiviert</translation></message>
+</context>
+</TS>

@@ -1,0 +1,77 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr">
+<context>
+    <name>Localizable</name>
+    <message><source>all.back</source><translation>Retour</translation></message>
+    <message><source>home.match_my_favourite.title</source><translation>MON PARFUM PRÉFÉRÉ</translation></message>
+    <message><source>home.match_my_favourite.body</source><translation>Indiquez le parfum que vous aimez et découvrez de nouvelles fragrances au même caractère.</translation></message>
+    <message><source>home.explore_families.title</source><translation>EXPLORER LES FAMILLES</translation></message>
+    <message><source>home.explore_families.body</source><translation>Faites tourner la roue des parfums et explorez les quatorze familles olfactives.</translation></message>
+    <message><source>home.search_by_scent.title</source><translation>RECHERCHER PAR NOTE</translation></message>
+    <message><source>home.search_by_scent.body</source><translation>Choisissez un ingrédient que vous aimez, de la rose à la vanille, et trouvez les parfums construits autour de lui.</translation></message>
+    <message><source>home.browse_by_style.title</source><translation>PARCOURIR PAR STYLE</translation></message>
+    <message><source>home.browse_by_style.body</source><translation>Du frais au sensuel : trouvez l'humeur qui vous ressemble.</translation></message>
+    <message><source>home.search_by_brand.title</source><translation>RECHERCHER PAR MARQUE</translation></message>
+    <message><source>home.search_by_brand.body</source><translation>Accédez directement aux parfums de votre maison préférée.</translation></message>
+    <message><source>intro.title</source><translation>BIENVENUE CHEZ %@</translation></message>
+    <message><source>intro.body</source><translation>Trouvez votre prochain parfum en quelques gestes. Recherchez un parfum que vous aimez déjà, explorez les familles olfactives ou parcourez les styles, puis demandez à notre équipe de vous le faire essayer.</translation></message>
+    <message><source>intro.get_started</source><translation>Commencer</translation></message>
+    <message><source>intro.brought_to_you</source><translation>Votre guide des parfums · © %d</translation></message>
+    <message><source>match_my_favourite_perfume.search_box</source><translation>Saisissez le nom d'un parfum que vous aimez</translation></message>
+    <message><source>search_by_brand.search_box</source><translation>Saisissez un nom de marque</translation></message>
+    <message><source>search_by_scent.search_box</source><translation>Saisissez un ingrédient, par exemple rose ou vanille</translation></message>
+    <message><source>results.brand.title</source><translation>Parfums de %@</translation></message>
+    <message><source>results.note.title</source><translation>Parfums avec la note %@</translation></message>
+    <message><source>results.scent.title</source><translation>Sélection : %@</translation></message>
+    <message><source>explore.water.title</source><translation>Aquatique</translation></message>
+    <message><source>explore.water.body</source><translation>Pur et aérien comme une brise marine : les notes aquatiques et ozoniques apportent la fraîcheur de l'eau et du grand air.</translation></message>
+    <message><source>explore.green.title</source><translation>Vert</translation></message>
+    <message><source>explore.green.body</source><translation>Feuilles croquantes, herbe coupée et galbanum : des parfums vifs et naturels, pleins de l'énergie d'un jardin au printemps.</translation></message>
+    <message><source>explore.fruity.title</source><translation>Fruité</translation></message>
+    <message><source>explore.fruity.body</source><translation>Juteux et joyeux : pêche, poire, fruits rouges et fruits exotiques pour un sillage lumineux et espiègle.</translation></message>
+    <message><source>explore.floral.title</source><translation>Floral</translation></message>
+    <message><source>explore.floral.body</source><translation>Le cœur de la parfumerie : de frais bouquets de rose, de jasmin, de pivoine et de muguet.</translation></message>
+    <message><source>explore.soft_floral.title</source><translation>Floral doux</translation></message>
+    <message><source>explore.soft_floral.body</source><translation>Poudré et tendre : des fleurs douces, l'iris et les aldéhydes enveloppés d'un voile délicat et réconfortant.</translation></message>
+    <message><source>explore.floral_oriental.title</source><translation>Floral oriental</translation></message>
+    <message><source>explore.floral_oriental.body</source><translation>De riches fleurs blanches rencontrent les épices chaudes et l'ambre : un parfum radieux, féminin et inoubliable.</translation></message>
+    <message><source>explore.soft_oriental.title</source><translation>Oriental doux</translation></message>
+    <message><source>explore.soft_oriental.body</source><translation>Encens doux, ambre et vanille avec une touche florale : chaleureux, enveloppant et sensuel.</translation></message>
+    <message><source>explore.oriental.title</source><translation>Oriental</translation></message>
+    <message><source>explore.oriental.body</source><translation>Profond, opulent et exotique : des résines, des épices et de la vanille qui illuminent la peau.</translation></message>
+    <message><source>explore.woody_oriental.title</source><translation>Boisé oriental</translation></message>
+    <message><source>explore.woody_oriental.body</source><translation>Des bois précieux au cœur chaud et épicé : santal, patchouli et ambre en parfait équilibre.</translation></message>
+    <message><source>explore.woods.title</source><translation>Boisé</translation></message>
+    <message><source>explore.woods.body</source><translation>Cèdre, santal et vétiver : des bois secs et élégants, d'une force tranquille.</translation></message>
+    <message><source>explore.mossy_woods.title</source><translation>Boisé mousse</translation></message>
+    <message><source>explore.mossy_woods.body</source><translation>Mousse de chêne, ambre et bois : l'élégance intemporelle du chypre classique.</translation></message>
+    <message><source>explore.dry_woods.title</source><translation>Bois secs</translation></message>
+    <message><source>explore.dry_woods.body</source><translation>Bois fumés, cuir et notes grillées : audacieux, secs et pleins de caractère.</translation></message>
+    <message><source>explore.aromatic.title</source><translation>Aromatique</translation></message>
+    <message><source>explore.aromatic.body</source><translation>Lavande, romarin, sauge et herbes fraîches : net, assuré et classique.</translation></message>
+    <message><source>explore.citrus.title</source><translation>Hespéridé</translation></message>
+    <message><source>explore.citrus.body</source><translation>Bergamote, citron et mandarine : pétillant, tonique et plein de soleil.</translation></message>
+    <message><source>wheel.see_all</source><translation>TOUT VOIR</translation></message>
+    <message><source>fragrance.view_pyramid</source><translation>Voir la pyramide</translation></message>
+    <message><source>fragrance.view_bottle</source><translation>Voir le flacon</translation></message>
+    <message><source>fragrance.new_fragrance</source><translation>NOUVEAU</translation></message>
+    <message><source>fragrance.online_only</source><translation>EN LIGNE UNIQUEMENT</translation></message>
+    <message><source>fragrance.similar_fragrances</source><translation>VOUS AIMEREZ AUSSI</translation></message>
+    <message><source>fragrance.sex.feminine.button_scent</source><translation>Ses parfums à elle</translation></message>
+    <message><source>fragrance.sex.masculine.button_scent</source><translation>Ses parfums à lui</translation></message>
+    <message><source>fragrance.sex.shared.button_scent</source><translation>Parfums à partager</translation></message>
+    <message><source>not_stocked.recommendations.title</source><translation>NOUS AVONS CE QU'IL VOUS FAUT</translation></message>
+    <message><source>not_stocked.recommended</source><translation>Ce parfum n'est pas disponible dans notre boutique, mais nos experts vous recommandent ces parfums proches, à découvrir dès aujourd'hui.</translation></message>
+    <message><source>not_stocked.new_match</source><translation>AUTRES SUGGESTIONS</translation></message>
+    <message><source>not_stocked.based_on</source><translation>Sélection inspirée de [Fragrance] by [Brand]</translation></message>
+    <message><source>Delicious</source><translation>Gourmand</translation></message>
+    <message><source>Earthy</source><translation>Terreux</translation></message>
+    <message><source>Elegant</source><translation>Élégant</translation></message>
+    <message><source>Fresh</source><translation>Frais</translation></message>
+    <message><source>Fun &amp; Fruity</source><translation>Fruité et pétillant</translation></message>
+    <message><source>Romantic</source><translation>Romantique</translation></message>
+    <message><source>Sensual</source><translation>Sensuel</translation></message>
+    <message><source>Suave</source><translation>Raffiné</translation></message>
+</context>
+</TS>

@@ -1,0 +1,77 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="nl">
+<context>
+    <name>Localizable</name>
+    <message><source>all.back</source><translation>Terug</translation></message>
+    <message><source>home.match_my_favourite.title</source><translation>ZOALS MIJN FAVORIET</translation></message>
+    <message><source>home.match_my_favourite.body</source><translation>Vertel ons welke geur je lekker vindt en ontdek nieuwe geuren met hetzelfde karakter.</translation></message>
+    <message><source>home.explore_families.title</source><translation>ONTDEK DE FAMILIES</translation></message>
+    <message><source>home.explore_families.body</source><translation>Draai aan het geurwiel en ontdek de veertien geurfamilies.</translation></message>
+    <message><source>home.search_by_scent.title</source><translation>ZOEK OP GEURNOOT</translation></message>
+    <message><source>home.search_by_scent.body</source><translation>Kies een ingrediënt waar je van houdt, van roos tot vanille, en vind de geuren die eromheen zijn opgebouwd.</translation></message>
+    <message><source>home.browse_by_style.title</source><translation>BLADER OP STIJL</translation></message>
+    <message><source>home.browse_by_style.body</source><translation>Van fris tot sensueel: vind de sfeer die bij je past.</translation></message>
+    <message><source>home.search_by_brand.title</source><translation>ZOEK OP MERK</translation></message>
+    <message><source>home.search_by_brand.body</source><translation>Ga direct naar de geuren van je favoriete merk.</translation></message>
+    <message><source>intro.title</source><translation>WELKOM BIJ %@</translation></message>
+    <message><source>intro.body</source><translation>Vind je volgende geur in een paar aanrakingen. Zoek een geur die je al kent, ontdek de geurfamilies of blader op stijl, en vraag ons team om hem te proberen.</translation></message>
+    <message><source>intro.get_started</source><translation>Beginnen</translation></message>
+    <message><source>intro.brought_to_you</source><translation>Jouw geurgids · © %d</translation></message>
+    <message><source>match_my_favourite_perfume.search_box</source><translation>Typ de naam van een geur die je lekker vindt</translation></message>
+    <message><source>search_by_brand.search_box</source><translation>Typ een merknaam</translation></message>
+    <message><source>search_by_scent.search_box</source><translation>Typ een ingrediënt, bijvoorbeeld roos of vanille</translation></message>
+    <message><source>results.brand.title</source><translation>Geuren van %@</translation></message>
+    <message><source>results.note.title</source><translation>Geuren met %@</translation></message>
+    <message><source>results.scent.title</source><translation>Selectie: %@</translation></message>
+    <message><source>explore.water.title</source><translation>Aquatisch</translation></message>
+    <message><source>explore.water.body</source><translation>Schoon en luchtig als een zeebries: aquatische en ozonische noten brengen de frisheid van water en open lucht.</translation></message>
+    <message><source>explore.green.title</source><translation>Groen</translation></message>
+    <message><source>explore.green.body</source><translation>Knapperige bladeren, gemaaid gras en galbanum: levendige, natuurlijke geuren met de energie van een lentetuin.</translation></message>
+    <message><source>explore.fruity.title</source><translation>Fruitig</translation></message>
+    <message><source>explore.fruity.body</source><translation>Sappig en vrolijk: perzik, peer, rode vruchten en tropisch fruit voor een stralend, speels spoor.</translation></message>
+    <message><source>explore.floral.title</source><translation>Bloemig</translation></message>
+    <message><source>explore.floral.body</source><translation>Het hart van de parfumerie: frisse boeketten van roos, jasmijn, pioen en lelietje-van-dalen.</translation></message>
+    <message><source>explore.soft_floral.title</source><translation>Zacht bloemig</translation></message>
+    <message><source>explore.soft_floral.body</source><translation>Poederig en teder: zachte bloemen, iris en aldehyden in een fijne, troostende sluier.</translation></message>
+    <message><source>explore.floral_oriental.title</source><translation>Bloemig oosters</translation></message>
+    <message><source>explore.floral_oriental.body</source><translation>Rijke witte bloemen ontmoeten warme specerijen en amber: stralend, vrouwelijk en onvergetelijk.</translation></message>
+    <message><source>explore.soft_oriental.title</source><translation>Zacht oosters</translation></message>
+    <message><source>explore.soft_oriental.body</source><translation>Zachte wierook, amber en vanille met een vleugje bloemen: warm, knus en sensueel.</translation></message>
+    <message><source>explore.oriental.title</source><translation>Oosters</translation></message>
+    <message><source>explore.oriental.body</source><translation>Diep, weelderig en exotisch: harsen, specerijen en vanille die op de huid gloeien.</translation></message>
+    <message><source>explore.woody_oriental.title</source><translation>Houtachtig oosters</translation></message>
+    <message><source>explore.woody_oriental.body</source><translation>Kostbare houtsoorten met een warm, kruidig hart: sandelhout, patchoeli en amber in perfecte balans.</translation></message>
+    <message><source>explore.woods.title</source><translation>Houtachtig</translation></message>
+    <message><source>explore.woods.body</source><translation>Ceder, sandelhout en vetiver: droge, elegante houtgeuren met stille kracht.</translation></message>
+    <message><source>explore.mossy_woods.title</source><translation>Mossig hout</translation></message>
+    <message><source>explore.mossy_woods.body</source><translation>Eikenmos, amber en hout: de tijdloze elegantie van de klassieke chypre.</translation></message>
+    <message><source>explore.dry_woods.title</source><translation>Droog hout</translation></message>
+    <message><source>explore.dry_woods.body</source><translation>Rokerig hout, leer en geroosterde noten: gedurfd, droog en vol karakter.</translation></message>
+    <message><source>explore.aromatic.title</source><translation>Aromatisch</translation></message>
+    <message><source>explore.aromatic.body</source><translation>Lavendel, rozemarijn, salie en frisse kruiden: schoon, zelfverzekerd en klassiek.</translation></message>
+    <message><source>explore.citrus.title</source><translation>Citrus</translation></message>
+    <message><source>explore.citrus.body</source><translation>Bergamot, citroen en mandarijn: sprankelend, opwekkend en vol zon.</translation></message>
+    <message><source>wheel.see_all</source><translation>ALLES BEKIJKEN</translation></message>
+    <message><source>fragrance.view_pyramid</source><translation>Bekijk de piramide</translation></message>
+    <message><source>fragrance.view_bottle</source><translation>Bekijk de flacon</translation></message>
+    <message><source>fragrance.new_fragrance</source><translation>NIEUW</translation></message>
+    <message><source>fragrance.online_only</source><translation>ALLEEN ONLINE</translation></message>
+    <message><source>fragrance.similar_fragrances</source><translation>MISSCHIEN OOK IETS VOOR JOU</translation></message>
+    <message><source>fragrance.sex.feminine.button_scent</source><translation>Haar bijpassende geuren</translation></message>
+    <message><source>fragrance.sex.masculine.button_scent</source><translation>Zijn bijpassende geuren</translation></message>
+    <message><source>fragrance.sex.shared.button_scent</source><translation>Geuren om te delen</translation></message>
+    <message><source>not_stocked.recommendations.title</source><translation>WE HEBBEN IETS VOOR JE</translation></message>
+    <message><source>not_stocked.recommended</source><translation>Deze geur hebben we niet in onze winkel, maar onze experts raden je deze vergelijkbare geuren aan om vandaag te ontdekken.</translation></message>
+    <message><source>not_stocked.new_match</source><translation>ANDERE SUGGESTIES</translation></message>
+    <message><source>not_stocked.based_on</source><translation>Gebaseerd op [Fragrance] by [Brand]</translation></message>
+    <message><source>Delicious</source><translation>Verrukkelijk</translation></message>
+    <message><source>Earthy</source><translation>Aards</translation></message>
+    <message><source>Elegant</source><translation>Elegant</translation></message>
+    <message><source>Fresh</source><translation>Fris</translation></message>
+    <message><source>Fun &amp; Fruity</source><translation>Vrolijk en fruitig</translation></message>
+    <message><source>Romantic</source><translation>Romantisch</translation></message>
+    <message><source>Sensual</source><translation>Sensueel</translation></message>
+    <message><source>Suave</source><translation>Verfijnd</translation></message>
+</context>
+</TS>
