@@ -1,10 +1,12 @@
 #include "tests/sync/SyncTestSupport.h"
+#include "tools/catalogue/sample/SampleCatalogue.h"
 
 #include <httplib.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -151,6 +153,26 @@ TEST_F(ServiceTest, PicturesAreServedFromTheirFolderOnlyAndWithoutToken)
         EXPECT_EQ(res->status, 404);
         EXPECT_EQ(res->body.find("private"), std::string::npos);
     }
+}
+
+TEST_F(ServiceTest, TheSampleCataloguesPicturesAreRenderedOnRequest)
+{
+    const QString catalogue = scratch_.filePath("sample.sqlite");
+    ASSERT_TRUE(sample::writeSampleCatalogue(catalogue, {5, 7}).isEmpty());
+    ServiceProcess service({"--token", kToken, "--store", storeFile(), "--catalogue", catalogue});
+    ASSERT_TRUE(service.isListening());
+    httplib::Client client = clientFor(service);
+    for (const QString& path : {"/md/" + sample::mediumImageName(3), "/lg/" + sample::largeImageName(5)}) {
+        SCOPED_TRACE(path.toStdString());
+        const auto res = client.Get(path.toStdString());
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+        EXPECT_EQ(res->get_header_value("Content-Type"), "image/jpeg");
+        EXPECT_FALSE(QImage::fromData(QByteArray::fromStdString(res->body)).isNull());
+    }
+    const auto res = client.Get("/md/" + sample::mediumImageName(6).toStdString());
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 404);
 }
 
 TEST_F(ServiceTest, SigtermStopsTheServiceCleanlyEvenDuringASlowAnswer)

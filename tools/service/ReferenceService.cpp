@@ -1,5 +1,7 @@
 #include "tools/service/ReferenceService.h"
 
+#include "tools/catalogue/sample/ProductPicture.h"
+
 #include <httplib.h>
 #include <sqlite3.h>
 
@@ -100,7 +102,8 @@ QString usage()
         "  --host HOST        address to listen on (default 127.0.0.1, loopback only)\n"
         "  --port PORT        port to listen on (default 8080; 0 picks a free one)\n"
         "  --catalogue PATH   the catalogue file to serve, or a folder whose newest catalogue is served\n"
-        "  --pictures DIR     the pictures, as DIR/md/NAME and DIR/lg/NAME, or DIR/NAME for both sizes\n"
+        "  --pictures DIR     the pictures, as DIR/md/NAME and DIR/lg/NAME, or DIR/NAME for both sizes;\n"
+        "                     others are rendered from the sample catalogue (served, else the bundled one)\n"
         "  --store FILE       SQLite file that keeps uploaded log records (default kivo-service-log.sqlite)\n"
         "  --token TOKEN      an accepted \"Token\" header value; repeatable\n"
         "  --token-file FILE  accepted tokens, one a line (keeps them out of the process list)\n"
@@ -455,22 +458,29 @@ void ReferenceService::installRoutes()
             res.set_content("this is not a picture\n", "image/jpeg");
             return;
         }
-        if (options_.pictures.isEmpty()) {
-            answerText(res, 404, "no such picture");
-            return;
-        }
-        const QDir folder(options_.pictures);
         const QString fileName = QString::fromStdString(name);
-        QString path = folder.filePath(QString::fromStdString(size) + QLatin1Char('/') + fileName);
-        if (!QFileInfo(path).isFile()) {
-            path = folder.filePath(fileName);
+        if (!options_.pictures.isEmpty()) {
+            const QDir folder(options_.pictures);
+            QString path = folder.filePath(QString::fromStdString(size) + QLatin1Char('/') + fileName);
+            if (!QFileInfo(path).isFile()) {
+                path = folder.filePath(fileName);
+            }
+            QFile file(path);
+            if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly)) {
+                res.set_content(file.readAll().toStdString(), contentTypeFor(fileName));
+                return;
+            }
         }
-        QFile file(path);
-        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        // The sample catalogue's pictures are rendered on request.
+        const auto catalogue = currentCatalogue();
+        const QString source = catalogue ? catalogue->first : options_.bundledCatalogue;
+        const QByteArray rendered =
+            source.isEmpty() ? QByteArray() : sample::renderProductPicture(source, fileName);
+        if (rendered.isEmpty()) {
             answerText(res, 404, "no such picture");
             return;
         }
-        res.set_content(file.readAll().toStdString(), contentTypeFor(fileName));
+        res.set_content(rendered.toStdString(), "image/jpeg");
     });
 }
 

@@ -31,8 +31,13 @@ struct ServiceOptions {
     // update) is served; empty serves none.
     QString catalogue;
     // The pictures: <pictures>/md/<name> and <pictures>/lg/<name>, else
-    // <pictures>/<name> for both sizes.
+    // <pictures>/<name> for both sizes. A picture not found there is rendered
+    // from the sample catalogue that names it: the served catalogue, else
+    // `bundledCatalogue`.
     QString pictures;
+    // The kiosk's bundled catalogue beside the program, whose pictures are
+    // rendered when no catalogue is served.
+    QString bundledCatalogue;
     // The SQLite file that keeps the uploaded log records.
     QString store = QStringLiteral("kivo-service-log.sqlite");
     // Accepted values of the "Token" header; with none, every request to the
@@ -51,7 +56,7 @@ QString usage();
 //   GET  /api/DeviceServices/CatalogueInfo   {"last_update": <seconds since 1970>}
 //   GET  /api/DeviceServices/DownloadSqlite  the catalogue file
 //   POST /api/DeviceServices/UploadLogFeed   a JSON array of log records, kept in the store
-//   GET  /md/<name>, /lg/<name>              pictures
+//   GET  /md/<name>, /lg/<name>              pictures, from a folder or rendered
 // The interface checks "Token" against the accepted tokens and answers 401
 // otherwise; pictures are public, as the kiosk fetches them without headers.
 // The store keeps a fingerprint of the sending token, never the token.

@@ -4,6 +4,7 @@
 #include "tools/service/ReferenceService.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <csignal>
 #include <cstdio>
@@ -25,6 +26,8 @@ int main(int argc, char** argv)
     arguments.removeFirst();
 
     kivo::service::ServiceOptions options;
+    options.bundledCatalogue = QDir(QCoreApplication::applicationDirPath()).filePath(
+        QStringLiteral("resources/perfume_database.sqlite"));
     QString error;
     bool help = false;
     if (!kivo::service::parseOptions(arguments, options, error, help)) {
