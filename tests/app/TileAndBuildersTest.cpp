@@ -1,0 +1,211 @@
+// The fragrance tile and the screen base's builders: the tappable tile for a
+// recommendation, the image button and the push of a details screen.
+#include "app/KivoBaseViewController.h"
+#include "platform/core/Documents.h"
+#include "platform/core/LanguageUtil.h"
+#include "platform/ui/Storyboard.h"
+#include "presentation/BundleImage.h"
+#include "presentation/KivoNewFragranceCollectionViewCell.h"
+#include "store/FragranceManager.h"
+#include "sync/LogManager.h"
+#include "tests/app/ShellTestSupport.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace kivo {
+namespace {
+
+using test::ShellEnvironment;
+
+class TileTest : public ShellEnvironment {
+protected:
+    void TearDown() override
+    {
+        KivoNewFragranceCollectionViewCell::setLargeImageProvider({});
+        ShellEnvironment::TearDown();
+    }
+    static FragrancePtr fragrance(qint64 genderId, bool isNew, bool online)
+    {
+        auto f = std::make_shared<Fragrance>();
+        f->fragranceId = 42;
+        f->name = QStringLiteral("Iris Poudré");
+        f->genderId = genderId;
+        f->newFragrance = isNew;
+        f->onlineOnly = online;
+        f->largeImage = QStringLiteral("iris.jpg");
+        return f;
+    }
+    static BrandPtr brand()
+    {
+        auto b = std::make_shared<Brand>();
+        b->brandName = QStringLiteral("Maison Lumière");
+        return b;
+    }
+};
+
+TEST_F(TileTest, GenderIconsAndMarkerLines)
+{
+    KivoNewFragranceCollectionViewCell tile;
+    tile.resize(256, 320);
+    struct Case {
+        const char* name;
+        qint64 genderId;
+        bool isNew;
+        bool online;
+        const char* icon;
+        QString marker;
+    } const cases[] = {
+        {"female_new", 1, true, false, "female", QStringLiteral("New")},
+        {"male_online", 2, false, true, "male", QStringLiteral("Online only")},
+        {"zero_both", 0, true, true, "unisex_shared", QStringLiteral("New  \u2022  Online only")},
+        {"three_neither", 3, false, false, "unisex_shared", QStringLiteral("")},
+        // Reused after a marker: the line is empty again, not the previous one.
+        {"reused_neither", 1, false, false, "female", QStringLiteral("")},
+    };
+    for (const Case& c : cases) {
+        tile.setFragrance(fragrance(c.genderId, c.isNew, c.online));
+        tile.setBrand(brand());
+        tile.layoutSubviews();
+        EXPECT_EQ(BundleImage::imageNameOf(tile.genderImageView()), c.icon) << c.name;
+        EXPECT_EQ(tile.onlineLabel()->text(), c.marker) << c.name;
+        EXPECT_EQ(tile.fragranceNameLabel()->text(), "Iris Poudré") << c.name;
+        EXPECT_EQ(tile.brandLabel()->text(), "Maison Lumière") << c.name;
+    }
+}
+
+TEST_F(TileTest, MarkersStayInTheStartUpLanguage)
+{
+    // The kiosk started in English; the customer then chose French.
+    LanguageUtil::setUserLanguage("fr");
+    EXPECT_EQ(Bundle::runTimeLocalizedStringForKey("fragrance.new_fragrance"), "Nouveau");
+    KivoNewFragranceCollectionViewCell tile;
+    tile.resize(256, 320);
+    tile.setFragrance(fragrance(1, true, true));
+    EXPECT_EQ(tile.onlineLabel()->text(), "New  \u2022  Online only");
+}
+
+TEST_F(TileTest, BottlePictureComesFromTheImageStoreOrStaysEmpty)
+{
+    KivoNewFragranceCollectionViewCell tile;
+    tile.resize(256, 320);
+    tile.setFragrance(fragrance(2, false, false));
+    tile.setBrand(brand());
+    ASSERT_TRUE(tile.fragranceImageView()->pixmap().isNull());
+    EXPECT_EQ(tile.fragranceNameLabel()->text(), "Iris Poudré");
+
+    KivoNewFragranceCollectionViewCell::setLargeImageProvider([](const Fragrance& f) {
+        QPixmap picture(100, 200);
+        picture.fill(f.largeImage == "iris.jpg" ? Qt::red : Qt::blue);
+        return picture;
+    });
+    tile.layoutSubviews();
+    const QPixmap shown = tile.fragranceImageView()->pixmap();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.toImage().pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::red));
+    EXPECT_EQ(BundleImage::imageNameOf(tile.fragranceImageView()), "iris.jpg");
+}
+
+class BuildersTest : public ShellEnvironment {
+protected:
+    // A screen of a later subsystem that watches its builders' taps.
+    class Host : public KivoBaseViewController {
+    public:
+        QList<int> tapped;
+        void buttonTapped(QWidget* view) override { tapped << tagOf(view); }
+    };
+    class Details : public KivoBaseViewController {
+    public:
+        FragrancePtr given;
+        void setFragrance(FragrancePtr fragrance) override { given = std::move(fragrance); }
+    };
+};
+
+TEST_F(BuildersTest, TappableTileForARecommendation)
+{
+    Host host;
+    host.view()->resize(1024, 704);
+    host.view()->show();
+    Recommendation recommendation;
+    recommendation.recommendationFragranceId = 2;
+    QPushButton* button =
+        host.configureFragranceCell(KivoNewFragranceCollectionViewCell::layoutResource(), recommendation, 7);
+    button->setParent(host.view());
+    button->setGeometry(0, 0, 400, 300);
+    button->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(KivoBaseViewController::tagOf(button), 7);
+    auto* tile = button->findChild<KivoNewFragranceCollectionViewCell*>();
+    ASSERT_NE(tile, nullptr);
+    ASSERT_TRUE(tile->fragrance() && tile->brand());
+    EXPECT_EQ(tile->fragrance()->name, "Cedar Noir");
+    EXPECT_EQ(tile->brand()->brandName, "Atelier Nord");
+    EXPECT_EQ(tile->geometry(), QRect(72, 0, 256, 300));  // a quarter of 1024, centred, full height
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(host.tapped, QList<int>{7});
+
+    // The fragrance follows the customer's language.
+    LanguageUtil::setUserLanguage("fr");
+    QPushButton* french =
+        host.configureFragranceCell(KivoNewFragranceCollectionViewCell::layoutResource(), recommendation, 8);
+    EXPECT_EQ(french->findChild<KivoNewFragranceCollectionViewCell*>()->fragrance()->name, "Cèdre Noir");
+    delete french;
+}
+
+TEST_F(BuildersTest, ImageButtonCaptions)
+{
+    Host host;
+    host.view()->show();
+    QPushButton* button = host.buildImageButton("button_scent", "Woody notes", "see all", 3, QColor(Qt::white));
+    button->setParent(host.view());
+    button->setGeometry(0, 0, 300, 300);
+    button->show();
+    QCoreApplication::processEvents();
+    auto* image = button->findChild<QLabel*>("buttonImageView");
+    auto* label = button->findChild<QLabel*>("label");
+    auto* title = button->findChild<QLabel*>("titleLabel");
+    ASSERT_TRUE(image && label && title);
+    EXPECT_EQ(image->geometry(), QRect(0, 0, 300, 300));
+    EXPECT_EQ(label->text(), "SEE ALL");
+    EXPECT_EQ(title->text(), "Woody notes");
+    EXPECT_EQ(label->x(), 32);
+    EXPECT_EQ(label->width(), 300 - 64);
+    EXPECT_NEAR(label->geometry().center().y(), 150 - 40, 1);
+    EXPECT_EQ(title->geometry().bottom() + 1 + 32, label->y());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(host.tapped, QList<int>{3});
+}
+
+TEST_F(BuildersTest, PushingARecommendedFragranceLogsItAndOpensItsDetails)
+{
+    Storyboard* storyboard = Storyboard::named("Storyboard");
+    if (!storyboard->hasScreen("fragrance_detail_view")) {
+        storyboard->registerScreen<Details>("fragrance_detail_view");
+    }
+    NavigationController* navigation = launch();
+    auto* intro = static_cast<KivoBaseViewController*>(navigation->topViewController());
+    Recommendation recommendation;
+    recommendation.recommendationFragranceId = 3;
+    intro->pushNewFragranceView(recommendation);
+    QCoreApplication::processEvents();
+    auto* details = dynamic_cast<Details*>(navigation->topViewController());
+    ASSERT_NE(details, nullptr);
+    ASSERT_TRUE(details->given);
+    EXPECT_EQ(details->given->fragranceId, 3);
+    const auto records = LogManager::readRecords(Documents::filePath(LogManager().todayLogFilename()));
+    ASSERT_TRUE(records.has_value());
+    ASSERT_EQ(records->size(), 1);
+    const QVariantMap record = records->first().toMap();
+    EXPECT_EQ(record.value("EntityID").toLongLong(), 3);
+    EXPECT_EQ(record.value("ActionType").toInt(), 5);
+
+    // A recommendation of a fragrance the catalogue lacks opens nothing.
+    recommendation.recommendationFragranceId = 999;
+    details->pushNewFragranceView(recommendation);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(navigation->topViewController(), details);
+}
+
+}  // namespace
+}  // namespace kivo
