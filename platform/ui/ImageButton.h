@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QPixmap>
+#include <QPushButton>
+#include <QString>
+
+namespace kivo {
+
+// A button drawn as a picture, filling its frame (the home, share and
+// language buttons). Its size hint is the picture's size in points, so a
+// button "sized to the image" is simply left at its hint. While pressed the
+// picture fades. The resource name stays readable (the "imageName"
+// property) for the remote driver's dump. Text, when set, is drawn centred
+// over the picture.
+//
+// Ownership: holds shared copies of its pictures; owned by its parent.
+class ImageButton : public QPushButton {
+    Q_OBJECT
+    Q_PROPERTY(QString imageName READ imageName WRITE setImageName)
+public:
+    explicit ImageButton(QWidget* parent = nullptr);
+    explicit ImageButton(const QString& imageName, QWidget* parent = nullptr);
+    ~ImageButton() override;
+
+    QString imageName() const;
+    void setImageName(const QString& name);
+    QPixmap image() const;
+    void setImage(const QPixmap& image, const QString& name = {});
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString imageName_;
+    QPixmap image_;
+};
+
+}  // namespace kivo

@@ -1,0 +1,84 @@
+#include "platform/ui/ImageView.h"
+
+#include "platform/ui/Image.h"
+
+#include <QPainter>
+
+namespace kivo {
+
+ImageView::ImageView(QWidget* parent) : QWidget(parent) {}
+
+ImageView::ImageView(const QString& imageName, QWidget* parent) : QWidget(parent)
+{
+    setImageName(imageName);
+}
+
+ImageView::~ImageView() = default;
+
+QString ImageView::imageName() const
+{
+    return imageName_;
+}
+
+void ImageView::setImageName(const QString& name)
+{
+    setImage(Image::named(name), name);
+}
+
+QPixmap ImageView::image() const
+{
+    return image_;
+}
+
+void ImageView::setImage(const QPixmap& image, const QString& name)
+{
+    image_ = image;
+    imageName_ = name;
+    updateGeometry();
+    update();
+}
+
+ImageView::ContentMode ImageView::contentMode() const
+{
+    return mode_;
+}
+
+void ImageView::setContentMode(ContentMode mode)
+{
+    mode_ = mode;
+    update();
+}
+
+QSize ImageView::sizeHint() const
+{
+    return image_.isNull() ? QSize(0, 0) : Image::pointSize(image_);
+}
+
+void ImageView::paintEvent(QPaintEvent*)
+{
+    if (image_.isNull() || width() <= 0 || height() <= 0) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSizeF natural = Image::pointSize(image_);
+    QRectF target(rect());
+    switch (mode_) {
+    case ContentMode::ScaleToFill:
+        break;
+    case ContentMode::ScaleAspectFit:
+    case ContentMode::ScaleAspectFill: {
+        const QSizeF scaled = natural.scaled(size(), mode_ == ContentMode::ScaleAspectFit ? Qt::KeepAspectRatio
+                                                                                           : Qt::KeepAspectRatioByExpanding);
+        target = QRectF(QPointF((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
+        painter.setClipRect(rect());
+        break;
+    }
+    case ContentMode::Center:
+        target = QRectF(QPointF((width() - natural.width()) / 2, (height() - natural.height()) / 2), natural);
+        break;
+    }
+    painter.drawPixmap(target, image_, QRectF(image_.rect()));
+}
+
+}  // namespace kivo

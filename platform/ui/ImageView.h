@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+namespace kivo {
+
+// Shows one picture: a bundle picture by resource name (setImageName) or any
+// picture (setImage). Its size hint is the picture's size in points. The
+// resource name stays readable (the "imageName" property) for the remote
+// driver's dump.
+//
+// Ownership: holds a shared copy of its picture; owned by its parent.
+class ImageView : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString imageName READ imageName WRITE setImageName)
+public:
+    enum class ContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Center };
+
+    explicit ImageView(QWidget* parent = nullptr);
+    explicit ImageView(const QString& imageName, QWidget* parent = nullptr);
+    ~ImageView() override;
+
+    QString imageName() const;
+    // A name the bundle lacks leaves the view empty.
+    void setImageName(const QString& name);
+    QPixmap image() const;
+    // `name` labels the picture for the dump; empty for a picture of no name.
+    void setImage(const QPixmap& image, const QString& name = {});
+
+    ContentMode contentMode() const;
+    void setContentMode(ContentMode mode);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString imageName_;
+    QPixmap image_;
+    ContentMode mode_ = ContentMode::ScaleToFill;
+};
+
+}  // namespace kivo

@@ -1,0 +1,173 @@
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageButton.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFile>
+#include <QGraphicsView>
+#include <QImage>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace kivo {
+namespace {
+
+class PictureTest : public test::ScratchEnvironment {
+protected:
+    void SetUp() override
+    {
+        ScratchEnvironment::SetUp();
+        Image::clearCache();
+        QImage red(40, 20, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        ASSERT_TRUE(red.save(bundleFile("button_home.png")));
+        ASSERT_TRUE(red.save(bundleFile("logo@2x.png")));
+        ASSERT_TRUE(red.save(bundleFile("1.jpg")));
+        QFile svg(bundleFile("female.svg"));
+        ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+        svg.write("<svg xmlns='http://www.w3.org/2000/svg' width='24' height='30'>"
+                  "<rect width='24' height='30' fill='blue'/></svg>");
+    }
+    void TearDown() override
+    {
+        Image::clearCache();
+        ScratchEnvironment::TearDown();
+    }
+};
+
+TEST_F(PictureTest, PicturesResolveByResourceNameInPoints)
+{
+    struct Case {
+        const char* name;
+        QSize points;  // empty: no picture
+    };
+    const Case cases[] = {
+        {"button_home", QSize(40, 20)},
+        {"logo", QSize(20, 10)},       // "@2x": half its pixels
+        {"1.jpg", QSize(40, 20)},      // the name carries its extension
+        {"female", QSize(24, 30)},     // SVG at its own size
+        {"missing", QSize()},
+        {"../button_home", QSize()},   // names never leave the bundle
+        {"", QSize()},
+    };
+    for (const Case& c : cases) {
+        const QPixmap picture = Image::named(c.name);
+        if (c.points.isValid()) {
+            ASSERT_FALSE(picture.isNull()) << c.name;
+            EXPECT_EQ(Image::pointSize(picture), c.points) << c.name;
+        } else {
+            EXPECT_TRUE(picture.isNull()) << c.name;
+        }
+    }
+
+    ImageView view("female");
+    EXPECT_EQ(view.sizeHint(), QSize(24, 30));
+    EXPECT_EQ(view.property("imageName").toString(), "female");
+    view.resize(48, 60);
+    const QImage drawn = view.grab().toImage();
+    EXPECT_EQ(QColor(drawn.pixel(drawn.width() / 2, drawn.height() / 2)), QColor(Qt::blue));
+
+    ImageButton button("button_home");
+    EXPECT_EQ(button.sizeHint(), QSize(40, 20));
+    EXPECT_EQ(button.imageName(), "button_home");
+    int taps = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++taps; });
+    button.resize(button.sizeHint());
+    button.show();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(taps, 1);
+
+    ImageView empty("missing");
+    EXPECT_EQ(empty.sizeHint(), QSize(0, 0));
+}
+
+TEST(PopoverTest, ClosesOnATapOutsideAndSaysSo)
+{
+    NavigationController nav;
+    nav.window()->show();
+    nav.setRootViewController(std::make_unique<ViewController>());
+    QWidget* screen = nav.topViewController()->view();
+    auto* anchor = new QPushButton("share", screen);
+    anchor->setGeometry(900, 10, 60, 40);
+    anchor->show();
+
+    auto* content = new QPushButton("Email");
+    content->setObjectName("emailButton");
+    Popover popover(content);
+    popover.setContentSize(QSize(300, 200));
+    QSignalSpy outside(&popover, &Popover::dismissedByOutsideTap);
+    QSignalSpy dismissed(&popover, &Popover::dismissed);
+    popover.presentFromView(anchor);
+    ASSERT_TRUE(popover.isShowing());
+
+    // Below the anchor, kept inside the canvas, over everything else.
+    QWidget* panel = popover.panel();
+    ASSERT_NE(panel, nullptr);
+    const QRect inCanvas(panel->mapTo(nav.canvas(), QPoint(0, 0)), panel->size());
+    EXPECT_GT(inCanvas.top(), anchor->mapTo(nav.canvas(), QPoint(0, 0)).y() + 39);
+    EXPECT_LE(inCanvas.right(), 1024);
+    EXPECT_EQ(content->window(), nav.window());
+
+    // A tap inside does not close it.
+    int contentTaps = 0;
+    QObject::connect(content, &QPushButton::clicked, [&] { ++contentTaps; });
+    QTest::mouseClick(content, Qt::LeftButton);
+    EXPECT_EQ(contentTaps, 1);
+    EXPECT_TRUE(popover.isShowing());
+
+    // A tap outside closes it and says so; the screen below gets no tap.
+    int anchorTaps = 0;
+    QObject::connect(anchor, &QPushButton::clicked, [&] { ++anchorTaps; });
+    QTest::mouseClick(nav.canvas()->childAt(100, 600), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popover.isShowing(); }, 1000));
+    EXPECT_EQ(outside.count(), 1);
+    EXPECT_EQ(dismissed.count(), 1);
+    EXPECT_EQ(anchorTaps, 0);
+    EXPECT_EQ(popover.contentWidget(), content);
+
+    // Shown again and closed by code: no outside-tap signal.
+    popover.presentFromView(anchor);
+    popover.dismiss();
+    EXPECT_EQ(outside.count(), 1);
+    EXPECT_EQ(dismissed.count(), 2);
+}
+
+TEST(WindowTest, BiggerWindowShowsTheCanvasScaledAndTapsReachTheRightView)
+{
+    NavigationController nav;
+    nav.setRootViewController(std::make_unique<ViewController>());
+    auto* button = new QPushButton("go", nav.topViewController()->view());
+    button->setGeometry(500, 300, 100, 50);
+    button->show();
+    int taps = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++taps; });
+
+    nav.window()->resize(2048, 1536);
+    nav.window()->show();
+    EXPECT_DOUBLE_EQ(nav.window()->scale(), 2.0);
+    EXPECT_EQ(nav.canvas()->size(), QSize(1024, 768));
+    auto* view = nav.window()->findChild<QGraphicsView*>("canvasView");
+    ASSERT_NE(view, nullptr);
+    // The button stands at (500, 300 + bar) points, so at twice that in pixels.
+    const QPoint centre = (QPoint(550, 325 + 64)) * 2;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(taps, 1);
+
+    // Back to the canvas size: one point to one pixel again.
+    nav.window()->resize(1024, 768);
+    EXPECT_DOUBLE_EQ(nav.window()->scale(), 1.0);
+    EXPECT_EQ(nav.canvas()->parentWidget(), nav.window());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(taps, 2);
+    EXPECT_EQ(Window::main(), nav.window());
+}
+
+}  // namespace
+}  // namespace kivo
