@@ -15,11 +15,21 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include <optional>
+#include <utility>
+
 namespace kivo {
 
 namespace {
 std::mutex gSharedMutex;
 std::shared_ptr<ImageManager> gShared;
+
+// A copy that shares no data with `text`. The queue keeps only such copies,
+// so no string it holds is ever shared with a thread outside the lock.
+QString unshared(const QString& text)
+{
+    return QString(text.constData(), text.size());
+}
 }  // namespace
 
 ImageManager::ImageManager() : cacheDirectory_(Documents::path()), config_(Configuration::shared()) {}
@@ -153,7 +163,10 @@ void ImageManager::queue(const QString& fileName, Size size)
             }
             return;
         }
-        downloadQueue_.insert(fileName, url);
+        // Removing first replaces the whole entry rather than assigning over
+        // a string that another thread may still share.
+        downloadQueue_.remove(fileName);
+        downloadQueue_.insert(unshared(fileName), unshared(url));
         if (!downloading_) {
             downloading_ = true;
             start = true;
@@ -166,26 +179,25 @@ void ImageManager::queue(const QString& fileName, Size size)
 
 void ImageManager::downloadNextImage()
 {
-    QString fileName;
-    QString url;
+    std::optional<std::pair<QString, QString>> next;
     {
         std::lock_guard lock(mutex_);
         if (downloadQueue_.isEmpty()) {
             downloading_ = false;
         } else {
             auto first = downloadQueue_.begin();
-            fileName = first.key();
-            url = first.value();
-            currentItem_ = fileName;
+            next.emplace(unshared(first.key()), unshared(first.value()));
+            currentItem_ = unshared(first.key());
             downloadQueue_.erase(first);
         }
     }
-    if (fileName.isNull()) {
+    if (!next) {
         NotificationCenter::defaultCenter().post(kImageManagerQueueComplete);
         return;
     }
+    const QString fileName = next->first;
     HttpRequest request;
-    request.url = url;
+    request.url = next->second;
     request.redirects = Redirects::Follow;
     HttpClient::shared().send(std::move(request),
                               [self = shared_from_this(), fileName](const HttpResponse& response) {
@@ -245,7 +257,7 @@ bool ImageManager::isDownloading() const
 QString ImageManager::currentItem() const
 {
     std::lock_guard lock(mutex_);
-    return currentItem_;
+    return unshared(currentItem_);
 }
 
 int ImageManager::queuedCount() const
