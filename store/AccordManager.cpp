@@ -73,8 +73,9 @@ QList<FragrancePtr> AccordManager::findFragrancesForAccord(const Accord& accord)
                              "and afl.fragrance_id = f.id");
     st.bindInt(1, accord.accordId);
     QList<FragrancePtr> result;
+    BrandManager::Lookup brands;
     while (st.step()) {
-        result.append(FragranceManager::createFragrance(st, language));
+        result.append(FragranceManager::createFragrance(st, language, brands));
     }
     return result;
 }

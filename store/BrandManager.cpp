@@ -8,6 +8,21 @@ namespace {
 
 enum Slot { kFind, kForConsolidated, kCelebrity, kConsolidated };
 
+const char* const kFindSql =
+    "select id, name, niche, selective, mass, masstige, direct_retail, artist, automobile, celebrity, "
+    "fashion_designer, fashion_retailer, luxury, sporty, owner_id, last_modified, eng_search, consolidated_brand_id "
+    "from brand where id = ?";
+
+// The brand of the last row of a statement bound to one id.
+BrandPtr lastBrand(Statement& st)
+{
+    BrandPtr found;
+    while (st.step()) {
+        found = ManagerUtil::createBrand(st, 0);
+    }
+    return found;
+}
+
 }  // namespace
 
 StatementCache BrandManager::cache_;
@@ -16,15 +31,24 @@ BrandManager::BrandManager() : QueryService(cache_) {}
 
 BrandPtr BrandManager::findBrand(qint64 brandId, const QString& /*language*/)
 {
-    Statement st = statement(kFind,
-                             "select id, name, niche, selective, mass, masstige, direct_retail, artist, automobile, "
-                             "celebrity, fashion_designer, fashion_retailer, luxury, sporty, owner_id, last_modified, "
-                             "eng_search, consolidated_brand_id from brand where id = ?");
+    Statement st = statement(kFind, kFindSql);
     st.bindInt(1, brandId);
-    BrandPtr found;
-    while (st.step()) {
-        found = ManagerUtil::createBrand(st, 0);
+    return lastBrand(st);
+}
+
+BrandPtr BrandManager::Lookup::findBrand(qint64 brandId)
+{
+    const auto known = read_.constFind(brandId);
+    if (known != read_.constEnd()) {
+        return *known ? std::make_shared<Brand>(**known) : nullptr;
     }
+    if (!statement_) {
+        statement_.emplace(QString::fromLatin1(kFindSql));
+    }
+    statement_->reset();
+    statement_->bindInt(1, brandId);
+    BrandPtr found = lastBrand(*statement_);
+    read_.insert(brandId, found ? std::make_shared<Brand>(*found) : nullptr);
     return found;
 }
 

@@ -3,10 +3,12 @@
 #include "store/QueryService.h"
 #include "store/Records.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace kivo {
 
@@ -21,6 +23,25 @@ public:
     };
 
     BrandManager();
+
+    // Finds brands by id for the rows of one query with a single statement,
+    // prepared on first use and finalized when the lookup ends, instead of a
+    // new service (and a new statement) per row. A brand already read in this
+    // lookup is copied instead of read again: every call still returns a
+    // record of its own with the same values findBrand would give (the
+    // catalogue cannot change while the database lock is held, and the lookup
+    // is used only under it).
+    class Lookup {
+    public:
+        Lookup() = default;
+        Lookup(const Lookup&) = delete;
+        Lookup& operator=(const Lookup&) = delete;
+        BrandPtr findBrand(qint64 brandId);
+
+    private:
+        std::optional<Statement> statement_;
+        QHash<qint64, BrandPtr> read_;  // null: no such brand
+    };
 
     // The brand with this id; null when absent.
     BrandPtr findBrand(qint64 brandId, const QString& language);

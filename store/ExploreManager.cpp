@@ -33,8 +33,9 @@ QList<FragrancePtr> stockedByName(Statement& st)
 {
     const QString language = LanguageUtil::userLanguage();
     QList<FragrancePtr> kept;
+    BrandManager::Lookup brands;
     while (st.step()) {
-        FragrancePtr fragrance = FragranceManager::createFragrance(st, language);
+        FragrancePtr fragrance = FragranceManager::createFragrance(st, language, brands);
         if (fragrance->stocked) {
             kept.append(std::move(fragrance));
         }

@@ -61,17 +61,24 @@ FragranceManager::FragranceManager() : QueryService(cache_) {}
 
 FragrancePtr FragranceManager::createFragrance(const Statement& statement, const QString& language)
 {
+    BrandManager::Lookup brands;
+    return createFragrance(statement, language, brands);
+}
+
+FragrancePtr FragranceManager::createFragrance(const Statement& statement, const QString& language,
+                                               BrandManager::Lookup& brands)
+{
     FragrancePtr fragrance = ManagerUtil::fillFragrance(statement, language);
-    BrandManager brands;
-    fragrance->brand = brands.findBrand(fragrance->brandId, language);
+    fragrance->brand = brands.findBrand(fragrance->brandId);
     return fragrance;
 }
 
 QList<FragrancePtr> FragranceManager::buildAll(Statement& statement, const QString& language)
 {
     QList<FragrancePtr> result;
+    BrandManager::Lookup brands;
     while (statement.step()) {
-        result.append(createFragrance(statement, language));
+        result.append(createFragrance(statement, language, brands));
     }
     return result;
 }
@@ -81,8 +88,9 @@ FragrancePtr FragranceManager::findFragrance(qint64 fragranceId, const QString& 
     Statement st = statement(kFind, "select f.* from fragrance f where f.id = ?");
     st.bindInt(1, fragranceId);
     FragrancePtr found;
+    BrandManager::Lookup brands;
     while (st.step()) {
-        found = createFragrance(st, language);
+        found = createFragrance(st, language, brands);
     }
     return found;
 }
@@ -137,8 +145,9 @@ QList<FragrancePtr> FragranceManager::findFragrancesForSearchTerm(const QString&
     Statement st = statement(slot, searchSql(slot));
     st.bindText(1, QStringLiteral("%") + searchTerm.toUpper() + QStringLiteral("%"));
     QList<FragrancePtr> result;
+    BrandManager::Lookup brands;
     while (st.step()) {
-        FragrancePtr fragrance = createFragrance(st, searchLanguage_);
+        FragrancePtr fragrance = createFragrance(st, searchLanguage_, brands);
         if (!fragrance->name.isNull()) {
             result.append(std::move(fragrance));
         }

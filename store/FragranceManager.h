@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/BrandManager.h"
 #include "store/QueryService.h"
 #include "store/Records.h"
 
@@ -46,6 +47,11 @@ public:
     // with the fragrance table's, named in `language`, with its brand looked
     // up (null when the catalogue has no such brand).
     static FragrancePtr createFragrance(const Statement& statement, const QString& language);
+    // The same, looking the brand up with `brands`: a query that builds many
+    // rows passes one lookup for all of them, so the brand statement is
+    // prepared once per query rather than once per row.
+    static FragrancePtr createFragrance(const Statement& statement, const QString& language,
+                                        BrandManager::Lookup& brands);
 
     // The search language of this instance's last search; null before the first.
     QString searchLanguage() const { return searchLanguage_; }

@@ -57,28 +57,26 @@ FragrancePtr ManagerUtil::fillFragrance(const Statement& st, const QString& lang
     f->lastModifiedOn = st.columnDate(24);
     f->stocked = st.columnFlag(25);
     f->externalProductId = st.columnText(26);
-    const QString frName = st.columnText(27);
-    const QString nlName = st.columnText(28);
-
     const int columns = st.columnCount();
-    QString deName;
+    const bool hasGerman = columns > 31;
     if (columns > 30) {
         f->newFragrance = st.columnFlag(29);
         f->onlineOnly = st.columnFlag(30);
-        if (columns != 31) {
-            deName = st.columnText(31);
-        }
     }
 
+    // Only the translation the language selects is read: the search builds
+    // every row of a list on each keystroke.
     switch (LanguageUtil::columnForLanguage(language)) {
     case LanguageUtil::Column::French:
-        f->name = frName;
+        f->name = st.columnText(27);
         break;
     case LanguageUtil::Column::Dutch:
-        f->name = nlName;
+        f->name = st.columnText(28);
         break;
     case LanguageUtil::Column::German:
-        f->name = deName;
+        if (hasGerman) {
+            f->name = st.columnText(31);
+        }
         break;
     case LanguageUtil::Column::Base:
         break;

@@ -136,13 +136,14 @@ QList<FragrancePtr> NoteConsolidatedManager::findFragrancesForNoteConsolidated(c
 
     // A fragrance linked to the note more than once is kept once.
     QMap<qint64, FragrancePtr> byId;
+    BrandManager::Lookup brands;
     while (first.step()) {
-        FragrancePtr fragrance = FragranceManager::createFragrance(first, language);
+        FragrancePtr fragrance = FragranceManager::createFragrance(first, language, brands);
         qCDebug(lcStore, "adding 1 %s, %d", qUtf8Printable(fragrance->name), static_cast<int>(fragrance->fragranceId));
         byId.insert(fragrance->fragranceId, fragrance);
     }
     while (second.step()) {
-        FragrancePtr fragrance = FragranceManager::createFragrance(second, language);
+        FragrancePtr fragrance = FragranceManager::createFragrance(second, language, brands);
         if (byId.contains(fragrance->fragranceId)) {
             qCDebug(lcStore, "not adding 1 %s, %d", qUtf8Printable(fragrance->name),
                     static_cast<int>(fragrance->fragranceId));

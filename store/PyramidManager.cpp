@@ -55,8 +55,9 @@ QList<FragrancePtr> PyramidManager::findFragrancesForPyramid(const Pyramid& pyra
                              "pfl.pyramid_id = p.id and pfl.fragrance_id = f.id and f.stocked = 1");
     st.bindInt(1, pyramid.pyramidId);
     QList<FragrancePtr> result;
+    BrandManager::Lookup brands;
     while (st.step()) {
-        result.append(FragranceManager::createFragrance(st, language));
+        result.append(FragranceManager::createFragrance(st, language, brands));
     }
     return result;
 }

@@ -150,6 +150,14 @@ bool Statement::step()
     return statement_ != nullptr && sqlite3_step(statement_) == SQLITE_ROW;
 }
 
+void Statement::reset()
+{
+    if (statement_ != nullptr) {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+}
+
 int Statement::columnCount() const
 {
     return statement_ != nullptr ? sqlite3_column_count(statement_) : 0;

@@ -66,6 +66,9 @@ public:
 
     // Steps to the next row; false at the end and on any failure.
     bool step();
+    // Rewinds the statement and clears its bindings, for another run within
+    // the same use.
+    void reset();
 
     int columnCount() const;
     qint64 columnInt(int column) const;      // read as a 32-bit integer
