@@ -148,7 +148,7 @@ TEST_F(SampleCatalogueTest, ContentProportionsLookLikeAShopCatalogue)
     EXPECT_GE(count(path_, QStringLiteral("select count(distinct story) from story")), 300);
     // Translated names where the name is a phrase; invented names stay untranslated.
     const int translated = count(path_, QStringLiteral("select count(*) from fragrance where fr_name is not null"));
-    EXPECT_GT(translated, 1500);
+    EXPECT_GT(translated, 1200);
     EXPECT_LT(translated, 2700);
     EXPECT_EQ(count(path_, QStringLiteral("select count(*) from fragrance where (fr_name is null) != (de_name is null)")), 0);
     EXPECT_EQ(count(path_, QStringLiteral("select count(*) from data_update")), 1);

@@ -687,8 +687,10 @@ bool Generator::writeFragrances()
 
         // Name: a translatable phrase or an invented word, sometimes with an edition.
         QString en, fr, nl, de;
-        for (int attempt = 0; attempt < 30; ++attempt) {
-            const bool edition = rng_.chance(0.3);
+        // Names are unique across the catalogue where the material allows,
+        // and always unique within a brand.
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            const bool edition = rng_.chance(0.45);
             const Text4* suffix = edition ? &rng_.pick(editionSuffixes()) : nullptr;
             auto add = [suffix](const char* base, const char* Text4::*lang) {
                 QString s = QString::fromUtf8(base);
@@ -697,7 +699,7 @@ bool Generator::writeFragrances()
                 }
                 return s;
             };
-            if (rng_.chance(0.68)) {
+            if (rng_.chance(0.62)) {
                 const Text4& phrase = rng_.pick(namePhrases());
                 en = add(phrase.en, &Text4::en);
                 fr = add(phrase.fr, &Text4::fr);
@@ -711,11 +713,13 @@ bool Generator::writeFragrances()
                 }
                 fr = nl = de = QString();
             }
-            if (!namesInUse.contains(QString::number(brand.id) + en)) {
+            const bool usedInBrand = namesInUse.contains(QString::number(brand.id) + QLatin1Char('/') + en);
+            if (!namesInUse.contains(en) || (attempt >= 30 && !usedInBrand)) {
                 break;
             }
         }
-        namesInUse.insert(QString::number(brand.id) + en);
+        namesInUse.insert(en);
+        namesInUse.insert(QString::number(brand.id) + QLatin1Char('/') + en);
 
         // Notes: a pyramid for most, accords for the rest.
         const bool showNotes = rng_.chance(0.78);

@@ -371,6 +371,21 @@ constexpr Text4 kEditions[] = {
     {"Night", "Nuit", "Nacht", "Nacht"},
     {"Eau Fraîche", "Eau Fraîche", "Eau Fraîche", "Eau Fraîche"},
     {"Sport", "Sport", "Sport", "Sport"},
+    // Perfume words that every language keeps as they are.
+    {"Noir", "Noir", "Noir", "Noir"},
+    {"Blanc", "Blanc", "Blanc", "Blanc"},
+    {"Rouge", "Rouge", "Rouge", "Rouge"},
+    {"Or", "Or", "Or", "Or"},
+    {"Extrême", "Extrême", "Extrême", "Extrême"},
+    {"Privé", "Privé", "Privé", "Privé"},
+    {"L'Eau", "L'Eau", "L'Eau", "L'Eau"},
+    {"Eau de Parfum", "Eau de Parfum", "Eau de Parfum", "Eau de Parfum"},
+    {"Eau de Toilette", "Eau de Toilette", "Eau de Toilette", "Eau de Toilette"},
+    {"Cologne", "Cologne", "Cologne", "Cologne"},
+    {"Sensuelle", "Sensuelle", "Sensuelle", "Sensuelle"},
+    {"Velours", "Velours", "Velours", "Velours"},
+    {"Soleil", "Soleil", "Soleil", "Soleil"},
+    {"Essence", "Essence", "Essence", "Essence"},
 };
 
 constexpr const char* kNameSyllables[] = {
