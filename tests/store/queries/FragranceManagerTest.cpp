@@ -97,6 +97,29 @@ TEST_F(FragranceManagerTest, SearchAttachesBrandsAndSurvivesLanguageSwitches)
     EXPECT_EQ(found[0]->name, QStringLiteral("Rose Noir"));
 }
 
+TEST_F(FragranceManagerTest, RowsOfOneBrandGetEqualButSeparateBrandRecords)
+{
+    FragranceManager manager;
+    // 1, 3 and 7 are of brand 1; 5 names a brand the catalogue does not have.
+    const auto found = manager.findFragrancesForSearchTerm(QStringLiteral("a"), QStringLiteral("en"));
+    QList<BrandPtr> acme;
+    for (const FragrancePtr& f : found) {
+        if (f->brandId == 1) {
+            ASSERT_TRUE(f->brand);
+            acme.append(f->brand);
+        }
+    }
+    ASSERT_EQ(acme.size(), 2);
+    EXPECT_NE(acme[0].get(), acme[1].get());
+    EXPECT_EQ(acme[0]->description(), acme[1]->description());
+    EXPECT_EQ(acme[1]->brandName, QStringLiteral("Acme"));
+
+    const auto all = manager.allFragrancesForLanguage(QStringLiteral("en"));
+    for (const FragrancePtr& f : all) {
+        EXPECT_EQ(static_cast<bool>(f->brand), f->brandId != 99) << f->fragranceId;
+    }
+}
+
 TEST_F(FragranceManagerTest, ListsFilterOnStockAndKeepTheirOrder)
 {
     FragranceManager manager;
