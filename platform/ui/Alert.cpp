@@ -1,9 +1,11 @@
 #include "platform/ui/Alert.h"
 
 #include "platform/core/Logging.h"
+#include "platform/core/MainThread.h"
 #include "platform/ui/Window.h"
 #include "util/Fonts.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -100,6 +102,16 @@ void Alert::setTag(int tag)
 Alert* Alert::show(std::unique_ptr<Alert> alert, QWidget* host)
 {
     if (!alert) {
+        return nullptr;
+    }
+    if (!isMainThread()) {
+        // Widgets live on the main thread: the alert is handed over and shown
+        // there (the host is looked up there too).
+        qCWarning(lcUi, "The alert \"%s\" was shown off the main thread; it is handed to the main thread",
+                  qPrintable(alert->title()));
+        alert->moveToThread(QCoreApplication::instance()->thread());
+        Alert* handed = alert.release();
+        runOnMain([handed] { show(std::unique_ptr<Alert>(handed)); });
         return nullptr;
     }
     if (current_ && current_->showing_) {

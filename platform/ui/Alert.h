@@ -46,6 +46,8 @@ public:
     // Shows `alert` over `host` (the main window's canvas when null; a window
     // of its own when there is none). Returns the alert on show, or null when
     // another alert is on screen already, in which case `alert` is dropped.
+    // Called off the main thread, it hands the alert to the main thread,
+    // which shows it (or drops it) there, and returns null.
     static Alert* show(std::unique_ptr<Alert> alert, QWidget* host = nullptr);
 
     // The alert on screen, or null.

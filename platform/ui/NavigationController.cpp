@@ -184,6 +184,28 @@ bool NavigationController::animationsEnabled()
     return gAnimationsEnabled;
 }
 
+void NavigationController::forget(ViewController* screen)
+{
+    const bool wasTop = topViewController() == screen;
+    if (running_) {
+        running_->removed.removeAll(screen);
+    }
+    if (!stack_.removeAll(screen)) {
+        return;
+    }
+    qCWarning(lcUi, "The screen %s was deleted while on the navigation stack", screen->metaObject()->className());
+    if (wasTop && !stack_.isEmpty()) {
+        ViewController* top = stack_.last();
+        if (top->isViewLoaded()) {
+            top->view()->show();
+        }
+        updateBar();
+        top->visible_ = true;
+    } else {
+        updateBar();
+    }
+}
+
 void NavigationController::adopt(ViewController* screen)
 {
     screen->setParent(this);

@@ -88,7 +88,11 @@ signals:
     void transitionFinished();
 
 private:
+    friend class ViewController;
     enum class Direction { Push, Pop };
+
+    // A screen on the stack is being deleted by someone else.
+    void forget(ViewController* screen);
 
     void transition(ViewController* from, ViewController* to, Direction direction,
                     Animated animated, QList<ViewController*> removed);

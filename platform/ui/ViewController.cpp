@@ -14,6 +14,11 @@ ViewController::ViewController(QObject* parent)
 
 ViewController::~ViewController()
 {
+    // A screen deleted while on a stack leaves it, so the stack never holds
+    // a dangling screen.
+    if (navigationController_) {
+        navigationController_->forget(this);
+    }
     // The root widget may sit inside the navigation controller's window; the
     // guarded pointer knows whether the window deleted it already.
     delete view_.data();

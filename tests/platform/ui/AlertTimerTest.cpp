@@ -8,6 +8,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +94,28 @@ TEST(AlertTest, HandlerMayShowTheNextAlertAndAClosedWindowFreesTheSlot)
     next->dismiss();
     EXPECT_EQ(Alert::current(), nullptr);
     EXPECT_TRUE(taps.isEmpty());
+}
+
+TEST(AlertTest, AlertsFromAWorkerThreadShowOnTheMainThreadOnlyOnce)
+{
+    // Two notifications from the network thread each ask for the alert.
+    NavigationController nav;
+    nav.window()->show();
+    QStringList taps;
+    std::thread worker([&] {
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(Alert::show(makeAlert("Database Updated", &taps)), nullptr);
+        }
+    });
+    worker.join();
+    EXPECT_TRUE(QTest::qWaitFor([] { return Alert::current() != nullptr; }, 2000));
+    QCoreApplication::processEvents();
+    ASSERT_NE(Alert::current(), nullptr);
+    EXPECT_EQ(Alert::current()->thread(), QThread::currentThread());
+    EXPECT_EQ(nav.canvas()->findChildren<QWidget*>("alertView").size(), 1);
+    Alert::current()->tapButton("OK");
+    EXPECT_EQ(taps, QStringList({"Database Updated:OK"}));
+    EXPECT_EQ(Alert::current(), nullptr);
 }
 
 TEST(TimerTest, OneShotFiresOnceAndIsThenInvalid)

@@ -112,6 +112,21 @@ TEST_F(NavigationTest, PopToScreenSkipsEventsOfTheScreensInBetween)
     EXPECT_TRUE(journal.isEmpty());
 }
 
+TEST_F(NavigationTest, ScreenDeletedWhileOnTheStackLeavesIt)
+{
+    NavigationController nav;
+    nav.setRootViewController(std::make_unique<JournalScreen>("a", &journal));
+    auto* b = new JournalScreen("b", &journal);
+    nav.pushViewController(b, Animated::No);
+    delete b;
+    ASSERT_EQ(nav.viewControllers().size(), 1);
+    EXPECT_TRUE(nav.topViewController()->view()->isVisibleTo(nav.canvas()));
+    // The stack still works.
+    nav.pushViewController(new JournalScreen("c", &journal), Animated::No);
+    nav.popViewController(Animated::No);
+    EXPECT_EQ(nav.viewControllers().size(), 1);
+}
+
 TEST_F(NavigationTest, AnimatedPushSlidesAndFinishesOnRequest)
 {
     NavigationController nav;
