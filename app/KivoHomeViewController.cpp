@@ -1,5 +1,6 @@
 #include "app/KivoHomeViewController.h"
 
+#include "app/HomeButton.h"
 #include "app/ResizeWatcher.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/MainThread.h"
@@ -53,36 +54,22 @@ void exitProcess(int status)
     std::_Exit(status);
 }
 
-// The artwork of a home button: its picture from the bundle when there is
-// one, else a deep colour with a soft light from the top.
+// The artwork of the five buttons: a bundle picture behind each, and the
+// fragrance wheel as the emblem of the families.
 struct ButtonLook {
     const char* name;
-    const char* image;
-    QColor top;
-    QColor bottom;
+    const char* background;
+    const char* emblem;
+    HomeButton::EmblemPlace place;
 };
 
 const ButtonLook kLooks[] = {
-    {"matchButton", "home_match_my_favourite", QColor(0x6d, 0x2e, 0x4f), QColor(0x3b, 0x14, 0x2b)},
-    {"exploreButton", "home_explore_families", QColor(0xb0, 0x7a, 0x4f), QColor(0x6e, 0x43, 0x25)},
-    {"scentButton", "home_search_by_scent", QColor(0x5f, 0x7a, 0x63), QColor(0x2e, 0x43, 0x33)},
-    {"styleButton", "home_browse_by_style", QColor(0x2f, 0x4a, 0x6d), QColor(0x15, 0x23, 0x3a)},
-    {"brandButton", "home_search_by_brand", QColor(0x8a, 0x6f, 0x8f), QColor(0x45, 0x33, 0x4a)},
+    {"matchButton", "header_softfloral", "", HomeButton::EmblemPlace::None},
+    {"exploreButton", "", "fragrancewheel", HomeButton::EmblemPlace::Lower},
+    {"scentButton", "button_scent", "", HomeButton::EmblemPlace::None},
+    {"styleButton", "button_elegant", "", HomeButton::EmblemPlace::None},
+    {"brandButton", "button_brand", "", HomeButton::EmblemPlace::None},
 };
-
-QString styleFor(const ButtonLook& look)
-{
-    const QString image = BundleImage::pathForImage(QString::fromLatin1(look.image));
-    QString style = QStringLiteral("QPushButton#%1 { border: none; background: qlineargradient(x1:0, y1:0, x2:0.4, "
-                                   "y2:1, stop:0 %2, stop:1 %3); }"
-                                   "QPushButton#%1:pressed { background: %3; }")
-                        .arg(QString::fromLatin1(look.name), look.top.name(), look.bottom.name());
-    if (!image.isEmpty()) {
-        style += QStringLiteral("QPushButton#%1 { border-image: url(\"%2\") 0 0 0 0 stretch stretch; }")
-                     .arg(QString::fromLatin1(look.name), image);
-    }
-    return style;
-}
 
 }  // namespace
 
@@ -104,19 +91,15 @@ void KivoHomeViewController::loadView()
     root->setObjectName(QStringLiteral("view"));
     root->setAutoFillBackground(true);
     QPalette palette = root->palette();
-    palette.setColor(QPalette::Window, QColor(0x12, 0x10, 0x12));
+    palette.setColor(QPalette::Window, QColor(0x0d, 0x0d, 0x0f));
     root->setPalette(palette);
-    QString style;
     QPointer<QPushButton>* fields[] = {&matchButton_, &exploreButton_, &scentButton_, &styleButton_, &brandButton_};
     for (int i = 0; i < 5; ++i) {
-        auto* button = new QPushButton(root);
+        auto* button = new HomeButton(QString::fromLatin1(kLooks[i].background), QString::fromLatin1(kLooks[i].emblem),
+                                      kLooks[i].place, root);
         button->setObjectName(QString::fromLatin1(kLooks[i].name));
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setProperty(BundleImage::kImageNameProperty, QString::fromLatin1(kLooks[i].image));
         *fields[i] = button;
-        style += styleFor(kLooks[i]);
     }
-    root->setStyleSheet(style);
     ResizeWatcher::watch(root, [this] { arrangeButtons(); });
     setView(root);
 }
@@ -207,27 +190,44 @@ void KivoHomeViewController::configureButton(QPushButton* button, const QString&
     auto* titleLabel = new QLabel(title, button);
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
     titleLabel->setFont(Fonts::avenirBlack(17));
-    titleLabel->setAlignment(Qt::AlignCenter);
+    // Centred across; against the edge it is pinned to.
+    titleLabel->setAlignment(Qt::AlignHCenter | (pinnedToBottom ? Qt::AlignBottom : Qt::AlignTop));
     titleLabel->setWordWrap(true);
     titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     // The screen's style sheet would override a palette colour.
     titleLabel->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
 
-    // The body text is styled (centred, 12 points between lines) but not
-    // shown; the buttons speak through their titles and artwork.
-    const int lineHeight = QFontMetrics(Fonts::avenirMedium(15)).lineSpacing() + 12;
-    button->setProperty(kBodyProperty, QStringLiteral("<div align=\"center\" style=\"line-height: %1px\">%2</div>")
-                                           .arg(lineHeight)
-                                           .arg(body.toHtmlEscaped()));
+    // The body text: centred, 12 points between its lines, beside the title
+    // on the side away from the button's edge.
+    auto* bodyLabel = new QLabel(button);
+    bodyLabel->setObjectName(QStringLiteral("bodyLabel"));
+    bodyLabel->setFont(Fonts::helveticaNeueLight(15));
+    bodyLabel->setWordWrap(true);
+    bodyLabel->setTextFormat(Qt::RichText);
+    bodyLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    bodyLabel->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 210); background: transparent;"));
+    const int lineHeight = QFontMetrics(bodyLabel->font()).lineSpacing() + 12;
+    const QString styled = QStringLiteral("<div align=\"center\" style=\"line-height: %1px\">%2</div>")
+                               .arg(lineHeight)
+                               .arg(body.toHtmlEscaped());
+    button->setProperty(kBodyProperty, styled);
+    bodyLabel->setText(styled);
+    bodyLabel->setProperty("plainText", body);
+    bodyLabel->setVisible(!body.isEmpty() && body != QLatin1String(""));
 
     const int pad = static_cast<int>(padding);
-    ResizeWatcher::watch(button, [button, titleLabel, pad, pinnedToBottom] {
+    ResizeWatcher::watch(button, [button, titleLabel, bodyLabel, pad, pinnedToBottom] {
         // "H:|-40-[titleLabel]-40-|"
         const int width = qMax(0, button->width() - 80);
-        const int height = qMax(titleLabel->heightForWidth(width), titleLabel->sizeHint().height());
+        const int wrapped = titleLabel->heightForWidth(width);
+        const int height = wrapped > 0 ? wrapped : titleLabel->sizeHint().height();
         // "V:[titleLabel]-<padding>-|" or "V:|-<padding>-[titleLabel]"
         const int top = pinnedToBottom ? button->height() - pad - height : pad;
         titleLabel->setGeometry(40, top, width, height);
+        const int bodyWidth = qMax(0, button->width() - 120);
+        const int bodyHeight = qMax(0, bodyLabel->heightForWidth(bodyWidth));
+        const int bodyTop = pinnedToBottom ? top - 10 - bodyHeight : top + height + 10;
+        bodyLabel->setGeometry(60, bodyTop, bodyWidth, bodyHeight);
     });
     titleLabel->show();
 }

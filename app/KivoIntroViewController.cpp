@@ -41,7 +41,8 @@ constexpr LanguageButton kLanguageButtons[] = {
 constexpr int kLanguageButtonSize = 41;
 
 // The intro's backdrop: its picture from the bundle when there is one, else
-// a warm gradient with a fine gold rule under the title area.
+// the house style: a deep gradient, the logo at the top and a fine gold rule
+// under the title.
 class IntroBackdrop : public QWidget {
 public:
     IntroBackdrop() { setObjectName(QStringLiteral("view")); }
@@ -50,17 +51,26 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
         const QPixmap picture = BundleImage::pixmap(QStringLiteral("intro_background"), size());
         if (!picture.isNull()) {
             painter.drawPixmap(rect(), picture);
             return;
         }
-        QLinearGradient gradient(0, 0, width() * 0.3, height());
-        gradient.setColorAt(0, QColor(0xfb, 0xf6, 0xf1));
-        gradient.setColorAt(1, QColor(0xef, 0xe0, 0xd6));
-        painter.fillRect(rect(), gradient);
-        painter.setPen(QPen(QColor(0xb0, 0x8d, 0x57), 1));
-        painter.drawLine(width() / 2 - 60, 290, width() / 2 + 60, 290);
+        QRadialGradient glow(width() / 2.0, height() * 0.42, width() * 0.75);
+        glow.setColorAt(0, QColor(0x3a, 0x2c, 0x3a));
+        glow.setColorAt(1, QColor(0x0d, 0x0d, 0x0f));
+        painter.fillRect(rect(), glow);
+        painter.setPen(QPen(QColor(0xc6, 0xa1, 0x5b, 200), 1));
+        painter.drawLine(QPointF(width() / 2.0 - 70, 290.5), QPointF(width() / 2.0 + 70, 290.5));
+        painter.setPen(QPen(QColor(0xc6, 0xa1, 0x5b, 90), 1));
+        painter.drawRect(QRectF(rect()).adjusted(18.5, 18.5, -18.5, -18.5));
+        const QSize logo = BundleImage::naturalSize(QStringLiteral("logo"));
+        if (!logo.isEmpty()) {
+            const QSize shown = logo.scaled(360, 56, Qt::KeepAspectRatio);
+            painter.drawPixmap(QRect(QPoint((width() - shown.width()) / 2, 64), shown),
+                               BundleImage::pixmap(QStringLiteral("logo"), shown));
+        }
     }
 };
 
@@ -106,8 +116,8 @@ QString KivoIntroViewController::languageForTag(int tag)
 void KivoIntroViewController::loadView()
 {
     auto* root = new IntroBackdrop;
-    titleLabel_ = makeLabel(root, "titleLabel", Fonts::avenirBlack(38), QColor(0x2a, 0x1a, 0x22));
-    bodyLabel_ = makeLabel(root, "bodyLabel", Fonts::helveticaNeueLight(20), QColor(0x4a, 0x3c, 0x42));
+    titleLabel_ = makeLabel(root, "titleLabel", Fonts::avenirBlack(38), QColor(0xf6, 0xf1, 0xea));
+    bodyLabel_ = makeLabel(root, "bodyLabel", Fonts::helveticaNeueLight(20), QColor(0xcf, 0xc6, 0xc9));
     bodyLabel_->setTextFormat(Qt::RichText);
 
     goButton_ = new QPushButton(root);
@@ -116,9 +126,9 @@ void KivoIntroViewController::loadView()
     goButton_->setFocusPolicy(Qt::NoFocus);
     goButton_->setCursor(Qt::PointingHandCursor);
     goButton_->setStyleSheet(QStringLiteral(
-        "QPushButton#goButton { color: white; background: #2a1a22; border: none; border-radius: 30px;"
-        " letter-spacing: 2px; padding: 0 36px; }"
-        "QPushButton#goButton:pressed { background: #6d2e4f; }"));
+        "QPushButton#goButton { color: #0d0d0f; background: #c6a15b; border: none; border-radius: 30px;"
+        " padding: 0 36px; }"
+        "QPushButton#goButton:pressed { background: #a8843f; }"));
 
     languageStackView_ = new QWidget(root);
     languageStackView_->setObjectName(QStringLiteral("languageStackView"));
@@ -126,7 +136,7 @@ void KivoIntroViewController::loadView()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(18);
 
-    broughtToYouLabel_ = makeLabel(root, "broughtToYouLabel", Fonts::avenirMedium(13), QColor(0x7a, 0x6a, 0x70));
+    broughtToYouLabel_ = makeLabel(root, "broughtToYouLabel", Fonts::avenirMedium(13), QColor(0x8f, 0x86, 0x8a));
 
     ResizeWatcher::watch(root, [this] { arrange(); });
     ResizeWatcher::watch(languageStackView_, [this] { arrange(); });

@@ -45,7 +45,8 @@ QStringList Tour::run(KioskApplication& kiosk, const QString& folder, QString& e
     auto shoot = [&](const QString& name) {
         settle(navigation);
         const QString path = QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(++index, 2, 10, QLatin1Char('0')).arg(name));
-        if (navigation->canvas()->grab().save(path, "PNG")) {
+        // The strongest compression: the pictures are kept in the repository.
+        if (navigation->canvas()->grab().save(path, "PNG", 0)) {
             written << path;
         } else if (error.isEmpty()) {
             error = QStringLiteral("cannot write %1").arg(path);
