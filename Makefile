@@ -31,6 +31,7 @@ test-debug: deps
 
 bench: build
 	@./build/default/bin/kivo_bench
+	@./build/default/bin/kivo_ui_bench
 
 tour: build
 	@./build/default/bin/kivo --tour build/tour

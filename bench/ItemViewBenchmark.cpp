@@ -1,0 +1,108 @@
+// Scrolling a table costs the same per step whatever the length of the list:
+// BM_TableScroll/20000 against its floor BM_TableScroll/200 in the same run
+// (the ratio is printed at the end). BM_TableReload is the one layout pass
+// over every row.
+#include "platform/ui/TableView.h"
+
+#include <QApplication>
+#include <QLabel>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+class Row : public kivo::TableViewCell {
+public:
+    Row() : label(new QLabel(this)) { label->setGeometry(10, 0, 500, 44); }
+    QLabel* label;
+};
+
+class Rows : public kivo::TableViewDataSource {
+public:
+    explicit Rows(int count) : count(count) {}
+    int numberOfRowsInSection(kivo::TableView&, int) override { return count; }
+    kivo::TableViewCell* cellForRowAtIndexPath(kivo::TableView& view, const kivo::IndexPath& path) override
+    {
+        auto* row = static_cast<Row*>(view.dequeueReusableCell("row", path));
+        row->label->setText(QString::number(path.row()));
+        return row;
+    }
+    int count;
+};
+
+std::map<long, double> gScrollNanoseconds;
+
+void BM_TableScroll(benchmark::State& state)
+{
+    Rows rows(int(state.range(0)));
+    kivo::TableView table;
+    table.registerClass<Row>("row");
+    table.setDataSource(&rows);
+    table.resize(1024, 704);
+    table.show();
+    table.reloadData();
+    const qreal limit = table.contentSize().height() - 704;
+    qreal offset = 0;
+    for (auto _ : state) {
+        // A finger's step: a little under a row, wrapping at the end.
+        offset += 37;
+        if (offset > limit) {
+            offset = 0;
+        }
+        table.setContentOffset(QPointF(0, offset));
+        benchmark::DoNotOptimize(table.visibleCells().size());
+    }
+    state.counters["cells"] = double(table.findChildren<Row*>().size());
+}
+BENCHMARK(BM_TableScroll)->Arg(200)->Arg(20000);
+
+void BM_TableReload(benchmark::State& state)
+{
+    Rows rows(int(state.range(0)));
+    kivo::TableView table;
+    table.registerClass<Row>("row");
+    table.setDataSource(&rows);
+    table.resize(1024, 704);
+    table.show();
+    for (auto _ : state) {
+        table.reloadData();
+    }
+}
+BENCHMARK(BM_TableReload)->Arg(200)->Arg(20000);
+
+// Keeps the per-step times of the scroll runs, to print their ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            const std::string name = run.benchmark_name();
+            if (name.rfind("BM_TableScroll/", 0) == 0 && run.iterations > 0) {
+                gScrollNanoseconds[std::stol(name.substr(15))] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (gScrollNanoseconds.count(200) && gScrollNanoseconds.count(20000)) {
+        std::printf("scroll step, 20000 rows against 200 rows: %.2f x\n",
+                    gScrollNanoseconds[20000] / gScrollNanoseconds[200]);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
