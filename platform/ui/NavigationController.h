@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Animated.h"
+#include "platform/ui/Window.h"
 
 #include <QList>
 #include <QObject>
@@ -16,7 +17,6 @@ namespace kivo {
 
 class NavigationBar;
 class ViewController;
-class Window;
 
 // The stack of screens in the kiosk's window. The top screen's root widget
 // fills the canvas below the bar (or the whole canvas while the bar is
