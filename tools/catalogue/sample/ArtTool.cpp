@@ -174,7 +174,7 @@ int contactSheet(const QStringList& args)
     for (qsizetype i = 0; i < std::min<qsizetype>(8, bottles.size()); ++i) {
         names.append(QStringLiteral("fragrance images/") + bottles[i]);
     }
-    const int cell = 150, label = 18, columns = 10;
+    const int cell = 120, label = 16, columns = 10;
     const int rows = static_cast<int>((names.size() + columns - 1) / columns);
     QImage sheet(columns * cell, rows * (cell + label), QImage::Format_RGB32);
     sheet.fill(QColor(0x2a, 0x2a, 0x2c));
@@ -182,7 +182,7 @@ int contactSheet(const QStringList& args)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     QFont font(QStringLiteral("Lato"));
-    font.setPixelSize(10);
+    font.setPixelSize(9);
     p.setFont(font);
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString path = bundle.filePath(names[i]);
