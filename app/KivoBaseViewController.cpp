@@ -1,12 +1,12 @@
 #include "app/KivoBaseViewController.h"
 
 #include "app/KivoHomeViewController.h"
-#include "app/ResizeWatcher.h"
 #include "platform/core/AnalyticsTracker.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Configuration.h"
 #include "platform/core/LanguageUtil.h"
 #include "platform/core/Logging.h"
+#include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -200,14 +200,11 @@ QPushButton* KivoBaseViewController::configureFragranceCell(const LayoutResource
     if (cell != nullptr) {
         cell->setParent(button);
         cell->setAttribute(Qt::WA_TransparentForMouseEvents);
-        const int cellWidth = static_cast<int>(std::lround(0.25 * screenSize().width()));
-        QPointer<KivoNewFragranceCollectionViewCell> tile(cell);
-        // "V:|-0-[cell]-0-|", centred horizontally, "H:[cell(<quarter of the screen>)]".
-        ResizeWatcher::watch(button, [button, tile, cellWidth] {
-            if (tile) {
-                tile->setGeometry((button->width() - cellWidth) / 2, 0, cellWidth, button->height());
-            }
-        });
+        const QHash<QString, QWidget*> views{{QStringLiteral("cell"), cell}};
+        ConstraintLayout* layout = ConstraintLayout::of(button);
+        layout->addConstraints(QStringLiteral("V:|-0-[cell]-0-|"), views);
+        layout->centerX(cell);
+        layout->addConstraints(QString::asprintf("H:[cell(%.0f)]", 0.25 * screenSize().width()), views);
         cell->show();
     }
     return button;
@@ -264,21 +261,16 @@ QPushButton* KivoBaseViewController::buildImageButton(const QString& image, cons
     QLabel* titleLabel = makeCaption(button, "titleLabel", buttonTitle, textColor);
     titleLabel->setWordWrap(true);
 
-    ResizeWatcher::watch(button, [button, imageView, label, titleLabel] {
-        const int w = button->width();
-        const int h = button->height();
-        // "V:|-0-[buttonImageView]-0-|", "H:|-0-[buttonImageView]-0-|".
-        imageView->setGeometry(0, 0, w, h);
-        // "H:|-32-[label]-32-|", its centre 40 points above the button's.
-        const int innerWidth = qMax(0, w - 64);
-        const int labelHeight = label->heightForWidth(innerWidth) > 0 ? label->heightForWidth(innerWidth)
-                                                                      : label->sizeHint().height();
-        const int labelTop = h / 2 - 40 - labelHeight / 2;
-        label->setGeometry(32, labelTop, innerWidth, labelHeight);
-        // "H:|-32-[titleLabel]-32-|", "V:[titleLabel]-32-[label]".
-        const int titleHeight = qMax(titleLabel->heightForWidth(innerWidth), titleLabel->sizeHint().height());
-        titleLabel->setGeometry(32, labelTop - 32 - titleHeight, innerWidth, titleHeight);
-    });
+    const QHash<QString, QWidget*> views{{QStringLiteral("buttonImageView"), imageView},
+                                         {QStringLiteral("label"), label},
+                                         {QStringLiteral("titleLabel"), titleLabel}};
+    ConstraintLayout* layout = ConstraintLayout::of(button);
+    layout->addConstraints(QStringLiteral("V:|-0-[buttonImageView]-0-|"), views);
+    layout->addConstraints(QStringLiteral("H:|-0-[buttonImageView]-0-|"), views);
+    layout->addConstraints(QStringLiteral("H:|-32-[label]-32-|"), views);
+    layout->centerY(label, -40);
+    layout->addConstraints(QStringLiteral("H:|-32-[titleLabel]-32-|"), views);
+    layout->addConstraints(QStringLiteral("V:[titleLabel]-32-[label]"), views);
     return button;
 }
 

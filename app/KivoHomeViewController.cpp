@@ -5,6 +5,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/MainThread.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StoryboardSegue.h"
 #include "presentation/BundleImage.h"
@@ -190,8 +191,7 @@ void KivoHomeViewController::configureButton(QPushButton* button, const QString&
     auto* titleLabel = new QLabel(title, button);
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
     titleLabel->setFont(Fonts::avenirBlack(17));
-    // Centred across; against the edge it is pinned to.
-    titleLabel->setAlignment(Qt::AlignHCenter | (pinnedToBottom ? Qt::AlignBottom : Qt::AlignTop));
+    titleLabel->setAlignment(Qt::AlignCenter);
     titleLabel->setWordWrap(true);
     titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     // The screen's style sheet would override a palette colour.
@@ -215,20 +215,18 @@ void KivoHomeViewController::configureButton(QPushButton* button, const QString&
     bodyLabel->setProperty("plainText", body);
     bodyLabel->setVisible(!body.isEmpty() && body != QLatin1String(""));
 
-    const int pad = static_cast<int>(padding);
-    ResizeWatcher::watch(button, [button, titleLabel, bodyLabel, pad, pinnedToBottom] {
-        // "H:|-40-[titleLabel]-40-|"
-        const int width = qMax(0, button->width() - 80);
-        const int wrapped = titleLabel->heightForWidth(width);
-        const int height = wrapped > 0 ? wrapped : titleLabel->sizeHint().height();
-        // "V:[titleLabel]-<padding>-|" or "V:|-<padding>-[titleLabel]"
-        const int top = pinnedToBottom ? button->height() - pad - height : pad;
-        titleLabel->setGeometry(40, top, width, height);
-        const int bodyWidth = qMax(0, button->width() - 120);
-        const int bodyHeight = qMax(0, bodyLabel->heightForWidth(bodyWidth));
-        const int bodyTop = pinnedToBottom ? top - 10 - bodyHeight : top + height + 10;
-        bodyLabel->setGeometry(60, bodyTop, bodyWidth, bodyHeight);
-    });
+    const QHash<QString, QWidget*> views{{QStringLiteral("titleLabel"), titleLabel},
+                                         {QStringLiteral("bodyLabel"), bodyLabel}};
+    ConstraintLayout* layout = ConstraintLayout::of(button);
+    layout->addConstraints(QStringLiteral("H:|-40-[titleLabel]-40-|"), views);
+    if (pinnedToBottom) {
+        layout->addConstraints(QString::asprintf("V:[titleLabel]-%lu-|", padding), views);
+        layout->addConstraints(QStringLiteral("V:[bodyLabel]-10-[titleLabel]"), views);
+    } else {
+        layout->addConstraints(QString::asprintf("V:|-%lu-[titleLabel]", padding), views);
+        layout->addConstraints(QStringLiteral("V:[titleLabel]-10-[bodyLabel]"), views);
+    }
+    layout->addConstraints(QStringLiteral("H:|-60-[bodyLabel]-60-|"), views);
     titleLabel->show();
 }
 

@@ -1,6 +1,6 @@
 #include "presentation/BundleImage.h"
 
-#include "platform/core/Bundle.h"
+#include "platform/ui/Image.h"
 
 #include <QAbstractButton>
 #include <QFileInfo>
@@ -15,17 +15,9 @@ const char* const BundleImage::kImageNameProperty = "imageName";
 
 QString BundleImage::pathForImage(const QString& name)
 {
-    if (name.isEmpty()) {
-        return {};
-    }
-    for (const char* type : {"svg", "png", "jpg"}) {
-        const QString path = Bundle::pathForResource(name, QString::fromLatin1(type));
-        if (!path.isEmpty()) {
-            return path;
-        }
-    }
-    // A name that carries its extension.
-    return Bundle::pathForResource(name, QString());
+    // The same resolution as the screen layer's pictures ("name.png",
+    // "name@2x.png", "name.svg", "name.jpg", or the name with its extension).
+    return Image::pathForName(name);
 }
 
 QSize BundleImage::naturalSize(const QString& name)

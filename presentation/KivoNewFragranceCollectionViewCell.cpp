@@ -43,7 +43,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QFont& font, const QC
 
 }  // namespace
 
-KivoNewFragranceCollectionViewCell::KivoNewFragranceCollectionViewCell(QWidget* parent) : QWidget(parent)
+KivoNewFragranceCollectionViewCell::KivoNewFragranceCollectionViewCell(QWidget* parent) : CollectionViewCell(parent)
 {
     setObjectName(QStringLiteral("KivoNewFragranceCollectionViewCell"));
     setAttribute(Qt::WA_StyledBackground, false);
@@ -151,7 +151,7 @@ void KivoNewFragranceCollectionViewCell::layoutSubviews()
 
 void KivoNewFragranceCollectionViewCell::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
+    CollectionViewCell::resizeEvent(event);
     layoutSubviews();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/CollectionViewCell.h"
 #include "presentation/LayoutResource.h"
 #include "store/Records.h"
 
@@ -18,7 +19,8 @@ namespace kivo {
 // what it was given last. What a tap does belongs to the host.
 //
 // Ownership: the tile owns its five views (children); it shares the records.
-class KivoNewFragranceCollectionViewCell : public QWidget {
+// In a collection view the view owns the tile (see CollectionViewCell).
+class KivoNewFragranceCollectionViewCell : public CollectionViewCell {
     Q_OBJECT
 public:
     static const QString kReuseIdentifier;  // "fragrance_cell"
