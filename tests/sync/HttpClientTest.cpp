@@ -3,8 +3,13 @@
 #include "tests/sync/SyncTestSupport.h"
 
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <atomic>
@@ -13,6 +18,8 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+
+#include <cstdio>
 
 namespace kivo::test {
 namespace {
@@ -179,6 +186,63 @@ TEST(HttpClientTest, TransfersRunSideBySide)
     }
     ASSERT_TRUE(waitFor([&] { return done.load() == 2; }));
     EXPECT_EQ(both.load(), 2);
+}
+
+// Writes a self-signed certificate for 127.0.0.1 and its key as PEM files.
+bool writeSelfSignedCertificate(const QString& certPath, const QString& keyPath)
+{
+    EVP_PKEY* key = EVP_RSA_gen(2048);
+    X509* cert = X509_new();
+    bool ok = key != nullptr && cert != nullptr;
+    if (ok) {
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+        X509_set_pubkey(cert, key);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                                   -1, 0);
+        X509_set_issuer_name(cert, name);
+        ok = X509_sign(cert, key, EVP_sha256()) > 0;
+    }
+    FILE* certFile = ok ? std::fopen(QFile::encodeName(certPath).constData(), "w") : nullptr;
+    FILE* keyFile = ok ? std::fopen(QFile::encodeName(keyPath).constData(), "w") : nullptr;
+    ok = certFile != nullptr && keyFile != nullptr && PEM_write_X509(certFile, cert) == 1 &&
+         PEM_write_PrivateKey(keyFile, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+    if (certFile != nullptr) std::fclose(certFile);
+    if (keyFile != nullptr) std::fclose(keyFile);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    return ok;
+}
+
+TEST(HttpClientTest, AnHttpsPeerWithoutATrustedCertificateIsRefused)
+{
+    QTemporaryDir dir;
+    const QString certPath = dir.filePath(QStringLiteral("cert.pem"));
+    const QString keyPath = dir.filePath(QStringLiteral("key.pem"));
+    ASSERT_TRUE(writeSelfSignedCertificate(certPath, keyPath));
+    httplib::SSLServer server(QFile::encodeName(certPath).constData(), QFile::encodeName(keyPath).constData());
+    ASSERT_TRUE(server.is_valid());
+    std::atomic<int> answered{0};
+    server.Get("/", [&](const httplib::Request&, httplib::Response& res) {
+        ++answered;
+        res.set_content("secret catalogue", "text/plain");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { server.listen_after_bind(); });
+
+    HttpRequest request;
+    request.url = QStringLiteral("https://127.0.0.1:%1/").arg(port);
+    const auto response = fetch(request);
+    server.stop();
+    thread.join();
+
+    ASSERT_TRUE(response);
+    ASSERT_TRUE(response->error);
+    EXPECT_EQ(response->error->code, 60) << response->error->description.toStdString();  // peer verification failed
+    EXPECT_TRUE(response->body.isEmpty());
+    EXPECT_EQ(answered.load(), 0);
 }
 
 TEST(NetworkActivityTest, TheHandlerSeesTheIndicatorOnTheMainThreadOncePerChange)
