@@ -157,7 +157,20 @@ TEST_F(ItemViewTest, TapSelectsTheRowWithItsIndexPathAndDragScrollsWithoutSelect
     EXPECT_TRUE(list.events.isEmpty());
     EXPECT_FALSE(shownTexts(table).contains("0"));
 
+    // A touch tap on a row selects it as a mouse tap does.
+    list.events.clear();
+    static QPointingDevice* screen = QTest::createTouchDevice();
+    TableViewCell* touched = table.visibleCells().at(3);
+    const int touchedRow = touched->indexPath().row();
+    const QPoint at = touched->mapTo(&window, QPoint(100, 20));
+    QTest::touchEvent(&window, screen).press(0, at, &window);
+    QTest::touchEvent(&window, screen).release(0, at, &window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list.events.size() == 2; }, 1000));
+    EXPECT_EQ(list.events, QStringList({QStringLiteral("will %1").arg(touchedRow),
+                                        QStringLiteral("did %1").arg(touchedRow)}));
+
     // The driver's hook taps by index path; out-of-range paths are refused.
+    list.events.clear();
     EXPECT_TRUE(table.tapItem(IndexPath::forRow(150, 0)));
     EXPECT_EQ(list.events, QStringList({"will 150", "did 150"}));
     EXPECT_FALSE(table.tapItem(IndexPath::forRow(200, 0)));

@@ -139,6 +139,28 @@ TEST(PopoverTest, ClosesOnATapOutsideAndSaysSo)
     EXPECT_EQ(dismissed.count(), 2);
 }
 
+TEST(PopoverTest, ContentOutlivesTheWindowItShowedIn)
+{
+    auto* content = new QPushButton("Print");
+    Popover popover(content);
+    {
+        NavigationController nav;
+        nav.setRootViewController(std::make_unique<ViewController>());
+        auto* anchor = new QPushButton("share", nav.topViewController()->view());
+        anchor->setGeometry(10, 10, 40, 40);
+        popover.presentFromView(anchor);
+        ASSERT_TRUE(popover.isShowing());
+    }
+    EXPECT_FALSE(popover.isShowing());
+    EXPECT_EQ(popover.contentWidget(), content);
+    // Shown again elsewhere, it works as before.
+    NavigationController nav;
+    nav.setRootViewController(std::make_unique<ViewController>());
+    popover.presentFromView(nav.topViewController()->view());
+    EXPECT_TRUE(popover.isShowing());
+    EXPECT_EQ(content->window(), nav.window());
+}
+
 TEST(WindowTest, BiggerWindowShowsTheCanvasScaledAndTapsReachTheRightView)
 {
     NavigationController nav;
