@@ -48,14 +48,40 @@ QList<FragrancePtr> stockedByName(Statement& st)
 
 enum class QueryCheck { DoesNotPrepare, Refused, Accepted };
 
+// Lets a statement only read tables and call functions: pragmas,
+// transactions, attaching files and every kind of change are denied while the
+// text is checked.
+int readOnlyAuthorizer(void*, int action, const char*, const char*, const char*, const char*)
+{
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    default:
+        return SQLITE_DENY;
+    }
+}
+
 // Accepted when `sql` is exactly one statement that only reads: nothing but
-// white space after it, and it returns columns (which leaves out BEGIN,
-// ATTACH and the like, which SQLite also counts as read-only).
+// white space after it, it returns columns, SQLite counts it as read-only,
+// and it passes the read-only authorizer.
 QueryCheck checkQuery(sqlite3* db, const QByteArray& sql)
 {
+    if (db == nullptr) {
+        return QueryCheck::DoesNotPrepare;
+    }
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
-    if (db == nullptr || sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &st, &tail) != SQLITE_OK) {
+    sqlite3_set_authorizer(db, readOnlyAuthorizer, nullptr);
+    const int rc = sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &st, &tail);
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    if (rc == SQLITE_AUTH) {
+        sqlite3_finalize(st);
+        return QueryCheck::Refused;
+    }
+    if (rc != SQLITE_OK) {
         sqlite3_finalize(st);
         return QueryCheck::DoesNotPrepare;
     }
