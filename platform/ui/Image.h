@@ -13,6 +13,8 @@ namespace kivo {
 // an SVG (rendered at twice its size), count half their pixels. Loaded
 // pictures are kept for the life of the process.
 //
+// Main thread only, like every widget.
+//
 // Ownership: the process-wide cache owns the pictures; callers get shared
 // copies.
 class Image {

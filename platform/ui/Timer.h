@@ -16,6 +16,8 @@ namespace kivo {
 // context object is destroyed the timer invalidates itself, so a callback
 // never runs for a screen that is gone.
 //
+// Made and used on the main thread only.
+//
 // Ownership: the creator owns the timer; destroying it invalidates it. The
 // callback may destroy the timer that runs it.
 class Timer : public QObject {
