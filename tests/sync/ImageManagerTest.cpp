@@ -218,7 +218,7 @@ TEST_F(ImageManagerTest, NamesThatLeaveThePictureFolderAreNeverRequestedWrittenO
     auto images = ImageManager::create();
     LogCapture log;
     const QString names[] = {QStringLiteral("../evil.jpg"), QStringLiteral("sub/evil.jpg"), QStringLiteral(".."),
-                             QStringLiteral("/tmp/evil.jpg"), QStringLiteral("..\\evil.jpg"),
+                             QStringLiteral("/srv/evil.jpg"), QStringLiteral("..\\evil.jpg"),
                              QStringLiteral("evil.jpg") + QChar(u'\0') + QStringLiteral(".png")};
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
