@@ -189,6 +189,17 @@ TEST(WindowTest, BiggerWindowShowsTheCanvasScaledAndTapsReachTheRightView)
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(taps, 2);
     EXPECT_EQ(Window::main(), nav.window());
+
+    // A window closed while scaled takes its canvas and screens with it.
+    {
+        NavigationController scaled;
+        scaled.setRootViewController(std::make_unique<ViewController>());
+        scaled.window()->resize(1920, 1080);
+        scaled.window()->show();
+        EXPECT_DOUBLE_EQ(scaled.window()->scale(), 1080.0 / 768.0);
+        EXPECT_EQ(Window::main(), scaled.window());
+    }
+    EXPECT_EQ(Window::main(), nullptr);
 }
 
 }  // namespace
