@@ -8,6 +8,10 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/ViewController.h"
+#include "app/KivoBaseViewController.h"
+#include "app/KivoHomeViewController.h"
 #include "store/DataUpdateManager.h"
 #include "store/DatabaseHelper.h"
 #include "store/DeviceManager.h"
@@ -16,6 +20,8 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace kivo {
 
@@ -186,6 +192,12 @@ NavigationController* KivoAppDelegate::navigationController() const
 
 bool KivoAppDelegate::handleOpenURL(const QUrl& link)
 {
+    runStep("product-code link", [this, &link] { openProductLink(link); });
+    return true;
+}
+
+void KivoAppDelegate::openProductLink(const QUrl& link)
+{
     NavigationController* navigation = navigationController();
     const QString code = ProductLink::productCode(link);
     if (code.isEmpty()) {
@@ -193,7 +205,7 @@ bool KivoAppDelegate::handleOpenURL(const QUrl& link)
         if (navigation != nullptr) {
             navigation->popToRootViewController(Animated::Yes);
         }
-        return true;
+        return;
     }
 
     FragranceManager fragranceManager;
@@ -206,8 +218,32 @@ bool KivoAppDelegate::handleOpenURL(const QUrl& link)
         if (navigation != nullptr) {
             navigation->popToRootViewController(Animated::Yes);
         }
+        return;
     }
-    return true;
+
+    // The first match (by name) opens on its details page, above a home
+    // screen so that the kiosk timeout and the home button lead back there.
+    // Until the details page exists nothing more happens.
+    Storyboard* storyboard = Storyboard::named(QStringLiteral("Storyboard"));
+    if (navigation == nullptr || !storyboard->hasScreen(QStringLiteral("fragrance_detail_view"))) {
+        return;
+    }
+    std::unique_ptr<ViewController> details =
+        storyboard->instantiateViewController(QStringLiteral("fragrance_detail_view"));
+    auto* screen = dynamic_cast<KivoBaseViewController*>(details.get());
+    if (screen == nullptr) {
+        return;
+    }
+    screen->setFragrance(linkedFragrances_.first());
+    const QList<ViewController*> stack = navigation->viewControllers();
+    const bool hasHome = std::any_of(stack.begin(), stack.end(), [](ViewController* candidate) {
+        return qobject_cast<KivoHomeViewController*>(candidate) != nullptr;
+    });
+    if (!hasHome && storyboard->hasScreen(QStringLiteral("home_view"))) {
+        navigation->pushViewController(storyboard->instantiateViewController(QStringLiteral("home_view")),
+                                       Animated::No);
+    }
+    navigation->pushViewController(std::move(details), Animated::Yes);
 }
 
 }  // namespace kivo

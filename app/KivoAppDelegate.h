@@ -39,7 +39,10 @@ public:
     // background, active again the foreground).
     void watchApplicationState();
 
-    // A product-code link; always true.
+    // A product-code link; always true. No code returns to the intro screen;
+    // an unknown code shows "No Matching Fragrance" and returns there; a
+    // known one opens the first match's details page (once that screen
+    // exists) above a home screen.
     bool handleOpenURL(const QUrl& link);
 
     QVariantMap config() const { return config_; }
@@ -56,6 +59,7 @@ public:
 
 private:
     void startMissingImagePass();
+    void openProductLink(const QUrl& link);
 
     LaunchHooks hooks_;
     QVariantMap config_;

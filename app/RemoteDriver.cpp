@@ -148,7 +148,14 @@ void RemoteDriver::drain()
         if (line.trimmed().isEmpty()) {
             continue;
         }
-        const QJsonObject answer = execute(line);
+        QJsonObject answer;
+        try {
+            answer = execute(line);
+        } catch (const std::exception& failure) {
+            answer = error(QStringLiteral("command failed: %1").arg(QString::fromUtf8(failure.what())));
+        } catch (...) {
+            answer = error(QStringLiteral("command failed"));
+        }
         output_(QJsonDocument(answer).toJson(QJsonDocument::Compact));
         if (line.trimmed() == QLatin1String("quit")) {
             emit quitRequested();

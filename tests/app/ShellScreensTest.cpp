@@ -6,6 +6,7 @@
 #include "app/KivoHomeViewController.h"
 #include "app/KivoIntroViewController.h"
 #include "platform/core/LanguageUtil.h"
+#include "platform/core/NetworkActivity.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
@@ -103,6 +104,24 @@ TEST_F(LaunchTest, FirstLaunchInstallsTheBundleCopyTwiceAndTheSecondNeither)
     EXPECT_EQ(second.installPasses, 0);
     EXPECT_EQ(second.launchPasses, 1);
     EXPECT_EQ(defaults.stringForKey(DeviceManager::kDataUpdateKey), expectedDate);
+}
+
+TEST_F(LaunchTest, TheConfigurationGoesToTheLogWithoutSecrets)
+{
+    writeConfig({{"retailer", "Parfumerie Lys"}, {"smtp_password", "hunter2"}});
+    test::LogCapture log;
+    Calls calls;
+    KivoAppDelegate delegate(recordingHooks(calls));
+    delegate.didFinishLaunching();
+    ASSERT_TRUE(delegate.waitForImagePass(5000));
+    QString line;
+    for (const QString& message : log.messages()) {
+        if (message.startsWith("dictionary = ")) {
+            line = message;
+        }
+    }
+    EXPECT_TRUE(line.contains("Parfumerie Lys")) << line.toStdString();
+    EXPECT_FALSE(line.contains("hunter2")) << line.toStdString();
 }
 
 TEST_F(LaunchTest, ACatalogueWithoutUpdateRowRemovesTheStoredDate)
@@ -244,6 +263,24 @@ TEST_F(ScreensTest, TheTimerReallyFiresAfterTheConfiguredTime)
     processEvents(0);
     ASSERT_NE(navigation_->topViewController(), home);
     EXPECT_TRUE(waitUntil([&] { return navigation_->topViewController() == home; }, 2000));
+}
+
+TEST_F(ScreensTest, ScreensReportTheirNamesAndTheBarShowsNetworkActivity)
+{
+    navigation_ = launch();
+    ASSERT_NE(openHome(), nullptr);
+    QFile hits(documentsFile("analytics.jsonl"));
+    ASSERT_TRUE(hits.open(QIODevice::ReadOnly));
+    const QByteArray text = hits.readAll();
+    EXPECT_TRUE(text.contains(R"("screen":"Intro")"));
+    EXPECT_TRUE(text.contains(R"("screen":"Home")"));
+    EXPECT_LT(text.indexOf(R"("screen":"Intro")"), text.indexOf(R"("screen":"Home")"));
+
+    NavigationBar* bar = navigation_->navigationBar();
+    NetworkActivity::transferStarted();
+    EXPECT_TRUE(waitUntil([bar] { return bar->isActivityIndicatorVisible(); }));
+    NetworkActivity::transferEnded();
+    EXPECT_TRUE(waitUntil([bar] { return !bar->isActivityIndicatorVisible(); }));
 }
 
 TEST_F(ScreensTest, WithoutTheSettingNoTimeoutIsArmed)

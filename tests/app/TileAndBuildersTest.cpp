@@ -1,5 +1,6 @@
 // The fragrance tile and the screen base's builders: the tappable tile for a
 // recommendation, the image button and the push of a details screen.
+#include "app/KivoAppDelegate.h"
 #include "app/KivoBaseViewController.h"
 #include "platform/core/Documents.h"
 #include "platform/core/LanguageUtil.h"
@@ -109,6 +110,15 @@ TEST_F(TileTest, BottlePictureComesFromTheImageStoreOrStaysEmpty)
 
 class BuildersTest : public ShellEnvironment {
 protected:
+    void SetUp() override
+    {
+        ShellEnvironment::SetUp();
+        KioskApplication::registerScreens();
+        Storyboard* storyboard = Storyboard::named("Storyboard");
+        if (!storyboard->hasScreen("fragrance_detail_view")) {
+            storyboard->registerScreen<Details>("fragrance_detail_view");
+        }
+    }
     // A screen of a later subsystem that watches its builders' taps.
     class Host : public KivoBaseViewController {
     public:
@@ -179,10 +189,6 @@ TEST_F(BuildersTest, ImageButtonCaptions)
 
 TEST_F(BuildersTest, PushingARecommendedFragranceLogsItAndOpensItsDetails)
 {
-    Storyboard* storyboard = Storyboard::named("Storyboard");
-    if (!storyboard->hasScreen("fragrance_detail_view")) {
-        storyboard->registerScreen<Details>("fragrance_detail_view");
-    }
     NavigationController* navigation = launch();
     auto* intro = static_cast<KivoBaseViewController*>(navigation->topViewController());
     Recommendation recommendation;
@@ -205,6 +211,19 @@ TEST_F(BuildersTest, PushingARecommendedFragranceLogsItAndOpensItsDetails)
     details->pushNewFragranceView(recommendation);
     QCoreApplication::processEvents();
     EXPECT_EQ(navigation->topViewController(), details);
+}
+
+TEST_F(BuildersTest, AMatchedProductLinkOpensTheFirstMatchAboveHome)
+{
+    NavigationController* navigation = launch();
+    kiosk_->delegate()->handleOpenURL(QUrl("kivo://product?code=b-"));
+    QCoreApplication::processEvents();
+    const QList<ViewController*> stack = navigation->viewControllers();
+    ASSERT_EQ(stack.size(), 3);
+    EXPECT_STREQ(stack[1]->metaObject()->className(), "kivo::KivoHomeViewController");
+    auto* details = dynamic_cast<Details*>(stack[2]);
+    ASSERT_TRUE(details && details->given);
+    EXPECT_EQ(details->given->fragranceId, 2);
 }
 
 }  // namespace
