@@ -4,7 +4,7 @@
 <context>
     <name>Localizable</name>
     <message><source>all.back</source><translation>Retour</translation></message>
-    <message><source>home.match_my_favourite.title</source><translation>MON PARFUM PRÉFÉRÉ</translation></message>
+    <message><source>home.match_my_favourite.title</source><translation>COMME MON PARFUM PRÉFÉRÉ</translation></message>
     <message><source>home.match_my_favourite.body</source><translation>Indiquez le parfum que vous aimez et découvrez de nouvelles fragrances au même caractère.</translation></message>
     <message><source>home.explore_families.title</source><translation>EXPLORER LES FAMILLES</translation></message>
     <message><source>home.explore_families.body</source><translation>Faites tourner la roue des parfums et explorez les quatorze familles olfactives.</translation></message>

@@ -4,7 +4,7 @@
 <context>
     <name>Localizable</name>
     <message><source>all.back</source><translation>Terug</translation></message>
-    <message><source>home.match_my_favourite.title</source><translation>ZOALS MIJN FAVORIET</translation></message>
+    <message><source>home.match_my_favourite.title</source><translation>LIJKT OP MIJN FAVORIET</translation></message>
     <message><source>home.match_my_favourite.body</source><translation>Vertel ons welke geur je lekker vindt en ontdek nieuwe geuren met hetzelfde karakter.</translation></message>
     <message><source>home.explore_families.title</source><translation>ONTDEK DE FAMILIES</translation></message>
     <message><source>home.explore_families.body</source><translation>Draai aan het geurwiel en ontdek de veertien geurfamilies.</translation></message>
