@@ -64,7 +64,6 @@ void KioskApplication::launch(bool showWindow)
 
     delegate_ = std::make_unique<KivoAppDelegate>(defaultLaunchHooks());
     delegate_->didFinishLaunching();
-    delegate_->watchApplicationState();
 
     registerScreens();
     navigation_ = std::make_unique<NavigationController>();
@@ -91,6 +90,8 @@ void KioskApplication::launch(bool showWindow)
             window->show();
         }
     }
+
+    delegate_->watchApplicationState(window);
 
     linkServer_ = std::make_unique<LinkServer>([this](const QString& link) {
         delegate_->handleOpenURL(QUrl(link));

@@ -19,6 +19,7 @@
 
 #include <QDebug>
 #include <QGuiApplication>
+#include <QWindow>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -161,7 +162,7 @@ void KivoAppDelegate::applicationWillEnterForeground()
     }
 }
 
-void KivoAppDelegate::watchApplicationState()
+void KivoAppDelegate::watchApplicationState(QWidget* window)
 {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (app == nullptr) {
@@ -178,6 +179,22 @@ void KivoAppDelegate::watchApplicationState()
             }
         }
     });
+    // Desktop platforms seldom report the hidden state; a minimised kiosk
+    // window means the same.
+    if (window != nullptr) {
+        window->winId();
+        if (QWindow* handle = window->windowHandle()) {
+            connect(handle, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
+                if (state == Qt::WindowMinimized) {
+                    if (!inBackground_) {
+                        applicationDidEnterBackground();
+                    }
+                } else if (inBackground_) {
+                    applicationWillEnterForeground();
+                }
+            });
+        }
+    }
 }
 
 void KivoAppDelegate::setNavigationController(NavigationController* navigationController)

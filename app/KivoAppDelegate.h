@@ -35,9 +35,10 @@ public:
     void applicationDidEnterBackground();
     // Uploads finished activity-log days.
     void applicationWillEnterForeground();
-    // Follows the application's state changes (hidden or inactive is the
-    // background, active again the foreground).
-    void watchApplicationState();
+    // Follows the application's state changes: hidden or suspended, or the
+    // kiosk window minimised, is the background; active again, or the window
+    // restored, the foreground.
+    void watchApplicationState(QWidget* window = nullptr);
 
     // A product-code link; always true. No code returns to the intro screen;
     // an unknown code shows "No Matching Fragrance" and returns there; a

@@ -18,6 +18,12 @@ namespace kivo {
 
 namespace {
 
+QList<std::pair<QString, Tour::Step>>& registeredSteps()
+{
+    static QList<std::pair<QString, Tour::Step>> steps;
+    return steps;
+}
+
 void settle(NavigationController* navigation)
 {
     navigation->finishAnimations();
@@ -31,6 +37,11 @@ void settle(NavigationController* navigation)
 }
 
 }  // namespace
+
+void Tour::registerStep(const QString& name, Step step)
+{
+    registeredSteps().append({name, std::move(step)});
+}
 
 QStringList Tour::run(KioskApplication& kiosk, const QString& folder, QString& error)
 {
@@ -120,6 +131,16 @@ QStringList Tour::run(KioskApplication& kiosk, const QString& folder, QString& e
             navigation->popToViewController(home, Animated::No);
             settle(navigation);
         }
+    }
+    for (const auto& [name, step] : registeredSteps()) {
+        if (step(navigation)) {
+            shoot(name);
+        }
+        navigation->popToViewController(home, Animated::No);
+        while (Alert* alert = Alert::current()) {
+            alert->dismiss();
+        }
+        settle(navigation);
     }
     return written;
 }

@@ -283,6 +283,16 @@ TEST_F(ScreensTest, ScreensReportTheirNamesAndTheBarShowsNetworkActivity)
     EXPECT_TRUE(waitUntil([bar] { return !bar->isActivityIndicatorVisible(); }));
 }
 
+TEST_F(ScreensTest, MinimisingTheWindowIsGoingToTheBackground)
+{
+    navigation_ = launch();
+    std::atomic<int> shutdowns{0};
+    ObserverToken observer(NotificationCenter::defaultCenter().addObserver(
+        kDatabaseShutdownNotification, [&shutdowns](const QVariant&) { ++shutdowns; }));
+    kiosk_->delegate()->window()->showMinimized();
+    EXPECT_TRUE(waitUntil([&] { return shutdowns == 1; }));
+}
+
 TEST_F(ScreensTest, WithoutTheSettingNoTimeoutIsArmed)
 {
     navigation_ = launch();
