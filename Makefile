@@ -21,7 +21,7 @@ test: build
 test-tsan: deps
 	@cmake --preset tsan >/dev/null
 	@cmake --build --preset tsan -j $(JOBS) --target kivo_tsan_tests
-	@ctest --preset tsan -L concurrency
+	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --preset tsan -L concurrency
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-debug: deps

@@ -1,6 +1,9 @@
 # kivo_add_test(NAME [GUI] SOURCES ... LIBS ... [LABELS ...])
 # Builds one GoogleTest program and registers its cases with CTest. GUI tests
 # get a QApplication on Qt's offscreen platform, the others a QCoreApplication.
+# Test programs live in bin/ beside the bundle folder, which is where Bundle
+# looks by default; ThreadSanitizer options come from the Makefile's environment
+# (a list-valued ENVIRONMENT does not survive test discovery on CMake 3.25).
 include(GoogleTest)
 function(kivo_add_test name)
   cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;LABELS" ${ARGN})
@@ -10,8 +13,7 @@ function(kivo_add_test name)
   else()
     target_link_libraries(${name} PRIVATE ${T_LIBS} kivo_testsupport)
   endif()
-  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KIVO_BUNDLE_DIR=${KIVO_BUNDLE_DIR};TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1"
-            TIMEOUT 300)
+  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
   endif()
