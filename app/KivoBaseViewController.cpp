@@ -135,7 +135,7 @@ void KivoBaseViewController::addShareButton()
     if (!shareButtonItem_.isNull()) {
         return;
     }
-    QPushButton* button = makeBarButton(QStringLiteral("button_sendto"), "shareButton");
+    QPushButton* button = makeBarButton(QStringLiteral("button_sendto"), "shareButtonItem");
     connect(button, &QPushButton::clicked, this, &KivoBaseViewController::share);
     shareButtonItem_ = button;
     navigationItem()->setRightItems({homeButtonItem_.data(), NavigationItem::fixedSpace(40), button});

@@ -2,6 +2,7 @@
 // recommendation, the image button and the push of a details screen.
 #include "app/KivoAppDelegate.h"
 #include "app/KivoBaseViewController.h"
+#include "app/KivoHomeViewController.h"
 #include "platform/core/Documents.h"
 #include "platform/core/LanguageUtil.h"
 #include "platform/ui/Storyboard.h"
@@ -118,6 +119,9 @@ protected:
         if (!storyboard->hasScreen("fragrance_detail_view")) {
             storyboard->registerScreen<Details>("fragrance_detail_view");
         }
+        if (!storyboard->hasScreen("search_view")) {
+            storyboard->registerScreen<Search>("search_view");
+        }
     }
     // A screen of a later subsystem that watches its builders' taps.
     class Host : public KivoBaseViewController {
@@ -125,6 +129,8 @@ protected:
         QList<int> tapped;
         void buttonTapped(QWidget* view) override { tapped << tagOf(view); }
     };
+    // Stands in for the search screen, which takes its mode by property.
+    class Search : public KivoBaseViewController {};
     class Details : public KivoBaseViewController {
     public:
         FragrancePtr given;
@@ -211,6 +217,28 @@ TEST_F(BuildersTest, PushingARecommendedFragranceLogsItAndOpensItsDetails)
     details->pushNewFragranceView(recommendation);
     QCoreApplication::processEvents();
     EXPECT_EQ(navigation->topViewController(), details);
+}
+
+TEST_F(BuildersTest, HomeButtonsOpenTheSearchInTheirMode)
+{
+    NavigationController* navigation = launch();
+    auto* intro = navigation->topViewController()->view()->findChild<QPushButton*>("goButton");
+    QTest::mouseClick(intro, Qt::LeftButton);
+    auto* home = qobject_cast<KivoHomeViewController*>(navigation->topViewController());
+    ASSERT_NE(home, nullptr);
+    const struct {
+        QPushButton* button;
+        int mode;
+    } taps[] = {{home->brandButton(), 1}, {home->scentButton(), 2}, {home->matchButton(), 0}};
+    for (const auto& tap : taps) {
+        QTest::mouseClick(tap.button, Qt::LeftButton);
+        ViewController* search = navigation->topViewController();
+        ASSERT_NE(dynamic_cast<Search*>(search), nullptr) << tap.mode;
+        EXPECT_EQ(search->property("searchType").toInt(), tap.mode);
+        EXPECT_EQ(home->searchType(), tap.mode);
+        navigation->popViewController(Animated::No);
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(BuildersTest, AMatchedProductLinkOpensTheFirstMatchAboveHome)
