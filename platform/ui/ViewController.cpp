@@ -4,6 +4,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/Window.h"
 
 namespace kivo {
 
@@ -33,6 +34,12 @@ QWidget* ViewController::view()
             auto* plain = new QWidget;
             plain->setObjectName(QStringLiteral("view"));
             setView(plain);
+        }
+        // Until a navigation controller sizes it, a root widget is as big as
+        // the whole canvas, so that viewDidLoad() can lay out by the screen's
+        // size.
+        if (!view_->testAttribute(Qt::WA_Resized)) {
+            view_->resize(Window::kCanvasWidth, Window::kCanvasHeight);
         }
         viewDidLoad();
         loading_ = false;

@@ -16,7 +16,8 @@ class StoryboardSegue;
 
 // One screen. Its root widget is made on first use of view(): loadView()
 // makes it (a plain widget unless a screen overrides it), then viewDidLoad()
-// runs once. The navigation controller calls the appearance events as the
+// runs once, with the root widget as big as the canvas (1024 x 768) unless
+// loadView() sized it. On a stack it then fills the area below the bar. The navigation controller calls the appearance events as the
 // screen comes on top and leaves it.
 //
 // Ownership: the screen owns its root widget (and through it every child

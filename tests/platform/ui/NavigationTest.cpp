@@ -45,7 +45,14 @@ public:
     QString received;
 
 protected:
-    void viewDidLoad() override { journal_->append(name_ + ":didLoad"); }
+    void viewDidLoad() override
+    {
+        journal_->append(name_ + ":didLoad");
+        loadedSize = view()->size();
+    }
+
+public:
+    QSize loadedSize;
 
 private:
     QString name_;
@@ -73,6 +80,9 @@ TEST_F(NavigationTest, PushAndPopSendAppearanceEventsInOrderAndDeletePoppedScree
                                     "b:didAppear"}));
     EXPECT_EQ(nav.topViewController(), b);
     EXPECT_EQ(b->navigationController(), &nav);
+    // Loaded at the canvas size, then fitted below the bar.
+    EXPECT_EQ(b->loadedSize, QSize(1024, 768));
+    EXPECT_EQ(b->view()->size(), QSize(1024, 768 - 64));
     EXPECT_TRUE(b->view()->isVisible() || !nav.window()->isVisible());
 
     journal.clear();
