@@ -16,6 +16,9 @@ namespace kivo {
 namespace {
 
 constexpr int kScrollAnimationMilliseconds = 300;
+constexpr int kIndicatorThickness = 3;
+constexpr int kIndicatorMargin = 3;
+constexpr int kIndicatorLingerMilliseconds = 600;
 
 // Rounds both edges, so that neighbouring cells meet without gaps.
 QRect alignedRect(const QRectF& rect)
@@ -49,6 +52,16 @@ ItemView::ItemView(QWidget* parent) : QAbstractScrollArea(parent)
     properties.setScrollMetric(QScrollerProperties::OvershootScrollDistanceFactor, 0.1);
     scroller->setScrollerProperties(properties);
     setScrollDirection(ScrollDirection::Vertical);
+
+    indicator_ = new QWidget(viewport());
+    indicator_->setObjectName(QStringLiteral("scrollIndicator"));
+    indicator_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    indicator_->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 110); border-radius: 1px;"));
+    indicator_->hide();
+    indicatorTimer_ = new QTimer(this);
+    indicatorTimer_->setSingleShot(true);
+    indicatorTimer_->setInterval(kIndicatorLingerMilliseconds);
+    connect(indicatorTimer_, &QTimer::timeout, indicator_, &QWidget::hide);
 }
 
 ItemView::~ItemView()
@@ -372,6 +385,37 @@ void ItemView::scrollContentsBy(int, int)
 {
     // Cells are placed from the scroll position; nothing is blitted.
     updateVisibleCells();
+    if (contentOffset() != lastOffset_) {
+        lastOffset_ = contentOffset();
+        showScrollIndicator();
+    }
+}
+
+void ItemView::showScrollIndicator()
+{
+    const bool vertical = direction_ == ScrollDirection::Vertical;
+    const qreal viewExtent = vertical ? viewport()->height() : viewport()->width();
+    const qreal contentExtent = vertical ? layout_.contentSize.height() + inset_.top() + inset_.bottom()
+                                         : layout_.contentSize.width() + inset_.left() + inset_.right();
+    if (contentExtent <= viewExtent || viewExtent <= 2 * kIndicatorMargin) {
+        indicator_->hide();
+        return;
+    }
+    const qreal track = viewExtent - 2 * kIndicatorMargin;
+    const qreal length = std::max<qreal>(24, track * viewExtent / contentExtent);
+    const qreal offset = vertical ? contentOffset().y() : contentOffset().x();
+    const qreal travel = contentExtent - viewExtent;
+    const qreal position = kIndicatorMargin + (track - length) * std::clamp<qreal>(offset / travel, 0, 1);
+    if (vertical) {
+        indicator_->setGeometry(viewport()->width() - kIndicatorThickness - kIndicatorMargin, int(position),
+                                kIndicatorThickness, int(length));
+    } else {
+        indicator_->setGeometry(int(position), viewport()->height() - kIndicatorThickness - kIndicatorMargin,
+                                int(length), kIndicatorThickness);
+    }
+    indicator_->show();
+    indicator_->raise();
+    indicatorTimer_->start();
 }
 
 bool ItemView::viewportEvent(QEvent* event)

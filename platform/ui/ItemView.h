@@ -9,6 +9,7 @@
 #include <QMarginsF>
 #include <QRectF>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -131,6 +132,7 @@ protected:
 private:
     void relayout();
     void updateScrollBars();
+    void showScrollIndicator();
     void updateVisibleCells();
     void recycle(ReusableCell* cell);
     void placeCell(ReusableCell* cell, int flat);
@@ -148,6 +150,11 @@ private:
     bool allowsSelection_ = true;
     bool updatingCells_ = false;
     bool laidOut_ = false;
+    // The thin bar that shows, while scrolling, where the view stands in
+    // its content; it fades shortly after the scrolling stops.
+    QWidget* indicator_ = nullptr;
+    QTimer* indicatorTimer_ = nullptr;
+    QPointF lastOffset_;
 };
 
 }  // namespace kivo

@@ -107,6 +107,12 @@ TEST_F(ItemViewTest, TwentyThousandRowsMakeWidgetsOnlyForTheRowsInSightAndReuseT
     EXPECT_NE(table.cellForRow(IndexPath::forRow(19999, 0)), nullptr);
     EXPECT_EQ(table.cellForRow(IndexPath::forRow(0, 0)), nullptr);
     EXPECT_EQ(table.cellForRow(IndexPath::forRow(19999, 0))->geometry().bottom(), 703);
+    // The scroll indicator shows where the list stands: at its end.
+    QWidget* indicator = table.viewport()->findChild<QWidget*>("scrollIndicator");
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_TRUE(indicator->isVisible());
+    EXPECT_EQ(indicator->geometry().bottom(), 704 - 3 - 1);
+    EXPECT_GE(indicator->height(), 24);
     EXPECT_LE(table.findChildren<NumberRow*>().size(), 17);
     for (NumberRow* cell : firstCells) {
         EXPECT_TRUE(table.findChildren<NumberRow*>().contains(cell));
