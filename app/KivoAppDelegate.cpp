@@ -17,7 +17,8 @@
 #include "store/DeviceManager.h"
 #include "store/FragranceManager.h"
 
-#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QGuiApplication>
 #include <QWindow>
 #include <QRegularExpression>
@@ -102,9 +103,9 @@ bool KivoAppDelegate::didFinishLaunching()
 
     // 4. The configuration in the diagnostic log.
     {
-        QString text;
-        QDebug(&text).noquote() << configurationForLog(config_);
-        qCInfo(lcApp, "dictionary = %s", qUtf8Printable(text));
+        const QByteArray text =
+            QJsonDocument(QJsonObject::fromVariantMap(configurationForLog(config_))).toJson(QJsonDocument::Compact);
+        qCInfo(lcApp, "dictionary = %s", text.constData());
     }
 
     // 5. The pass over missing pictures, once per process.

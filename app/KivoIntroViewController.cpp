@@ -1,12 +1,12 @@
 #include "app/KivoIntroViewController.h"
 
-#include "app/ResizeWatcher.h"
 #include "app/TextFormat.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Configuration.h"
 #include "platform/core/LanguageUtil.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/NavigationController.h"
 #include "presentation/BundleImage.h"
 #include "store/DataUpdateManager.h"
@@ -138,26 +138,30 @@ void KivoIntroViewController::loadView()
 
     broughtToYouLabel_ = makeLabel(root, "broughtToYouLabel", Fonts::avenirMedium(13), QColor(0x8f, 0x86, 0x8a));
 
-    ResizeWatcher::watch(root, [this] { arrange(); });
-    ResizeWatcher::watch(languageStackView_, [this] { arrange(); });
     setView(root);
+
+    const QHash<QString, QWidget*> views{{QStringLiteral("titleLabel"), titleLabel_},
+                                         {QStringLiteral("bodyLabel"), bodyLabel_},
+                                         {QStringLiteral("goButton"), goButton_},
+                                         {QStringLiteral("languageStackView"), languageStackView_},
+                                         {QStringLiteral("broughtToYouLabel"), broughtToYouLabel_}};
+    ConstraintLayout* layout = ConstraintLayout::of(root);
+    layout->addConstraints(QStringLiteral("H:|-40-[titleLabel]-40-|"), views);
+    layout->addConstraints(QStringLiteral("V:|-150-[titleLabel(120)]-40-[bodyLabel(150)]"), views);
+    layout->addConstraints(QStringLiteral("H:|-140-[bodyLabel]-140-|"), views);
+    layout->centerX(goButton_);
+    layout->addConstraints(QStringLiteral("H:[goButton(>=260)]"), views);
+    layout->addConstraints(QStringLiteral("V:[bodyLabel]-20-[goButton(60)]-40-[languageStackView(41)]"), views);
+    layout->centerX(languageStackView_);
+    layout->addConstraints(QStringLiteral("H:|-40-[broughtToYouLabel]-40-|"), views);
+    layout->addConstraints(QStringLiteral("V:[broughtToYouLabel(28)]-24-|"), views);
 }
 
 void KivoIntroViewController::arrange()
 {
-    QWidget* root = view();
-    const int w = root->width();
-    const int h = root->height();
-    if (w <= 0 || titleLabel_.isNull()) {
-        return;
+    if (auto* layout = ConstraintLayout::of(view())) {
+        layout->apply();
     }
-    titleLabel_->setGeometry(40, 150, w - 80, 120);
-    bodyLabel_->setGeometry(140, 310, w - 280, 150);
-    const QSize goSize(qMax(260, goButton_->sizeHint().width()), 60);
-    goButton_->setGeometry((w - goSize.width()) / 2, 480, goSize.width(), goSize.height());
-    const QSize rowSize = languageStackView_->sizeHint().expandedTo(QSize(0, kLanguageButtonSize));
-    languageStackView_->setGeometry((w - rowSize.width()) / 2, 580, rowSize.width(), rowSize.height());
-    broughtToYouLabel_->setGeometry(40, h - 52, w - 80, 28);
 }
 
 void KivoIntroViewController::addHomeButton() {}
