@@ -105,6 +105,10 @@ TEST_F(KivoProgram, DriverAnswersEveryCommandWithOneJsonLine)
     EXPECT_TRUE(send(kivo, "foreground")["ok"].toBool());
     EXPECT_TRUE(send(kivo, "key Escape")["ok"].toBool());
     EXPECT_TRUE(send(kivo, "key NotAKey").contains("error"));
+    EXPECT_TRUE(send(kivo, "drag 600 400 200 400 100")["ok"].toBool());
+    EXPECT_TRUE(send(kivo, "drag 600 400").contains("error"));
+    EXPECT_FALSE(send(kivo, "tapAt 512 508")["view"].toString().isEmpty());  // the start button
+    EXPECT_TRUE(send(kivo, "type hello")["ok"].toBool());
 
     EXPECT_TRUE(send(kivo, "quit")["ok"].toBool());
     ASSERT_TRUE(kivo->waitForFinished(10000));
