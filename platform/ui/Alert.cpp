@@ -153,6 +153,7 @@ void Alert::build(QWidget* host)
         host = ownWindow_.get();
     }
     host_ = host;
+    previousFocus_ = host->window()->focusWidget();
     auto* layer = new DimLayer(host);
     overlay_ = layer;
     layer->onReturn = [this] {
@@ -297,6 +298,10 @@ void Alert::close(int buttonIndex)
     }
     if (ownWindow_) {
         ownWindow_->hide();
+    }
+    // The field that had the keyboard before gets it back.
+    if (previousFocus_) {
+        previousFocus_->setFocus();
     }
     if (current_ == this) {
         current_ = nullptr;

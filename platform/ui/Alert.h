@@ -91,6 +91,7 @@ private:
     int tag_ = 0;
     QPointer<QWidget> host_;
     QPointer<QWidget> overlay_;
+    QPointer<QWidget> previousFocus_;
     std::unique_ptr<QWidget> ownWindow_;
     bool showing_ = false;
     static QPointer<Alert> current_;

@@ -75,6 +75,35 @@ TEST(AlertTest, OneAlertAtATimeModalOverTheCanvas)
     EXPECT_EQ(behindTaps, 1);
 }
 
+TEST(AlertTest, KeystrokesGoToTheAlertNotToTheFieldBelow)
+{
+    NavigationController nav;
+    nav.window()->show();
+    nav.setRootViewController(std::make_unique<ViewController>());
+    auto* field = new QLineEdit(nav.topViewController()->view());
+    field->setObjectName("searchTextField");
+    field->show();
+    field->setFocus();
+    QTest::keyClicks(field, "ro");
+    EXPECT_EQ(field->text(), "ro");
+
+    QStringList taps;
+    auto alert = std::make_unique<Alert>("App Details", "Build number: 1.0.0");
+    alert->addButton("OK", [&] { taps.append("OK"); });
+    Alert* shown = Alert::show(std::move(alert));
+    ASSERT_NE(shown, nullptr);
+    // Keys go where the window's focus is, which the alert has taken.
+    ASSERT_NE(nav.window()->focusWidget(), field);
+    QTest::keyClicks(nav.window()->focusWidget(), "se");
+    EXPECT_EQ(field->text(), "ro");
+    // Return taps the only button.
+    QTest::keyClick(nav.window()->focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(taps, QStringList({"OK"}));
+    EXPECT_EQ(Alert::current(), nullptr);
+    // The field has the keyboard again.
+    EXPECT_EQ(nav.window()->focusWidget(), field);
+}
+
 TEST(AlertTest, HandlerMayShowTheNextAlertAndAClosedWindowFreesTheSlot)
 {
     QStringList taps;
