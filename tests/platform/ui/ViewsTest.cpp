@@ -3,6 +3,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tests/support/TestSupport.h"
@@ -189,6 +190,34 @@ TEST(WindowTest, BiggerWindowShowsTheCanvasScaledAndTapsReachTheRightView)
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(taps, 2);
     EXPECT_EQ(Window::main(), nav.window());
+
+    // Lists scroll by dragging in a scaled window too.
+    nav.window()->resize(2048, 1536);
+    auto* list = new TableView(nav.topViewController()->view());
+    list->setRowHeight(44);
+    struct Rows : TableViewDataSource {
+        int numberOfRowsInSection(TableView&, int) override { return 500; }
+        TableViewCell* cellForRowAtIndexPath(TableView& view, const IndexPath& path) override
+        {
+            return view.dequeueReusableCell("row", path);
+        }
+    } rows;
+    list->registerClass<TableViewCell>("row");
+    list->setDataSource(&rows);
+    list->setGeometry(0, 0, 400, 600);
+    list->show();
+    list->reloadData();
+    view = nav.window()->findChild<QGraphicsView*>("canvasView");
+    ASSERT_NE(view, nullptr);
+    QWidget* port = view->viewport();
+    QTest::mousePress(port, Qt::LeftButton, {}, QPoint(200, 1000));
+    for (int step = 1; step <= 10; ++step) {
+        QTest::mouseMove(port, QPoint(200, 1000 - step * 60), 10);
+        QTest::qWait(16);
+    }
+    QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(200, 400), 10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->contentOffset().y() > 100; }, 2000));
+    list->stopScrolling();
 
     // A window closed while scaled takes its canvas and screens with it.
     {
