@@ -21,6 +21,8 @@
 
 #include <cstdio>
 #include <future>
+#include <stdexcept>
+#include <thread>
 
 namespace kivo {
 namespace {
@@ -184,6 +186,26 @@ TEST_F(ShellScratch, TrackerAppendsOneJsonLinePerHit)
     const QJsonObject exception = QJsonDocument::fromJson(lines[2]).object();
     EXPECT_EQ(exception["description"].toString(), "boom");
     EXPECT_TRUE(exception["fatal"].toBool());
+}
+
+TEST_F(ShellScratch, AnUncaughtExceptionIsReportedBeforeTheProcessEnds)
+{
+    // Forked, so the child writes into this test's documents folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const QString path = documentsFile("crash.jsonl");
+    EXPECT_DEATH(
+        {
+            AnalyticsTracker::setShared(std::make_shared<JsonLinesAnalyticsTracker>("UA-1", path));
+            AnalyticsTracker::reportUncaughtExceptions();
+            std::thread([] { throw std::runtime_error("kaboom in a worker"); }).join();
+        },
+        "");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject hit = QJsonDocument::fromJson(file.readAll().trimmed()).object();
+    EXPECT_EQ(hit["type"].toString(), "exception");
+    EXPECT_EQ(hit["description"].toString(), "kaboom in a worker");
+    EXPECT_TRUE(hit["fatal"].toBool());
 }
 
 TEST(DateStyleTest, MediumDateAndTimeOfTheLocale)
