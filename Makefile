@@ -27,7 +27,7 @@ test-tsan: deps
 test-debug: deps
 	@cmake --preset debug >/dev/null
 	@cmake --build --preset debug -j $(JOBS)
-	@ctest --preset debug
+	@LSAN_OPTIONS="suppressions=$(CURDIR)/tests/lsan.supp print_suppressions=0" ctest --preset debug
 
 bench: build
 	@./build/default/bin/kivo_bench
