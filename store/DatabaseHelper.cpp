@@ -133,13 +133,17 @@ void DatabaseHelper::openInstalledLocked()
     }
     const bool fixed = !s.fixedPath.isEmpty();
     const QByteArray path = QFile::encodeName(fixed ? s.fixedPath : databasePath());
-    const int flags = fixed ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // Every use of the shared connection holds the database lock, so SQLite's
+    // own per-call mutex only costs time (NOMUTEX). The page cache holds a
+    // whole catalogue, so a search on every keystroke reads no file pages.
+    const int flags = SQLITE_OPEN_NOMUTEX | (fixed ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.constData(), &db, flags, nullptr) != SQLITE_OK) {
         qCWarning(lcStore, "can't open the catalogue: %s", db != nullptr ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);
         return;
     }
+    sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
     s.connection = db;
 }
 

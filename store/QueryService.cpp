@@ -32,10 +32,9 @@ sqlite3_stmt* prepare(const QByteArray& sql)
 
 StatementCache::~StatementCache()
 {
-    // Process exit: the connection may already be gone; finalizing is still safe.
-    for (auto& slot : slots_) {
-        sqlite3_finalize(slot.statement);
-    }
+    // Runs at process exit, when the database lock may already be gone and a
+    // background pass may still be stepping one of these statements: they are
+    // left to the end of the process rather than finalized under its feet.
 }
 
 void StatementCache::closeAll()
