@@ -37,6 +37,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -442,16 +443,23 @@ struct Call {
     std::optional<qint64> gender;
     bool consolidated = false;
 
-    qint64 id(int index) const
+    qint64 id(int index) const { return number(values.at(index)); }
+    const QString& text(int index) const { return values.at(index); }
+
+    // Ids and numbers are bound as 32-bit values, as on the kiosk: a larger
+    // one would wrap round to another record, so it is refused instead.
+    static qint64 number(const QString& text)
     {
         bool ok = false;
-        const qint64 value = values.at(index).toLongLong(&ok);
+        const qint64 value = text.toLongLong(&ok);
         if (!ok) {
-            throw UsageError(QStringLiteral("\"%1\" is not a number").arg(values.at(index)));
+            throw UsageError(QStringLiteral("\"%1\" is not a number").arg(text));
+        }
+        if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max()) {
+            throw UsageError(QStringLiteral("\"%1\" is out of range (a 32-bit number is expected)").arg(text));
         }
         return value;
     }
-    const QString& text(int index) const { return values.at(index); }
 };
 
 struct Operation {
@@ -808,11 +816,7 @@ int runQuery(const QStringList& args)
                     if (i + 1 >= args.size()) {
                         throw UsageError(QStringLiteral("%1 needs a value").arg(arg));
                     }
-                    bool ok = false;
-                    call.gender = args.at(++i).toLongLong(&ok);
-                    if (!ok) {
-                        throw UsageError(QStringLiteral("\"%1\" is not a number").arg(args.at(i)));
-                    }
+                    call.gender = Call::number(args.at(++i));
                 }
             } else if (!optionsEnded && arg.startsWith(QLatin1String("--")) && arg.size() > 2) {
                 throw UsageError(QStringLiteral("unknown option %1 for %2").arg(arg, QLatin1String(op.name)));

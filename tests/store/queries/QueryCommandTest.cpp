@@ -192,6 +192,11 @@ TEST_F(QueryCommandTest, ErrorsExitWithStatusTwo)
         {"missing argument", {"findFragrance"}, {}, "wrong arguments"},
         {"extra argument", {"findAllStyles", "3"}, {}, "wrong arguments"},
         {"not a number", {"findFragrance", "twelve"}, {}, "not a number"},
+        // 2^32 + 12 would be bound as 12 and print fragrance 12.
+        {"id beyond 32 bits", {"findFragrance", "4294967308"}, {}, "out of range"},
+        {"group beyond 32 bits", {"findFragrancesForSearchType", "4294967296"}, {}, "out of range"},
+        {"gender beyond 32 bits", {"findRecommendationsforFragrance", "12", "--gender", "4294967298"}, {},
+         "out of range"},
         {"unknown option", {"findFragrance", "12", "--gender", "1"}, {}, "unknown option"},
         {"no operation", {}, {}, "no operation"},
         {"missing file", {"findFragrance", "12"}, dir_.filePath(QStringLiteral("missing.sqlite")), "no such file"},
