@@ -75,8 +75,12 @@ QDateTime LogManager::now() const
 
 QString LogManager::todayLogFilename() const
 {
-    const QDate today = now().date();
-    return QStringLiteral("%1_%2_%3.log").arg(today.year()).arg(today.month()).arg(today.day());
+    return logFilenameFor(now().date());
+}
+
+QString LogManager::logFilenameFor(const QDate& day)
+{
+    return QStringLiteral("%1_%2_%3.log").arg(day.year()).arg(day.month()).arg(day.day());
 }
 
 QString LogManager::createdOnText(const QDateTime& time)
@@ -108,8 +112,10 @@ std::optional<QVariantList> LogManager::readRecords(const QString& path)
 
 void LogManager::addItem(qint64 entityId, int actionType)
 {
+    // One reading of the clock gives both the record's time and its day file,
+    // so a record stamped just before midnight never lands in the next day.
     const QDateTime time = now();
-    const QString path = Documents::filePath(todayLogFilename());
+    const QString path = Documents::filePath(logFilenameFor(time.date()));
     QVariantMap record;
     record.insert(kEntityId, entityId);
     record.insert(kActionType, static_cast<qint64>(actionType));

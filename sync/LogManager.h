@@ -40,6 +40,8 @@ public:
 
     // The current day file's name, such as "2017_3_9.log".
     QString todayLogFilename() const;
+    // The day file's name for `day`.
+    static QString logFilenameFor(const QDate& day);
 
     // A time as the records hold it: "yyyy-MM-dd HH:mm:ss.SSS" and the
     // offset from UTC as +HHMM or -HHMM, Gregorian, in the time's own zone.

@@ -125,6 +125,23 @@ TEST_F(LogManagerTest, RecordsAroundMidnightGoToTheirOwnDaysAndTheOldDayIsSent)
     EXPECT_EQ(queryValue(storeFile(), "select created_on from log_feed"), LogManager::createdOnText(beforeMidnight));
 }
 
+TEST_F(LogManagerTest, ARecordStampedJustBeforeMidnightStaysInItsDayWhileTheClockMovesOn)
+{
+    // The clock passes midnight right after the first time it is read.
+    const QDateTime beforeMidnight = localTime(2017, 3, 9, 23, 59, 59, 999);
+    const QDateTime afterMidnight = localTime(2017, 3, 10, 0, 0, 0, 0);
+    auto readings = std::make_shared<int>(0);
+    LogManager([readings, beforeMidnight, afterMidnight] {
+        return (*readings)++ == 0 ? beforeMidnight : afterMidnight;
+    }).addItem(9, 3);
+
+    EXPECT_FALSE(QFile::exists(dayFile("2017_3_10.log")));
+    const auto records = LogManager::readRecords(dayFile("2017_3_9.log"));
+    ASSERT_TRUE(records);
+    ASSERT_EQ(records->size(), 1);
+    EXPECT_EQ(records->at(0).toMap().value("CreatedOn").toString(), LogManager::createdOnText(beforeMidnight));
+}
+
 TEST_F(LogManagerTest, ACheckSendsEveryPastDayAndKeepsToday)
 {
     ServiceProcess service({"--token", kToken, "--store", storeFile()});
