@@ -2,7 +2,33 @@
 
 #include "platform/core/LanguageUtil.h"
 
+#include <sqlite3.h>
+
 namespace kivo {
+
+namespace {
+
+// The number of fragrance columns at the start of the row. A row of up to 32
+// columns is taken whole. A longer row may carry other tables' columns after
+// the fragrance's (the brand columns of "select f.*, b.*"): those are not
+// counted, or on a catalogue without new, online_only or de_name they would be
+// read as those. A row with no column of the fragrance table is taken whole.
+int fragranceColumnCount(const Statement& st)
+{
+    const int columns = st.columnCount();
+    if (columns <= 32) {
+        return columns;
+    }
+    for (int last = columns - 1; last >= 0; --last) {
+        const char* table = sqlite3_column_table_name(st.handle(), last);
+        if (table != nullptr && qstricmp(table, "fragrance") == 0) {
+            return last + 1;
+        }
+    }
+    return columns;
+}
+
+}  // namespace
 
 BrandPtr ManagerUtil::createBrand(const Statement& st, int n)
 {
@@ -57,7 +83,7 @@ FragrancePtr ManagerUtil::fillFragrance(const Statement& st, const QString& lang
     f->lastModifiedOn = st.columnDate(24);
     f->stocked = st.columnFlag(25);
     f->externalProductId = st.columnText(26);
-    const int columns = st.columnCount();
+    const int columns = fragranceColumnCount(st);
     const bool hasGerman = columns > 31;
     if (columns > 30) {
         f->newFragrance = st.columnFlag(29);

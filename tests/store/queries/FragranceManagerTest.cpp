@@ -1,6 +1,7 @@
 #include "tests/store/queries/CatalogueFixture.h"
 
 #include "store/FragranceManager.h"
+#include "store/NoteConsolidatedManager.h"
 
 #include <QSet>
 
@@ -242,7 +243,7 @@ TEST_F(FragranceManagerTest, ColumnCountDecidesTheOptionalColumns)
         "story_id INTEGER", "limited INTEGER", "discontinued INTEGER", "last_modified REAL", "stocked INTEGER",
         "external_product_id TEXT", "fr_name TEXT", "nl_name TEXT", "new INTEGER", "online_only INTEGER",
         "de_name TEXT"};
-    const QStringList values = {"1", "'Base'", "NULL", "0", "NULL", "0", "0", "0", "0", "NULL", "NULL", "NULL",
+    const QStringList values = {"1", "'Base'", "NULL", "7", "NULL", "0", "0", "0", "0", "NULL", "NULL", "NULL",
                                 "0", "0", "NULL", "NULL", "NULL", "NULL", "'BASE'", "NULL", "0", "0", "0", "0",
                                 "0", "1", "NULL", "NULL", "NULL", "1", "1", "'Deutsch'"};
     struct Case {
@@ -253,7 +254,9 @@ TEST_F(FragranceManagerTest, ColumnCountDecidesTheOptionalColumns)
     const Case cases[] = {{29, false, "Base"}, {30, false, "Base"}, {31, true, "Base"}, {32, true, "Deutsch"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.columns);
-        loadCatalogue(QStringLiteral("DROP TABLE fragrance; CREATE TABLE fragrance (%1); INSERT INTO fragrance VALUES (%2);")
+        loadCatalogue(QStringLiteral("DROP TABLE fragrance; CREATE TABLE fragrance (%1); INSERT INTO fragrance VALUES (%2);"
+                                     "INSERT INTO brand (id, name, niche) VALUES (7, 'Seven', 1);"
+                                     "INSERT INTO note_consolidated_fragrance_link VALUES (1, 1);")
                           .arg(columns.mid(0, c.columns).join(QStringLiteral(", ")),
                                values.mid(0, c.columns).join(QStringLiteral(", "))));
         FragranceManager manager;
@@ -262,6 +265,17 @@ TEST_F(FragranceManagerTest, ColumnCountDecidesTheOptionalColumns)
         EXPECT_EQ(f->newFragrance, c.flags);
         EXPECT_EQ(f->onlineOnly, c.flags);
         EXPECT_EQ(f->name, QString::fromLatin1(c.germanName));
+        // The ingredient lists select the brand columns after the fragrance's:
+        // those are not read as new, online_only or de_name.
+        NoteConsolidated ingredient;
+        ingredient.noteConsolidatedId = 1;
+        const auto linked = NoteConsolidatedManager().findFragrancesForNoteConsolidated(ingredient, QStringLiteral("de"));
+        ASSERT_EQ(linked.size(), 1);
+        EXPECT_EQ(linked[0]->newFragrance, c.flags);
+        EXPECT_EQ(linked[0]->onlineOnly, c.flags);
+        EXPECT_EQ(linked[0]->name, QString::fromLatin1(c.germanName));
+        ASSERT_TRUE(linked[0]->brand);
+        EXPECT_EQ(linked[0]->brand->brandName, QStringLiteral("Seven"));
         setUserLanguage(QStringLiteral("de"));
         const auto found = manager.findFragrancesForSearchTerm(QStringLiteral("base"), QStringLiteral("de"));
         // Without a de_name column the German search statement cannot be prepared.
