@@ -189,6 +189,9 @@ void SyncEnvironment::TearDown()
 {
     // Transfers of this test must not end in the next test's folders.
     waitFor([] { return HttpClient::shared().pendingTransfers() == 0; });
+    // Hand-overs to the main thread that those transfers queued (the
+    // network-activity indicator's) run now, not in the next test.
+    QCoreApplication::processEvents();
     observer_.reset();
     ScratchEnvironment::TearDown();
 }
