@@ -101,7 +101,10 @@ void Window::arrange()
     const QSize area = size();
     const qreal fit = std::min(qreal(area.width()) / kCanvasWidth,
                                qreal(area.height()) / kCanvasHeight);
-    if (fit > 1.0) {
+    // Any window but one of the canvas size shows the whole canvas scaled to
+    // fit: bigger on a large display, smaller on a small kiosk panel, where a
+    // canvas shown one to one would lose its lower part.
+    if (fit > 0 && !qFuzzyCompare(fit, 1.0)) {
         embedInScene();
         scale_ = fit;
         graphicsView_->setGeometry(rect());
@@ -109,8 +112,8 @@ void Window::arrange()
         graphicsView_->scale(fit, fit);
         graphicsView_->centerOn(kCanvasWidth / 2.0, kCanvasHeight / 2.0);
     } else {
-        // A window of the canvas size (or a smaller one, on a desktop) shows
-        // the canvas unscaled, centred where it fits and clipped where not.
+        // A window as big as the canvas on its tighter side shows the canvas
+        // one point to one pixel, centred on the other side.
         embedDirectly();
         scale_ = 1.0;
         canvas_->move(std::max(0, (area.width() - kCanvasWidth) / 2),

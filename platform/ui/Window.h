@@ -12,8 +12,9 @@ namespace kivo {
 
 // The kiosk's window. Everything is drawn on one canvas of 1024 x 768
 // points, a child of the window. A window of exactly that size shows the
-// canvas one point to one pixel; a bigger window (a full-screen kiosk on a
-// larger display) shows it scaled to fit, keeping its proportions, on black.
+// canvas one point to one pixel; a bigger or smaller window (a full-screen
+// kiosk on a larger or smaller display) shows it scaled to fit, keeping its
+// proportions, on black.
 //
 // Ownership: the window owns the canvas; whoever creates the window owns it
 // (the NavigationController for the kiosk).

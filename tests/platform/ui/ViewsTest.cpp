@@ -219,6 +219,17 @@ TEST(WindowTest, BiggerWindowShowsTheCanvasScaledAndTapsReachTheRightView)
     EXPECT_TRUE(QTest::qWaitFor([&] { return list->contentOffset().y() > 100; }, 2000));
     list->stopScrolling();
 
+    // A window smaller than the canvas (a small kiosk panel) shows all of it,
+    // scaled down, and taps still reach the right view.
+    list->hide();
+    nav.window()->resize(512, 384);
+    EXPECT_DOUBLE_EQ(nav.window()->scale(), 0.5);
+    view = nav.window()->findChild<QGraphicsView*>("canvasView");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->mapFromScene(QPointF(1024, 768)), QPoint(512, 384));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(550, 325 + 64) / 2);
+    EXPECT_EQ(taps, 3);
+
     // A window closed while scaled takes its canvas and screens with it.
     {
         NavigationController scaled;
