@@ -229,6 +229,15 @@ QJsonObject RemoteDriver::execute(const QString& line)
             return error(QStringLiteral("view %1 is disabled").arg(rest));
         }
         const QPoint centre = view->rect().center();
+        // A customer's tap lands on whatever is on top: a view under an
+        // alert's dimmed layer or a popover's outside layer cannot be reached.
+        // The view under the point may be the view itself, one of its
+        // children, or a parent (a label that lets touches through).
+        if (QWidget* hit = root->childAt(view->mapTo(root, centre))) {
+            if (hit != view && !view->isAncestorOf(hit) && !hit->isAncestorOf(view)) {
+                return error(QStringLiteral("view %1 is covered by %2").arg(rest, hit->objectName()));
+            }
+        }
         if (command == QLatin1String("tap")) {
             QTest::mouseClick(view, Qt::LeftButton, {}, centre);
         } else {

@@ -81,6 +81,9 @@ TEST_F(KivoProgram, DriverAnswersEveryCommandWithOneJsonLine)
     dump = send(kivo, "dump");
     EXPECT_EQ(dump["alert"].toObject()["title"].toString(), "App Details");
     EXPECT_EQ(dump["alert"].toObject()["buttons"].toArray().first().toString(), "OK");
+    // The alert's dimmed layer keeps taps from the screen below.
+    EXPECT_TRUE(send(kivo, "tap goButton").contains("error"));
+    EXPECT_EQ(send(kivo, "dump")["screen"].toString(), "KivoIntroViewController");
     EXPECT_TRUE(send(kivo, "tap text:OK")["ok"].toBool());
 
     EXPECT_TRUE(send(kivo, "tap goButton")["ok"].toBool());
