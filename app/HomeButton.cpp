@@ -1,6 +1,6 @@
 #include "app/HomeButton.h"
 
-#include "presentation/BundleImage.h"
+#include "platform/ui/Image.h"
 
 #include <QPainter>
 
@@ -11,7 +11,7 @@ HomeButton::HomeButton(const QString& background, const QString& emblem, EmblemP
 {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
-    setProperty(BundleImage::kImageNameProperty, background);
+    setProperty(Image::kNameProperty, background);
 }
 
 void HomeButton::paintEvent(QPaintEvent*)
@@ -26,17 +26,17 @@ void HomeButton::paintEvent(QPaintEvent*)
     painter.fillRect(area, dark);
 
     // The picture covers the button and is cropped to it, keeping its shape.
-    const QSize natural = BundleImage::naturalSize(background_);
+    const QSize natural = Image::naturalSize(background_);
     if (!natural.isEmpty()) {
         const QSize cover = natural.scaled(area.size(), Qt::KeepAspectRatioByExpanding);
-        const QPixmap picture = BundleImage::pixmap(background_, cover);
+        const QPixmap picture = Image::rendered(background_, cover);
         const QPoint offset((cover.width() - area.width()) / 2, (cover.height() - area.height()) / 2);
         painter.drawPixmap(area, picture, QRect(offset, area.size()));
     }
 
     if (place_ != EmblemPlace::None) {
         const int side = qMin(width(), height()) * 9 / 20;
-        const QPixmap emblem = BundleImage::pixmap(emblem_, QSize(side, side));
+        const QPixmap emblem = Image::rendered(emblem_, QSize(side, side));
         if (!emblem.isNull()) {
             const int centreY = place_ == EmblemPlace::Lower ? height() * 7 / 10 : height() * 3 / 10;
             painter.drawPixmap(QRect((width() - side) / 2, centreY - side / 2, side, side), emblem);

@@ -7,13 +7,13 @@
 #include "platform/core/LanguageUtil.h"
 #include "platform/core/Logging.h"
 #include "platform/ui/ConstraintLayout.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/Window.h"
-#include "presentation/BundleImage.h"
 #include "presentation/KivoNewFragranceCollectionViewCell.h"
 #include "store/BrandManager.h"
 #include "store/FragranceManager.h"
@@ -55,7 +55,7 @@ QPushButton* makeBarButton(const QString& image, const char* name)
     button->setFlat(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
-    BundleImage::show(button, image);
+    Image::show(button, image);
     QSize size = button->iconSize();
     if (size.isEmpty()) {
         size = QSize(44, 44);
@@ -154,13 +154,13 @@ void KivoBaseViewController::addTitleImage()
 {
     auto* logo = new QLabel;
     logo->setObjectName(QStringLiteral("titleImageView"));
-    QSize size = BundleImage::naturalSize(QStringLiteral("logo"));
+    QSize size = Image::naturalSize(QStringLiteral("logo"));
     // The logo keeps its proportions inside the bar, with a little air.
     constexpr int kMaxHeight = NavigationBar::kHeight - 20;
     if (size.height() > kMaxHeight) {
         size = size.scaled(size.width(), kMaxHeight, Qt::KeepAspectRatio);
     }
-    BundleImage::show(logo, QStringLiteral("logo"), size);
+    Image::show(logo, QStringLiteral("logo"), size);
     logo->setFixedSize(size.isEmpty() ? QSize(1, 1) : size);
     navigationItem()->setTitleView(logo);
 }
@@ -255,7 +255,7 @@ QPushButton* KivoBaseViewController::buildImageButton(const QString& image, cons
     imageView->setObjectName(QStringLiteral("buttonImageView"));
     imageView->setScaledContents(true);
     imageView->setAttribute(Qt::WA_TransparentForMouseEvents);
-    BundleImage::show(imageView, image);
+    Image::show(imageView, image);
 
     QLabel* label = makeCaption(button, "label", buttonLabel.toUpper(), textColor);
     QLabel* titleLabel = makeCaption(button, "titleLabel", buttonTitle, textColor);

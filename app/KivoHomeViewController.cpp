@@ -8,7 +8,6 @@
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StoryboardSegue.h"
-#include "presentation/BundleImage.h"
 #include "store/Notifications.h"
 #include "sync/CatalogueUpdate.h"
 #include "util/Fonts.h"

@@ -7,8 +7,8 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/ConstraintLayout.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
-#include "presentation/BundleImage.h"
 #include "store/DataUpdateManager.h"
 #include "util/Fonts.h"
 
@@ -52,7 +52,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QPixmap picture = BundleImage::pixmap(QStringLiteral("intro_background"), size());
+        const QPixmap picture = Image::rendered(QStringLiteral("intro_background"), size());
         if (!picture.isNull()) {
             painter.drawPixmap(rect(), picture);
             return;
@@ -65,11 +65,11 @@ protected:
         painter.drawLine(QPointF(width() / 2.0 - 70, 290.5), QPointF(width() / 2.0 + 70, 290.5));
         painter.setPen(QPen(QColor(0xc6, 0xa1, 0x5b, 90), 1));
         painter.drawRect(QRectF(rect()).adjusted(18.5, 18.5, -18.5, -18.5));
-        const QSize logo = BundleImage::naturalSize(QStringLiteral("logo"));
+        const QSize logo = Image::naturalSize(QStringLiteral("logo"));
         if (!logo.isEmpty()) {
             const QSize shown = logo.scaled(360, 56, Qt::KeepAspectRatio);
             painter.drawPixmap(QRect(QPoint((width() - shown.width()) / 2, 64), shown),
-                               BundleImage::pixmap(QStringLiteral("logo"), shown));
+                               Image::rendered(QStringLiteral("logo"), shown));
         }
     }
 };
@@ -228,7 +228,7 @@ QPushButton* KivoIntroViewController::addLanguageButton(const QString& image, in
     button->setCursor(Qt::PointingHandCursor);
     button->setFlat(true);
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; }"));
-    BundleImage::show(button, image, QSize(kLanguageButtonSize, kLanguageButtonSize));
+    Image::show(button, image, QSize(kLanguageButtonSize, kLanguageButtonSize));
     button->setFixedSize(kLanguageButtonSize, kLanguageButtonSize);
     setTag(button, tag);
     connect(button, &QPushButton::clicked, this, [this, button] { selectLanguage(button); });

@@ -2,9 +2,9 @@
 
 #include "app/KivoAppDelegate.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
-#include "presentation/BundleImage.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -402,7 +402,7 @@ QJsonObject RemoteDriver::dump() const
             if (!text.isEmpty()) {
                 view.insert(QStringLiteral("text"), text);
             }
-            const QString image = BundleImage::imageNameOf(widget);
+            const QString image = Image::nameOf(widget);
             if (!image.isEmpty()) {
                 view.insert(QStringLiteral("image"), image);
             }

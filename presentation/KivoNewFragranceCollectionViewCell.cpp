@@ -1,7 +1,7 @@
 #include "presentation/KivoNewFragranceCollectionViewCell.h"
 
 #include "platform/core/Bundle.h"
-#include "presentation/BundleImage.h"
+#include "platform/ui/Image.h"
 #include "util/Fonts.h"
 
 #include <QPainter>
@@ -120,7 +120,7 @@ void KivoNewFragranceCollectionViewCell::layoutSubviews()
 {
     const qint64 genderId = fragrance_ ? fragrance_->genderId : 0;
     constexpr int kIcon = 24;
-    BundleImage::show(genderImageView_, genderImageName(genderId), QSize(kIcon, kIcon));
+    Image::show(genderImageView_, genderImageName(genderId), QSize(kIcon, kIcon));
 
     const int w = width();
     const int h = height();
@@ -140,7 +140,7 @@ void KivoNewFragranceCollectionViewCell::layoutSubviews()
         bottle = bottle.scaled(fragranceImageView_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
     fragranceImageView_->setPixmap(bottle);
-    fragranceImageView_->setProperty(BundleImage::kImageNameProperty,
+    fragranceImageView_->setProperty(Image::kNameProperty,
                                      fragrance_ && !bottle.isNull() ? fragrance_->largeImage : QString());
 
     brandLabel_->setText(brand_ ? brand_->brandName : QString());

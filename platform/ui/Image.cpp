@@ -2,9 +2,12 @@
 
 #include "platform/core/Bundle.h"
 
+#include <QAbstractButton>
+#include <QCache>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
+#include <QLabel>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -15,6 +18,15 @@ QHash<QString, QPixmap>& cache()
 {
     static QHash<QString, QPixmap> pictures;
     return pictures;
+}
+
+// Renders at a given size, keyed by name and size; bounded by their pixels
+// (the cost is in KiB), so a window resized many times does not keep every
+// full-screen render.
+QCache<QString, QPixmap>& renderCache()
+{
+    static QCache<QString, QPixmap> renders(64 * 1024);
+    return renders;
 }
 
 QPixmap load(const QString& path)
@@ -101,9 +113,79 @@ QSize Image::pointSize(const QPixmap& pixmap)
     return (QSizeF(pixmap.size()) / pixmap.devicePixelRatio()).toSize();
 }
 
+const char* const Image::kNameProperty = "imageName";
+
+QPixmap Image::rendered(const QString& name, const QSize& size)
+{
+    const QString key = QStringLiteral("%1|%2x%3").arg(name).arg(size.width()).arg(size.height());
+    if (const QPixmap* hit = renderCache().object(key)) {
+        return *hit;
+    }
+    const QString path = pathForName(name);
+    if (path.isEmpty()) {
+        return {};
+    }
+    QPixmap picture;
+    if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+        QSvgRenderer renderer(path);
+        if (!renderer.isValid()) {
+            return {};
+        }
+        const QSize target = size.isEmpty() ? renderer.defaultSize() : size;
+        QImage image(target, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(target)));
+        painter.end();
+        picture = QPixmap::fromImage(image);
+    } else {
+        const QPixmap source = named(name);
+        if (source.isNull()) {
+            return {};
+        }
+        const QSize target = size.isEmpty() ? pointSize(source) : size;
+        if (source.size() == target && source.devicePixelRatio() == 1.0) {
+            picture = source;
+        } else {
+            picture = source.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            picture.setDevicePixelRatio(1.0);
+        }
+    }
+    const qint64 kib = qint64(picture.width()) * picture.height() * 4 / 1024;
+    renderCache().insert(key, new QPixmap(picture), int(qBound<qint64>(1, kib, renderCache().maxCost())));
+    return picture;
+}
+
+QSize Image::naturalSize(const QString& name)
+{
+    const QPixmap picture = named(name);
+    return picture.isNull() ? QSize() : pointSize(picture);
+}
+
+void Image::show(QLabel* label, const QString& name, const QSize& size)
+{
+    label->setProperty(kNameProperty, name);
+    label->setPixmap(rendered(name, size));
+}
+
+void Image::show(QAbstractButton* button, const QString& name, const QSize& size)
+{
+    button->setProperty(kNameProperty, name);
+    const QPixmap picture = rendered(name, size);
+    button->setIcon(QIcon(picture));
+    button->setIconSize(size.isEmpty() ? picture.size() : size);
+}
+
+QString Image::nameOf(const QWidget* widget)
+{
+    return widget->property(kNameProperty).toString();
+}
+
 void Image::clearCache()
 {
     cache().clear();
+    renderCache().clear();
 }
 
 }  // namespace kivo

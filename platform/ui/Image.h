@@ -4,6 +4,10 @@
 #include <QSize>
 #include <QString>
 
+class QAbstractButton;
+class QLabel;
+class QWidget;
+
 namespace kivo {
 
 // Pictures of the bundle by resource name ("button_home", "logo",
@@ -27,6 +31,27 @@ public:
     static QString pathForName(const QString& name);
     // The picture's size in points.
     static QSize pointSize(const QPixmap& pixmap);
+
+    // The picture drawn to fit `size` (its own size in points when empty),
+    // one pixel a point: an SVG is rendered at exactly `size`, any other
+    // picture is scaled into it keeping its proportions. Renders are kept
+    // too, within a bounded cache. A null pixmap when the bundle has none.
+    static QPixmap rendered(const QString& name, const QSize& size = {});
+    // The named picture's own size in points; an empty size when missing.
+    static QSize naturalSize(const QString& name);
+
+    // Widgets that show a bundle picture carry its resource name in this
+    // property ("imageName"), so the remote driver can say which picture a
+    // view shows. ImageView and ImageButton declare it as a Qt property.
+    static const char* const kNameProperty;
+    // Shows the picture (rendered at `size`) on a label or a button and
+    // names it on the widget. A missing picture leaves the widget empty,
+    // still named. A button's icon size becomes `size`, else the picture's.
+    static void show(QLabel* label, const QString& name, const QSize& size = {});
+    static void show(QAbstractButton* button, const QString& name, const QSize& size = {});
+    // The picture name a widget carries; empty when none.
+    static QString nameOf(const QWidget* widget);
+
     // Forgets every loaded picture (the bundle folder changed; tests).
     static void clearCache();
 };

@@ -5,8 +5,8 @@
 #include "app/KivoHomeViewController.h"
 #include "platform/core/Documents.h"
 #include "platform/core/LanguageUtil.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Storyboard.h"
-#include "presentation/BundleImage.h"
 #include "presentation/KivoNewFragranceCollectionViewCell.h"
 #include "store/FragranceManager.h"
 #include "sync/LogManager.h"
@@ -70,7 +70,7 @@ TEST_F(TileTest, GenderIconsAndMarkerLines)
         tile.setFragrance(fragrance(c.genderId, c.isNew, c.online));
         tile.setBrand(brand());
         tile.layoutSubviews();
-        EXPECT_EQ(BundleImage::imageNameOf(tile.genderImageView()), c.icon) << c.name;
+        EXPECT_EQ(Image::nameOf(tile.genderImageView()), c.icon) << c.name;
         EXPECT_EQ(tile.onlineLabel()->text(), c.marker) << c.name;
         EXPECT_EQ(tile.fragranceNameLabel()->text(), "Iris Poudré") << c.name;
         EXPECT_EQ(tile.brandLabel()->text(), "Maison Lumière") << c.name;
@@ -106,7 +106,7 @@ TEST_F(TileTest, BottlePictureComesFromTheImageStoreOrStaysEmpty)
     const QPixmap shown = tile.fragranceImageView()->pixmap();
     ASSERT_FALSE(shown.isNull());
     EXPECT_EQ(shown.toImage().pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::red));
-    EXPECT_EQ(BundleImage::imageNameOf(tile.fragranceImageView()), "iris.jpg");
+    EXPECT_EQ(Image::nameOf(tile.fragranceImageView()), "iris.jpg");
 }
 
 class BuildersTest : public ShellEnvironment {

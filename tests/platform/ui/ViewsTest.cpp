@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QGraphicsView>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -87,6 +88,49 @@ TEST_F(PictureTest, PicturesResolveByResourceNameInPoints)
 
     ImageView empty("missing");
     EXPECT_EQ(empty.sizeHint(), QSize(0, 0));
+}
+
+TEST_F(PictureTest, RendersAtARequestedSizeAndNamesTheWidget)
+{
+    struct Case {
+        const char* name;
+        QSize size;
+        QSize pixels;  // empty: no picture
+    };
+    const Case cases[] = {
+        {"female", QSize(48, 48), QSize(48, 48)},        // an SVG fills the size exactly
+        {"female", QSize(), QSize(24, 30)},              // its own size, a pixel a point
+        {"button_home", QSize(20, 20), QSize(20, 10)},   // others keep their proportions
+        {"button_home", QSize(), QSize(40, 20)},
+        {"missing", QSize(24, 24), QSize()},
+    };
+    for (const Case& c : cases) {
+        const QPixmap picture = Image::rendered(c.name, c.size);
+        if (c.pixels.isValid()) {
+            ASSERT_FALSE(picture.isNull()) << c.name;
+            EXPECT_EQ(picture.size(), c.pixels) << c.name;
+            EXPECT_EQ(picture.devicePixelRatio(), 1.0) << c.name;
+        } else {
+            EXPECT_TRUE(picture.isNull()) << c.name;
+        }
+    }
+    const QImage drawn = Image::rendered("female", QSize(48, 48)).toImage();
+    EXPECT_EQ(QColor(drawn.pixel(47, 47)), QColor(Qt::blue));
+    EXPECT_EQ(Image::naturalSize("female"), QSize(24, 30));
+    EXPECT_FALSE(Image::naturalSize("missing").isValid());
+
+    QLabel label;
+    Image::show(&label, "female", QSize(12, 15));
+    EXPECT_EQ(label.pixmap().size(), QSize(12, 15));
+    EXPECT_EQ(Image::nameOf(&label), "female");
+    QPushButton button;
+    Image::show(&button, "button_home");
+    EXPECT_EQ(button.iconSize(), QSize(40, 20));
+    EXPECT_EQ(Image::nameOf(&button), "button_home");
+    // A missing picture leaves the widget empty but still named.
+    Image::show(&label, "missing");
+    EXPECT_TRUE(label.pixmap().isNull());
+    EXPECT_EQ(Image::nameOf(&label), "missing");
 }
 
 TEST(PopoverTest, ClosesOnATapOutsideAndSaysSo)
