@@ -66,6 +66,10 @@ LayoutResource KivoNewFragranceCollectionViewCell::layoutResource()
 
 void KivoNewFragranceCollectionViewCell::setFragrance(FragrancePtr fragrance)
 {
+    if (fragrance != fragrance_) {
+        bottle_ = QPixmap();
+        scaledBottle_ = QPixmap();
+    }
     fragrance_ = std::move(fragrance);
     layoutSubviews();
 }
@@ -132,16 +136,21 @@ void KivoNewFragranceCollectionViewCell::layoutSubviews()
     fragranceNameLabel_->setGeometry(kMargin, textTop + 22, w - 2 * kMargin, 44);
     onlineLabel_->setGeometry(kMargin, textTop + 68, w - 2 * kMargin, 18);
 
-    QPixmap bottle;
-    if (fragrance_) {
-        bottle = largeImageFor(*fragrance_);
+    if (fragrance_ && bottle_.isNull()) {
+        bottle_ = largeImageFor(*fragrance_);
+        scaledBottle_ = QPixmap();
     }
-    if (!bottle.isNull() && !fragranceImageView_->size().isEmpty()) {
-        bottle = bottle.scaled(fragranceImageView_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QSize frame = fragranceImageView_->size();
+    if (bottle_.isNull() || frame.isEmpty()) {
+        scaledBottle_ = bottle_;
+        scaledBottleSize_ = frame;
+    } else if (scaledBottle_.isNull() || scaledBottleSize_ != frame) {
+        scaledBottle_ = bottle_.scaled(frame, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        scaledBottleSize_ = frame;
     }
-    fragranceImageView_->setPixmap(bottle);
+    fragranceImageView_->setPixmap(scaledBottle_);
     fragranceImageView_->setProperty(Image::kNameProperty,
-                                     fragrance_ && !bottle.isNull() ? fragrance_->largeImage : QString());
+                                     fragrance_ && !bottle_.isNull() ? fragrance_->largeImage : QString());
 
     brandLabel_->setText(brand_ ? brand_->brandName : QString());
     fragranceNameLabel_->setText(fragrance_ ? fragrance_->name : QString());

@@ -16,7 +16,10 @@ namespace kivo {
 // gender icon, the brand name, the fragrance name and a marker line for new
 // and online-only fragrances. The host sets `fragrance` and `brand`; every
 // layout pass fills the five views from them, so a reused tile shows exactly
-// what it was given last. What a tap does belongs to the host.
+// what it was given last. The bottle picture is asked for once per fragrance
+// and scaled once per size; a fragrance without one is asked again on the
+// next pass, so a picture that arrives later shows. What a tap does belongs
+// to the host.
 //
 // Ownership: the tile owns its five views (children); it shares the records.
 // In a collection view the view owns the tile (see CollectionViewCell).
@@ -67,6 +70,11 @@ protected:
 private:
     FragrancePtr fragrance_;
     BrandPtr brand_;
+    // The bottle picture of `fragrance_` as the provider gave it, and as
+    // last scaled for the picture view.
+    QPixmap bottle_;
+    QPixmap scaledBottle_;
+    QSize scaledBottleSize_;
     QLabel* genderImageView_ = nullptr;
     QLabel* fragranceImageView_ = nullptr;
     QLabel* fragranceNameLabel_ = nullptr;

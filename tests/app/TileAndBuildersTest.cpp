@@ -109,6 +109,31 @@ TEST_F(TileTest, BottlePictureComesFromTheImageStoreOrStaysEmpty)
     EXPECT_EQ(Image::nameOf(tile.fragranceImageView()), "iris.jpg");
 }
 
+TEST_F(TileTest, BottlePictureIsAskedForOncePerFragrance)
+{
+    int asked = 0;
+    KivoNewFragranceCollectionViewCell::setLargeImageProvider([&asked](const Fragrance&) {
+        ++asked;
+        QPixmap picture(100, 200);
+        picture.fill(Qt::red);
+        return picture;
+    });
+    KivoNewFragranceCollectionViewCell tile;
+    tile.resize(256, 320);
+    tile.setFragrance(fragrance(1, false, false));
+    tile.setBrand(brand());
+    tile.resize(200, 300);
+    tile.layoutSubviews();
+    EXPECT_EQ(asked, 1);
+    // The picture follows the new size.
+    const QSize frame = tile.fragranceImageView()->size();
+    const QSize shown = tile.fragranceImageView()->pixmap().size();
+    EXPECT_EQ(shown, QSize(100, 200).scaled(frame, Qt::KeepAspectRatio));
+
+    tile.setFragrance(fragrance(2, false, false));
+    EXPECT_EQ(asked, 2);
+}
+
 class BuildersTest : public ShellEnvironment {
 protected:
     void SetUp() override
