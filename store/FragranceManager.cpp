@@ -16,42 +16,10 @@ enum Slot {
     kStyle,
     kAllStocked,
     kEpos,
-    // The search statement depends on the search language; only one of these
-    // four slots holds a statement at a time.
-    kSearchBase,
-    kSearchFrench,
-    kSearchDutch,
-    kSearchGerman,
+    // The search statement depends on the search language: this slot and the
+    // three after it hold one language each (see languageStatement).
+    kSearch,
 };
-
-int searchSlot(LanguageUtil::Column column)
-{
-    switch (column) {
-    case LanguageUtil::Column::French:
-        return kSearchFrench;
-    case LanguageUtil::Column::Dutch:
-        return kSearchDutch;
-    case LanguageUtil::Column::German:
-        return kSearchGerman;
-    case LanguageUtil::Column::Base:
-        break;
-    }
-    return kSearchBase;
-}
-
-const char* searchSql(int slot)
-{
-    switch (slot) {
-    case kSearchFrench:
-        return "select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.fr_name";
-    case kSearchDutch:
-        return "select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.nl_name";
-    case kSearchGerman:
-        return "select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.de_name";
-    default:
-        return "select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.name";
-    }
-}
 
 }  // namespace
 
@@ -136,13 +104,12 @@ QList<FragrancePtr> FragranceManager::findFragrancesForSearchTerm(const QString&
     searchLanguage_ = LanguageUtil::userLanguage();
 
     DatabaseHelper::Lock guard = DatabaseHelper::lock();
-    const int slot = searchSlot(LanguageUtil::columnForLanguage(searchLanguage_));
-    for (int other : {kSearchBase, kSearchFrench, kSearchDutch, kSearchGerman}) {
-        if (other != slot) {
-            closeStatement(other);
-        }
-    }
-    Statement st = statement(slot, searchSql(slot));
+    Statement st = languageStatement(
+        kSearch, searchLanguage_,
+        {"select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.name",
+         "select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.fr_name",
+         "select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.nl_name",
+         "select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.de_name"});
     st.bindText(1, QStringLiteral("%") + searchTerm.toUpper() + QStringLiteral("%"));
     QList<FragrancePtr> result;
     BrandManager::Lookup brands;

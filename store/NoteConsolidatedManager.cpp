@@ -15,43 +15,10 @@ enum Slot {
     kFragrancesFirst,
     kFragrancesSecond,
     kForFragrance,
-    // The search statement depends on the search language; only one of these
-    // four slots holds a statement at a time.
-    kSearchBase,
-    kSearchFrench,
-    kSearchDutch,
-    kSearchGerman,
+    // The search statement depends on the search language: this slot and the
+    // three after it hold one language each (see languageStatement).
+    kSearch,
 };
-
-int searchSlot(LanguageUtil::Column column)
-{
-    switch (column) {
-    case LanguageUtil::Column::French:
-        return kSearchFrench;
-    case LanguageUtil::Column::Dutch:
-        return kSearchDutch;
-    case LanguageUtil::Column::German:
-        return kSearchGerman;
-    case LanguageUtil::Column::Base:
-        break;
-    }
-    return kSearchBase;
-}
-
-const char* searchSql(int slot)
-{
-    switch (slot) {
-    case kSearchFrench:
-        return "select id, name, fr_name, nl_name from note_consolidated where lower(fr_name) like ?001 order by fr_name";
-    case kSearchDutch:
-        return "select id, name, fr_name, nl_name from note_consolidated where lower(nl_name) like ?001 order by nl_name";
-    case kSearchGerman:
-        return "select id, name, fr_name, nl_name, de_name from note_consolidated where lower(de_name) like ?001 "
-               "order by de_name";
-    default:
-        return "select id, name, fr_name, nl_name from note_consolidated where lower(name) like ?001 order by name";
-    }
-}
 
 // A note from a row of id, name, fr_name, nl_name[, de_name]: German reads
 // column 4 only where the row has it.
@@ -106,13 +73,13 @@ QList<NoteConsolidatedPtr> NoteConsolidatedManager::findNotesConsolidatedForSear
     searchLanguage_ = LanguageUtil::userLanguage();
 
     DatabaseHelper::Lock guard = DatabaseHelper::lock();
-    const int slot = searchSlot(LanguageUtil::columnForLanguage(searchLanguage_));
-    for (int other : {kSearchBase, kSearchFrench, kSearchDutch, kSearchGerman}) {
-        if (other != slot) {
-            closeStatement(other);
-        }
-    }
-    Statement st = statement(slot, searchSql(slot));
+    Statement st = languageStatement(
+        kSearch, searchLanguage_,
+        {"select id, name, fr_name, nl_name from note_consolidated where lower(name) like ?001 order by name",
+         "select id, name, fr_name, nl_name from note_consolidated where lower(fr_name) like ?001 order by fr_name",
+         "select id, name, fr_name, nl_name from note_consolidated where lower(nl_name) like ?001 order by nl_name",
+         "select id, name, fr_name, nl_name, de_name from note_consolidated where lower(de_name) like ?001 "
+         "order by de_name"});
     st.bindText(1, QStringLiteral("%") + term.toLower() + QStringLiteral("%"));
     QList<NoteConsolidatedPtr> result;
     while (st.step()) {

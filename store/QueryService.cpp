@@ -1,5 +1,6 @@
 #include "store/QueryService.h"
 
+#include "platform/core/LanguageUtil.h"
 #include "platform/core/Logging.h"
 #include "store/Notifications.h"
 #include "util/StringUtil.h"
@@ -208,6 +209,34 @@ QueryService::~QueryService()
 void QueryService::closeStatements()
 {
     cache_->closeAll();
+}
+
+Statement QueryService::languageStatement(int firstSlot, const QString& language, const LanguageTexts& texts)
+{
+    int index = 0;
+    const char* sql = texts.base;
+    switch (LanguageUtil::columnForLanguage(language)) {
+    case LanguageUtil::Column::French:
+        index = 1;
+        sql = texts.french;
+        break;
+    case LanguageUtil::Column::Dutch:
+        index = 2;
+        sql = texts.dutch;
+        break;
+    case LanguageUtil::Column::German:
+        index = 3;
+        sql = texts.german;
+        break;
+    case LanguageUtil::Column::Base:
+        break;
+    }
+    for (int other = 0; other < 4; ++other) {
+        if (other != index) {
+            closeStatement(firstSlot + other);
+        }
+    }
+    return statement(firstSlot + index, sql);
 }
 
 }  // namespace kivo
