@@ -3,8 +3,33 @@
 namespace kivo {
 
 namespace {
+
 enum Slot { kForFragrance, kForPyramid, kForPyramidType, kDeleteAll };
+
+using LinkField = qint64 PyramidFragranceLink::*;
+
+// Rows of two ids (into `first` and `second`), dominant, impressions,
+// last_modified, note_consolidated_id; the id the query selected on is not
+// read back but set from `value` into `known`.
+QList<PyramidFragranceLinkPtr> linksFromRows(Statement& st, LinkField known, qint64 value, LinkField first,
+                                             LinkField second)
+{
+    QList<PyramidFragranceLinkPtr> result;
+    while (st.step()) {
+        auto link = std::make_shared<PyramidFragranceLink>();
+        (*link).*known = value;
+        (*link).*first = st.columnInt(0);
+        (*link).*second = st.columnInt(1);
+        link->dominant = st.columnFlag(2);
+        link->impressions = st.columnFlag(3);
+        link->lastModifiedOn = st.columnDate(4);
+        link->noteConsolidatedId = st.columnInt(5);
+        result.append(std::move(link));
+    }
+    return result;
 }
+
+}  // namespace
 
 StatementCache PyramidFragranceLinkManager::cache_;
 
@@ -16,19 +41,8 @@ QList<PyramidFragranceLinkPtr> PyramidFragranceLinkManager::findForFragrance(con
                              "select pyramid_id, pyramid_type_id, dominant, impressions, last_modified, "
                              "note_consolidated_id from pyramid_fragrance_link where fragrance_id = ?");
     st.bindInt(1, fragrance.fragranceId);
-    QList<PyramidFragranceLinkPtr> result;
-    while (st.step()) {
-        auto link = std::make_shared<PyramidFragranceLink>();
-        link->fragranceId = fragrance.fragranceId;
-        link->pyramidId = st.columnInt(0);
-        link->pyramidTypeId = st.columnInt(1);
-        link->dominant = st.columnFlag(2);
-        link->impressions = st.columnFlag(3);
-        link->lastModifiedOn = st.columnDate(4);
-        link->noteConsolidatedId = st.columnInt(5);
-        result.append(std::move(link));
-    }
-    return result;
+    return linksFromRows(st, &PyramidFragranceLink::fragranceId, fragrance.fragranceId,
+                         &PyramidFragranceLink::pyramidId, &PyramidFragranceLink::pyramidTypeId);
 }
 
 QList<PyramidFragranceLinkPtr> PyramidFragranceLinkManager::findForPyramid(const Pyramid& pyramid)
@@ -37,19 +51,8 @@ QList<PyramidFragranceLinkPtr> PyramidFragranceLinkManager::findForPyramid(const
                              "select fragrance_id, pyramid_type_id, dominant, impressions, last_modified, "
                              "note_consolidated_id from pyramid_fragrance_link where pyramid_id = ?");
     st.bindInt(1, pyramid.pyramidId);
-    QList<PyramidFragranceLinkPtr> result;
-    while (st.step()) {
-        auto link = std::make_shared<PyramidFragranceLink>();
-        link->pyramidId = pyramid.pyramidId;
-        link->fragranceId = st.columnInt(0);
-        link->pyramidTypeId = st.columnInt(1);
-        link->dominant = st.columnFlag(2);
-        link->impressions = st.columnFlag(3);
-        link->lastModifiedOn = st.columnDate(4);
-        link->noteConsolidatedId = st.columnInt(5);
-        result.append(std::move(link));
-    }
-    return result;
+    return linksFromRows(st, &PyramidFragranceLink::pyramidId, pyramid.pyramidId, &PyramidFragranceLink::fragranceId,
+                         &PyramidFragranceLink::pyramidTypeId);
 }
 
 QList<PyramidFragranceLinkPtr> PyramidFragranceLinkManager::findForPyramidType(const PyramidType& pyramidType)
@@ -61,19 +64,8 @@ QList<PyramidFragranceLinkPtr> PyramidFragranceLinkManager::findForPyramidType(c
                              "select fragrance_id, pyramid_id, dominant, impressions, last_modified, "
                              "note_consolidated_id from pyramid_fragrance_link where pyramid_type_id = ?");
     st.bindInt(1, pyramidType.pyramidTypeId);
-    QList<PyramidFragranceLinkPtr> result;
-    while (st.step()) {
-        auto link = std::make_shared<PyramidFragranceLink>();
-        link->pyramidTypeId = pyramidType.pyramidTypeId;
-        link->fragranceId = st.columnInt(0);
-        link->pyramidId = st.columnInt(1);
-        link->dominant = st.columnFlag(2);
-        link->impressions = st.columnFlag(3);
-        link->lastModifiedOn = st.columnDate(4);
-        link->noteConsolidatedId = st.columnInt(5);
-        result.append(std::move(link));
-    }
-    return result;
+    return linksFromRows(st, &PyramidFragranceLink::pyramidTypeId, pyramidType.pyramidTypeId,
+                         &PyramidFragranceLink::fragranceId, &PyramidFragranceLink::pyramidId);
 }
 
 void PyramidFragranceLinkManager::deleteAll()
