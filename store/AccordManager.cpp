@@ -72,12 +72,7 @@ QList<FragrancePtr> AccordManager::findFragrancesForAccord(const Accord& accord)
                              "select f.* from accord_fragrance_link afl,         fragrance f where afl.accord_id = ? "
                              "and afl.fragrance_id = f.id");
     st.bindInt(1, accord.accordId);
-    QList<FragrancePtr> result;
-    BrandManager::Lookup brands;
-    while (st.step()) {
-        result.append(FragranceManager::createFragrance(st, language, brands));
-    }
-    return result;
+    return FragranceManager::createFragrances(st, language);
 }
 
 }  // namespace kivo

@@ -41,7 +41,7 @@ FragrancePtr FragranceManager::createFragrance(const Statement& statement, const
     return fragrance;
 }
 
-QList<FragrancePtr> FragranceManager::buildAll(Statement& statement, const QString& language)
+QList<FragrancePtr> FragranceManager::createFragrances(Statement& statement, const QString& language)
 {
     QList<FragrancePtr> result;
     BrandManager::Lookup brands;
@@ -69,21 +69,21 @@ QList<FragrancePtr> FragranceManager::findFragrancesForFamily(const Family& fami
                              "select f.* from fragrance f, family_recommendation fr where fr.family_id = ? and "
                              "fr.fragrance_id = f.id and f.stocked = 1 order by fr.priority asc, f.name");
     st.bindInt(1, family.familyId);
-    return buildAll(st, language);
+    return createFragrances(st, language);
 }
 
 QList<FragrancePtr> FragranceManager::findFragrancesForBrand(const Brand& brand, const QString& language)
 {
     Statement st = statement(kBrand, "select f.* from fragrance f where f.brand_id = ? and f.stocked = 1 order by f.name");
     st.bindInt(1, brand.brandId);
-    return buildAll(st, language);
+    return createFragrances(st, language);
 }
 
 QList<FragrancePtr> FragranceManager::findFragrancesForNote(const Note& note, const QString& language)
 {
     Statement st = statement(kNote, "select f.* from fragrance f where f.note_id = ? and f.stocked = 1 order by f.name");
     st.bindInt(1, note.noteId);
-    return buildAll(st, language);
+    return createFragrances(st, language);
 }
 
 QList<FragrancePtr> FragranceManager::findFragrancesForFragranceStyle(const FragranceStyle& style,
@@ -93,7 +93,7 @@ QList<FragrancePtr> FragranceManager::findFragrancesForFragranceStyle(const Frag
                              "select f.* from fragrance f, style_recommendation sr where sr.style_id = ? and "
                              "sr.fragrance_id = f.id and f.stocked = 1 order by sr.priority asc, f.name");
     st.bindInt(1, style.styleId);
-    return buildAll(st, language);
+    return createFragrances(st, language);
 }
 
 QList<FragrancePtr> FragranceManager::findFragrancesForSearchTerm(const QString& searchTerm, const QString& language)
@@ -125,14 +125,14 @@ QList<FragrancePtr> FragranceManager::findFragrancesForSearchTerm(const QString&
 QList<FragrancePtr> FragranceManager::allFragrancesForLanguage(const QString& language)
 {
     Statement st = statement(kAllStocked, "select f.* from fragrance f where stocked = 1 ");
-    return buildAll(st, language);
+    return createFragrances(st, language);
 }
 
 QList<FragrancePtr> FragranceManager::findFragrancesForEpos(const QString& code, const QString& language)
 {
     Statement st = statement(kEpos, "select f.* from fragrance f where f.external_product_id like ?001  order by f.name");
     st.bindText(1, code.toUpper() + QStringLiteral("%"));
-    return buildAll(st, language);
+    return createFragrances(st, language);
 }
 
 }  // namespace kivo

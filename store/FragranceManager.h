@@ -52,13 +52,14 @@ public:
     // prepared once per query rather than once per row.
     static FragrancePtr createFragrance(const Statement& statement, const QString& language,
                                         BrandManager::Lookup& brands);
+    // A Fragrance from each remaining row of `statement`, with one brand
+    // lookup for all of them.
+    static QList<FragrancePtr> createFragrances(Statement& statement, const QString& language);
 
     // The search language of this instance's last search; null before the first.
     QString searchLanguage() const { return searchLanguage_; }
 
 private:
-    QList<FragrancePtr> buildAll(Statement& statement, const QString& language);
-
     QString searchLanguage_;
     static StatementCache cache_;
 };

@@ -54,12 +54,7 @@ QList<FragrancePtr> PyramidManager::findFragrancesForPyramid(const Pyramid& pyra
                              "select f.* from fragrance f, pyramid p, pyramid_fragrance_link pfl where p.id = ? and "
                              "pfl.pyramid_id = p.id and pfl.fragrance_id = f.id and f.stocked = 1");
     st.bindInt(1, pyramid.pyramidId);
-    QList<FragrancePtr> result;
-    BrandManager::Lookup brands;
-    while (st.step()) {
-        result.append(FragranceManager::createFragrance(st, language, brands));
-    }
-    return result;
+    return FragranceManager::createFragrances(st, language);
 }
 
 QList<PyramidPtr> PyramidManager::findPyramidsForSearchTerm(const QString& term)
