@@ -64,6 +64,16 @@ protected:
         window.resize(1024, 704);
         window.show();
     }
+    // Shows `list` in `table`, filling the window.
+    static void showList(TableView& table, NumberList& list)
+    {
+        table.registerClass<NumberRow>("result_cell");
+        table.setDataSource(&list);
+        table.setDelegate(&list);
+        table.setGeometry(0, 0, 1024, 704);
+        table.show();
+        table.reloadData();
+    }
     QWidget window;
 };
 
@@ -80,12 +90,7 @@ TEST_F(ItemViewTest, TwentyThousandRowsMakeWidgetsOnlyForTheRowsInSightAndReuseT
 {
     NumberList list(20000);
     TableView table(&window);
-    table.registerClass<NumberRow>("result_cell");
-    table.setDataSource(&list);
-    table.setDelegate(&list);
-    table.setGeometry(0, 0, 1024, 704);
-    table.show();
-    table.reloadData();
+    showList(table, list);
 
     // 704 / 44 = 16 rows in sight, no more widgets than that.
     EXPECT_EQ(table.visibleCells().size(), 16);
@@ -135,12 +140,7 @@ TEST_F(ItemViewTest, TapSelectsTheRowWithItsIndexPathAndDragScrollsWithoutSelect
 {
     NumberList list(200);
     TableView table(&window);
-    table.registerClass<NumberRow>("result_cell");
-    table.setDataSource(&list);
-    table.setDelegate(&list);
-    table.setGeometry(0, 0, 1024, 704);
-    table.show();
-    table.reloadData();
+    showList(table, list);
 
     TableViewCell* third = table.cellForRow(IndexPath::forRow(2, 0));
     ASSERT_NE(third, nullptr);
@@ -318,11 +318,7 @@ TEST_F(ItemViewTest, BottomInsetLetsTheLastRowsScrollAboveTheKeyboard)
 {
     NumberList list(30);
     TableView table(&window);
-    table.registerClass<NumberRow>("result_cell");
-    table.setDataSource(&list);
-    table.setGeometry(0, 0, 1024, 704);
-    table.show();
-    table.reloadData();
+    showList(table, list);
     table.setContentInset(QMarginsF(0, 0, 0, 300));
     table.scrollToRow(IndexPath::forRow(29, 0), ItemView::ScrollPosition::Bottom, Animated::No);
     EXPECT_EQ(table.contentOffset().y(), 30 * 44 + 300 - 704);
