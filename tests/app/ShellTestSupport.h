@@ -14,11 +14,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
 #include <QVariantMap>
 
 #include <functional>
@@ -88,23 +84,8 @@ protected:
     // Compiles a string table into the bundle's language folder.
     void writeTable(const QString& code, const QList<std::pair<QString, QString>>& entries)
     {
-        QString ts = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n<TS version=\"2.1\">\n"
-                                    "<context><name>Localizable</name>\n");
-        for (const auto& [key, text] : entries) {
-            ts += QStringLiteral("<message><source>%1</source><translation>%2</translation></message>\n")
-                      .arg(key.toHtmlEscaped(), text.toHtmlEscaped());
-        }
-        ts += QStringLiteral("</context></TS>\n");
-        const QString tsPath = scratch_.filePath(code + QStringLiteral(".ts"));
-        QFile file(tsPath);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(ts.toUtf8());
-        file.close();
-        const QString qm = bundleFile(QStringLiteral("%1.lproj/Localizable.qm").arg(code));
-        QDir().mkpath(QFileInfo(qm).absolutePath());
-        ASSERT_EQ(QProcess::execute(QStringLiteral(KIVO_LRELEASE), {QStringLiteral("-silent"), tsPath,
-                                                                   QStringLiteral("-qm"), qm}),
-                  0);
+        test::writeStringTable(scratch_.filePath(code + QStringLiteral(".ts")),
+                               bundleFile(QStringLiteral("%1.lproj/Localizable.qm").arg(code)), entries);
     }
 
     // Launches the kiosk: the delegate's sequence and the intro screen.

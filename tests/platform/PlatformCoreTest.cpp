@@ -5,11 +5,11 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/UserDefaults.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -50,18 +50,8 @@ protected:
     // Compiles a one-entry-per-key string table into a language folder of the bundle.
     void writeTable(const QString& code, const QList<std::pair<QString, QString>>& entries)
     {
-        QString ts = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n<TS version=\"2.1\">\n"
-                                    "<context><name>Localizable</name>\n");
-        for (const auto& [key, text] : entries) {
-            ts += QStringLiteral("<message><source>%1</source><translation>%2</translation></message>\n")
-                      .arg(key.toHtmlEscaped(), text.toHtmlEscaped());
-        }
-        ts += QStringLiteral("</context></TS>\n");
-        const QString tsPath = dir_.filePath(code + QStringLiteral(".ts"));
-        writeFile(code + QStringLiteral(".ts"), ts.toUtf8());
-        const QString qm = dir_.filePath(QStringLiteral("bundle/%1.lproj/Localizable.qm").arg(code));
-        QDir().mkpath(QFileInfo(qm).absolutePath());
-        ASSERT_EQ(QProcess::execute(QStringLiteral(KIVO_LRELEASE), {QStringLiteral("-silent"), tsPath, QStringLiteral("-qm"), qm}), 0);
+        test::writeStringTable(dir_.filePath(code + QStringLiteral(".ts")),
+                               dir_.filePath(QStringLiteral("bundle/%1.lproj/Localizable.qm").arg(code)), entries);
     }
 
     QTemporaryDir dir_;

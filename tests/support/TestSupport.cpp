@@ -10,7 +10,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
+#include <QProcess>
 
 #include <sqlite3.h>
 
@@ -48,6 +50,26 @@ QString queryValue(const QString& path, const QString& sql)
     }
     sqlite3_close(db);
     return result;
+}
+
+void writeStringTable(const QString& tsPath, const QString& qmPath, const QList<std::pair<QString, QString>>& entries)
+{
+    QString ts = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n<TS version=\"2.1\">\n"
+                                "<context><name>Localizable</name>\n");
+    for (const auto& [key, text] : entries) {
+        ts += QStringLiteral("<message><source>%1</source><translation>%2</translation></message>\n")
+                  .arg(key.toHtmlEscaped(), text.toHtmlEscaped());
+    }
+    ts += QStringLiteral("</context></TS>\n");
+    QDir().mkpath(QFileInfo(tsPath).absolutePath());
+    QFile file(tsPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << tsPath.toStdString();
+    file.write(ts.toUtf8());
+    file.close();
+    QDir().mkpath(QFileInfo(qmPath).absolutePath());
+    ASSERT_EQ(QProcess::execute(QStringLiteral(KIVO_LRELEASE),
+                                {QStringLiteral("-silent"), tsPath, QStringLiteral("-qm"), qmPath}),
+              0);
 }
 
 void ScratchEnvironment::SetUp()

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace kivo::test {
 
 // Runs SQL text on a new or existing SQLite file; fails the test on an error.
@@ -14,6 +16,10 @@ void runSql(const QString& path, const QString& sql);
 void writeCatalogue(const QString& path, const QString& rows = {});
 // The single integer or text that `sql` selects from the file at `path`.
 QString queryValue(const QString& path, const QString& sql);
+// Compiles a string table of (key, text) entries into the file `qmPath`,
+// writing its source to `tsPath` first; fails the test when either fails.
+void writeStringTable(const QString& tsPath, const QString& qmPath,
+                      const QList<std::pair<QString, QString>>& entries);
 
 // A private documents folder and bundle folder for one test. The platform
 // paths point into them for the test's life; the shared catalogue connection is
