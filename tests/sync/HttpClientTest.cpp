@@ -111,23 +111,16 @@ TEST(HttpClientTest, TransportFailuresArriveAsErrors)
 
 TEST(HttpClientTest, TheTransferTimeOutEndsASlowAnswer)
 {
-    std::mutex mutex;
-    std::condition_variable release;
-    bool released = false;
+    Gate gate;
     RecordingServer server([&](const httplib::Request&, httplib::Response& res) {
-        std::unique_lock lock(mutex);
-        release.wait_for(lock, std::chrono::seconds(5), [&] { return released; });
+        gate.wait();
         res.set_content("late", "text/plain");
     });
     HttpRequest request;
     request.url = server.url() + QStringLiteral("/slow");
     request.transferTimeout = std::chrono::milliseconds(200);
     const auto response = fetch(request);
-    {
-        std::lock_guard lock(mutex);
-        released = true;
-    }
-    release.notify_all();
+    gate.open();
     ASSERT_TRUE(response);
     ASSERT_TRUE(response->error);
     EXPECT_TRUE(response->error->description.contains(QStringLiteral("imeout")) ||

@@ -11,8 +11,6 @@
 #include <QImage>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 
 namespace kivo::test {
 namespace {
@@ -51,14 +49,7 @@ public:
     }
     ~PictureServer() { release(); }
 
-    void release()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            released_ = true;
-        }
-        cv_.notify_all();
-    }
+    void release() { gate_.open(); }
     QString imageLocation() const { return server_.url() + QStringLiteral("/pictures/"); }
     QStringList paths() const
     {
@@ -75,8 +66,7 @@ private:
     {
         const std::string name = req.path.substr(req.path.rfind('/') + 1);
         if (!holdName_.empty() && name == holdName_) {
-            std::unique_lock lock(mutex_);
-            cv_.wait_for(lock, std::chrono::seconds(5), [this] { return released_; });
+            gate_.wait();
         }
         if (pictures_.contains(name)) {
             const QByteArray bytes = pictures_.value(name);
@@ -89,9 +79,7 @@ private:
 
     QMap<std::string, QByteArray> pictures_;
     std::string holdName_;
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool released_ = false;
+    Gate gate_;
     RecordingServer server_;
 };
 

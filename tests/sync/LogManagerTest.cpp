@@ -13,9 +13,6 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
-#include <condition_variable>
-#include <mutex>
-
 namespace kivo::test {
 namespace {
 
@@ -285,12 +282,9 @@ TEST_F(LogManagerTest, AnUnreadableDayFileIsMovedAsideNeverOverwrittenOrSent)
 
 TEST_F(LogManagerTest, ADayIsNotSentAgainWhileItsUploadIsUnderWay)
 {
-    std::mutex mutex;
-    std::condition_variable release;
-    bool released = false;
+    Gate gate;
     RecordingServer server([&](const httplib::Request&, httplib::Response& res) {
-        std::unique_lock lock(mutex);
-        release.wait_for(lock, std::chrono::seconds(5), [&] { return released; });
+        gate.wait();
         res.status = 200;
     });
     configure(server.url());
@@ -299,11 +293,7 @@ TEST_F(LogManagerTest, ADayIsNotSentAgainWhileItsUploadIsUnderWay)
     LogManager(fixedClock(now)).checkFiles();
     ASSERT_TRUE(waitFor([&] { return server.requestCount() == 1; }));
     LogManager(fixedClock(now)).checkFiles();
-    {
-        std::lock_guard lock(mutex);
-        released = true;
-    }
-    release.notify_all();
+    gate.open();
     ASSERT_TRUE(waitFor([] { return HttpClient::shared().pendingTransfers() == 0; }));
     EXPECT_EQ(server.requestCount(), 1);
     EXPECT_FALSE(QFile::exists(dayFile("2017_3_8.log")));

@@ -11,6 +11,8 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -78,6 +80,30 @@ private:
     int port_ = -1;
     mutable std::mutex mutex_;
     QList<Seen> seen_;
+};
+
+// Holds a server's answer back until the test opens it; a wait ends after
+// five seconds at the latest, so a failing test does not hang.
+class Gate {
+public:
+    void wait()
+    {
+        std::unique_lock lock(mutex_);
+        opened_.wait_for(lock, std::chrono::seconds(5), [this] { return open_; });
+    }
+    void open()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
 };
 
 // A port on loopback where nothing listens.
