@@ -65,6 +65,18 @@ QPushButton* makeBarButton(const QString& image, const char* name)
     return button;
 }
 
+// A borderless, transparent button for a tile or a picture: taps reach it,
+// the keyboard does not.
+QPushButton* makeFlatButton(const char* name)
+{
+    auto* button = new QPushButton;
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFlat(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    return button;
+}
+
 QLabel* makeCaption(QWidget* parent, const char* name, const QString& text, const QColor& colour)
 {
     auto* label = new QLabel(text, parent);
@@ -190,11 +202,7 @@ QPushButton* KivoBaseViewController::configureFragranceCell(const LayoutResource
         cell = tile;
     }
 
-    auto* button = new QPushButton;
-    button->setObjectName(QStringLiteral("fragranceCellButton"));
-    button->setFlat(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    QPushButton* button = makeFlatButton("fragranceCellButton");
     setTag(button, tag);
     connect(button, &QPushButton::clicked, this, [this, button] { buttonTapped(button); });
     if (cell != nullptr) {
@@ -243,11 +251,7 @@ QPushButton* KivoBaseViewController::buildImageButton(const QString& image, cons
                                                       const QString& buttonLabel, int tag,
                                                       const QColor& textColor)
 {
-    auto* button = new QPushButton;
-    button->setObjectName(QStringLiteral("imageButton"));
-    button->setFlat(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    QPushButton* button = makeFlatButton("imageButton");
     setTag(button, tag);
     connect(button, &QPushButton::clicked, this, [this, button] { buttonTapped(button); });
 
