@@ -20,9 +20,10 @@ QHash<QString, QPixmap>& cache()
     return pictures;
 }
 
-// Renders at a given size, keyed by name and size; bounded by their pixels
-// (the cost is in KiB), so a window resized many times does not keep every
-// full-screen render.
+// Renders at a given size, keyed by file and size (so a changed bundle
+// folder is never served an old picture); bounded by their pixels (the cost
+// is in KiB), so a window resized many times does not keep every full-screen
+// render.
 QCache<QString, QPixmap>& renderCache()
 {
     static QCache<QString, QPixmap> renders(64 * 1024);
@@ -117,13 +118,13 @@ const char* const Image::kNameProperty = "imageName";
 
 QPixmap Image::rendered(const QString& name, const QSize& size)
 {
-    const QString key = QStringLiteral("%1|%2x%3").arg(name).arg(size.width()).arg(size.height());
-    if (const QPixmap* hit = renderCache().object(key)) {
-        return *hit;
-    }
     const QString path = pathForName(name);
     if (path.isEmpty()) {
         return {};
+    }
+    const QString key = QStringLiteral("%1|%2x%3").arg(path).arg(size.width()).arg(size.height());
+    if (const QPixmap* hit = renderCache().object(key)) {
+        return *hit;
     }
     QPixmap picture;
     if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
@@ -140,7 +141,7 @@ QPixmap Image::rendered(const QString& name, const QSize& size)
         painter.end();
         picture = QPixmap::fromImage(image);
     } else {
-        const QPixmap source = named(name);
+        const QPixmap source = load(path);
         if (source.isNull()) {
             return {};
         }
@@ -159,8 +160,8 @@ QPixmap Image::rendered(const QString& name, const QSize& size)
 
 QSize Image::naturalSize(const QString& name)
 {
-    const QPixmap picture = named(name);
-    return picture.isNull() ? QSize() : pointSize(picture);
+    const QPixmap picture = rendered(name);
+    return picture.isNull() ? QSize() : picture.size();
 }
 
 void Image::show(QLabel* label, const QString& name, const QSize& size)

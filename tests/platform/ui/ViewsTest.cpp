@@ -1,3 +1,4 @@
+#include "platform/core/Bundle.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/ImageView.h"
@@ -8,12 +9,14 @@
 #include "platform/ui/Window.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGraphicsView>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -118,6 +121,15 @@ TEST_F(PictureTest, RendersAtARequestedSizeAndNamesTheWidget)
     EXPECT_EQ(QColor(drawn.pixel(47, 47)), QColor(Qt::blue));
     EXPECT_EQ(Image::naturalSize("female"), QSize(24, 30));
     EXPECT_FALSE(Image::naturalSize("missing").isValid());
+    // Another bundle folder with a picture of the same name shows its own.
+    QTemporaryDir other;
+    QImage green(10, 10, QImage::Format_ARGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(green.save(QDir(other.path()).filePath("button_home.png")));
+    Bundle::setResourcePath(other.path());
+    EXPECT_EQ(Image::naturalSize("button_home"), QSize(10, 10));
+    Bundle::setResourcePath(bundlePath());
+    EXPECT_EQ(Image::naturalSize("button_home"), QSize(40, 20));
 
     QLabel label;
     Image::show(&label, "female", QSize(12, 15));
