@@ -20,9 +20,12 @@ enum Slot {
     kSearch,
 };
 
-// A note from a row of id, name, fr_name, nl_name[, de_name]: German reads
-// column 4 only where the row has it.
-NoteConsolidatedPtr noteFromRow(const Statement& st, const QString& language)
+// Whether a row's German name is read: the search reads de_name where its row
+// has one; the notes of a fragrance name German notes by their base name.
+enum class GermanName { FromColumn4, Base };
+
+// A note from a row of id, name, fr_name, nl_name[, de_name].
+NoteConsolidatedPtr noteFromRow(const Statement& st, const QString& language, GermanName german)
 {
     auto note = std::make_shared<NoteConsolidated>();
     note->noteConsolidatedId = st.columnInt(0);
@@ -35,7 +38,7 @@ NoteConsolidatedPtr noteFromRow(const Statement& st, const QString& language)
         note->name = st.columnText(3);
         break;
     case LanguageUtil::Column::German:
-        note->name = st.columnCount() > 4 ? st.columnText(4) : note->safeName;
+        note->name = german == GermanName::FromColumn4 && st.columnCount() > 4 ? st.columnText(4) : note->safeName;
         break;
     case LanguageUtil::Column::Base:
         note->name = note->safeName;
@@ -83,7 +86,7 @@ QList<NoteConsolidatedPtr> NoteConsolidatedManager::findNotesConsolidatedForSear
     st.bindText(1, QStringLiteral("%") + term.toLower() + QStringLiteral("%"));
     QList<NoteConsolidatedPtr> result;
     while (st.step()) {
-        result.append(noteFromRow(st, searchLanguage_));
+        result.append(noteFromRow(st, searchLanguage_, GermanName::FromColumn4));
     }
     return result;
 }
@@ -132,22 +135,7 @@ QList<NoteConsolidatedPtr> NoteConsolidatedManager::findNotesConsolidatedForFrag
     st.bindInt(1, fragrance.fragranceId);
     QList<NoteConsolidatedPtr> result;
     while (st.step()) {
-        auto note = std::make_shared<NoteConsolidated>();
-        note->noteConsolidatedId = st.columnInt(0);
-        note->safeName = st.columnText(1);
-        switch (LanguageUtil::columnForLanguage(language)) {
-        case LanguageUtil::Column::French:
-            note->name = st.columnText(2);
-            break;
-        case LanguageUtil::Column::Dutch:
-            note->name = st.columnText(3);
-            break;
-        case LanguageUtil::Column::German:
-        case LanguageUtil::Column::Base:
-            note->name = note->safeName;
-            break;
-        }
-        result.append(std::move(note));
+        result.append(noteFromRow(st, language, GermanName::Base));
     }
     return result;
 }
