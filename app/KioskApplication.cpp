@@ -5,6 +5,7 @@
 #include "app/ShellStoryboard.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Documents.h"
+#include "platform/core/HttpClient.h"
 #include "platform/core/Logging.h"
 #include "platform/core/NetworkActivity.h"
 #include "platform/core/UserDefaults.h"
@@ -23,13 +24,31 @@
 namespace kivo {
 
 KioskApplication::KioskApplication(const KioskOptions& options, QObject* parent)
-    : QObject(parent), options_(options)
+    : QObject(parent), options_(options), http_(std::make_unique<HttpClient>()), previousHttp_(&HttpClient::shared())
 {
+    HttpClient::setShared(http_.get());
 }
 
 KioskApplication::~KioskApplication()
 {
+    shutdown();
     NetworkActivity::setChangeHandler({});
+}
+
+void KioskApplication::shutdown()
+{
+    if (http_->isShutDown()) {
+        return;
+    }
+    {
+        ImageManager::PassStop stop;
+        if (delegate_ && !delegate_->waitForImagePass(10000)) {
+            qCWarning(lcApp, "the pass over missing pictures did not stop in time");
+        }
+        ImageManager::waitForMissingImagePasses(10000);
+    }
+    http_->shutdown();
+    HttpClient::setShared(previousHttp_ != nullptr && !previousHttp_->isShutDown() ? previousHttp_ : nullptr);
 }
 
 void KioskApplication::applyFolders(const KioskOptions& options)

@@ -49,8 +49,11 @@ void exitProcess(int status)
         return;
     }
     // At once: every file the kiosk keeps is written whole when it changes,
-    // so nothing waits to be saved.
-    std::fflush(nullptr);
+    // so nothing waits to be saved. Only the output streams are flushed:
+    // flushing every stream would wait for standard input's lock, which a
+    // reader thread (the remote driver's) holds while it waits for a line.
+    std::fflush(stdout);
+    std::fflush(stderr);
     std::_Exit(status);
 }
 
