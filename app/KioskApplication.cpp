@@ -18,6 +18,7 @@
 #include "sync/ImageManager.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
@@ -104,6 +105,13 @@ void KioskApplication::launch(bool showWindow)
     if (showWindow) {
         if (options_.fullScreen) {
             QApplication::setOverrideCursor(Qt::BlankCursor);
+            // Kiosk boxes often run a bare X server: with no window manager
+            // to honour the full-screen request, the window takes the whole
+            // screen itself, without a frame.
+            window->setWindowFlag(Qt::FramelessWindowHint);
+            if (QScreen* screen = window->screen()) {
+                window->setGeometry(screen->geometry());
+            }
             window->showFullScreen();
         } else {
             window->show();
