@@ -13,6 +13,7 @@
 #include "screenbase/Handoff.h"
 #include "store/Notifications.h"
 #include "sync/CatalogueUpdate.h"
+#include "sync/LogManager.h"
 #include "util/Fonts.h"
 
 #include <QFontMetrics>
@@ -193,6 +194,9 @@ void KivoHomeViewController::viewWillAppear(Animated animated)
         navigation->setNavigationBarHidden(false, animated);
     }
     setScreenName(QStringLiteral("Home"));
+    // The kiosk never goes to the background, where finished days would be
+    // sent: a return home on a new day sends them.
+    LogManager().checkFilesIfDayChanged();
 }
 
 void KivoHomeViewController::arrangeButtons()

@@ -216,8 +216,6 @@ void KivoBaseViewController::pushNewFragranceView(const Recommendation& recommen
                                                                        recommendation.recommendationFragranceId));
         return;
     }
-    LogManager().addItem(fragrance->fragranceId, kActionTypeRecommendation);
-
     std::unique_ptr<ViewController> details =
         Storyboard::named(QStringLiteral("Storyboard"))->instantiateViewController(QStringLiteral("fragrance_detail_view"));
     NavigationController* navigation = navigationController();
@@ -227,7 +225,13 @@ void KivoBaseViewController::pushNewFragranceView(const Recommendation& recommen
     if (auto* receiver = dynamic_cast<FragranceReceiver*>(details.get())) {
         receiver->setFragrance(fragrance);
     }
+    ViewController* page = details.get();
     navigation->pushViewController(std::move(details), Animated::Yes);
+    // The choice is logged only once its page is open, so the log never
+    // counts a recommendation that the customer did not get to see.
+    if (navigation->viewControllers().contains(page)) {
+        LogManager().addItem(fragrance->fragranceId, kActionTypeRecommendation);
+    }
 }
 
 QPushButton* KivoBaseViewController::buildImageButton(const QString& image, const QString& buttonTitle,

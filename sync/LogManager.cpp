@@ -33,6 +33,10 @@ const QString kCreatedOn = QStringLiteral("CreatedOn");
 std::mutex gUploadsMutex;
 QSet<QString> gUploading;
 
+// The day of this process's last check.
+std::mutex gCheckMutex;
+QDate gLastCheckDay;
+
 // Moves an unreadable day file out of the way under a name no check picks up,
 // keeping any file moved aside before. False when it could not be moved.
 bool moveAside(const QString& path)
@@ -143,9 +147,25 @@ void LogManager::addItem(qint64 entityId, int actionType)
     }
 }
 
+void LogManager::checkFilesIfDayChanged()
+{
+    {
+        std::lock_guard lock(gCheckMutex);
+        if (gLastCheckDay.isValid() && gLastCheckDay == now().date()) {
+            return;
+        }
+    }
+    checkFiles();
+}
+
 void LogManager::checkFiles()
 {
-    const QString today = todayLogFilename();
+    const QDateTime time = now();
+    {
+        std::lock_guard lock(gCheckMutex);
+        gLastCheckDay = time.date();
+    }
+    const QString today = logFilenameFor(time.date());
     const QDir folder(Documents::path());
     const QStringList names = folder.entryList(QDir::Files, QDir::Name);
     for (const QString& name : names) {

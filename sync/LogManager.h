@@ -34,6 +34,11 @@ public:
     void addItem(qint64 entityId, int actionType);
     // Uploads every ".log" file of the documents folder but today's.
     void checkFiles();
+    // Runs checkFiles() when the day has changed since this process's last
+    // check (or there was none). A full-screen kiosk never goes to the
+    // background, so the home screen calls this each time it appears and a
+    // finished day goes out at the first return home of the next day.
+    void checkFilesIfDayChanged();
     // Sends one day file; it is deleted when the service answers 200 and kept
     // for the next check otherwise. Returns at once.
     void upload(const QString& path);

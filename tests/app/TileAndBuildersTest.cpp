@@ -247,6 +247,16 @@ TEST_F(BuildersTest, PushingARecommendedFragranceLogsItAndOpensItsDetails)
     details->pushNewFragranceView(recommendation);
     QCoreApplication::processEvents();
     EXPECT_EQ(navigation->topViewController(), details);
+
+    // Nor does one from a screen on no navigation stack; neither is logged.
+    std::unique_ptr<ViewController> lone =
+        Storyboard::named(QStringLiteral("Storyboard"))->instantiateViewController(QStringLiteral("fragrance_detail_view"));
+    auto* loneScreen = dynamic_cast<KivoBaseViewController*>(lone.get());
+    ASSERT_NE(loneScreen, nullptr);
+    recommendation.recommendationFragranceId = 3;
+    loneScreen->pushNewFragranceView(recommendation);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(LogManager::readRecords(Documents::filePath(LogManager().todayLogFilename()))->size(), 1);
 }
 
 TEST_F(BuildersTest, HomeButtonsOpenTheSearchInTheirMode)

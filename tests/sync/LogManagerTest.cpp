@@ -164,6 +164,34 @@ TEST_F(LogManagerTest, ACheckSendsEveryPastDayAndKeepsToday)
     EXPECT_NE(queryValue(storeFile(), "select token_fingerprint from log_feed"), kToken);
 }
 
+TEST_F(LogManagerTest, AFinishedDayGoesOutAtTheFirstCheckOfTheNextDay)
+{
+    ServiceProcess service({"--token", kToken, "--store", storeFile()});
+    ASSERT_TRUE(service.isListening());
+    configure(service.url());
+    storeToken(kToken);
+    checkAndWait(localTime(2017, 3, 8, 9, 0, 0, 0));
+    LogManager(fixedClock(localTime(2017, 3, 8, 23, 59, 0, 0))).addItem(42, 1);
+
+    // The same day: nothing is checked, so a past day's file written now stays.
+    writeDay("2017_3_6.log", 1);
+    LogManager(fixedClock(localTime(2017, 3, 8, 23, 59, 30, 0))).checkFilesIfDayChanged();
+    ASSERT_TRUE(waitFor([] { return HttpClient::shared().pendingTransfers() == 0; }));
+    EXPECT_TRUE(QFile::exists(dayFile("2017_3_6.log")));
+    EXPECT_TRUE(QFile::exists(dayFile("2017_3_8.log")));
+
+    // The next day: the finished days go out, once.
+    LogManager(fixedClock(localTime(2017, 3, 9, 0, 5, 0, 0))).checkFilesIfDayChanged();
+    ASSERT_TRUE(waitFor([] { return HttpClient::shared().pendingTransfers() == 0; }));
+    EXPECT_FALSE(QFile::exists(dayFile("2017_3_8.log")));
+    EXPECT_FALSE(QFile::exists(dayFile("2017_3_6.log")));
+    EXPECT_EQ(queryValue(storeFile(), "select count(*) from log_feed"), "2");
+    writeDay("2017_3_7.log", 1);
+    LogManager(fixedClock(localTime(2017, 3, 9, 8, 0, 0, 0))).checkFilesIfDayChanged();
+    ASSERT_TRUE(waitFor([] { return HttpClient::shared().pendingTransfers() == 0; }));
+    EXPECT_TRUE(QFile::exists(dayFile("2017_3_7.log")));
+}
+
 TEST_F(LogManagerTest, ARefusedUploadKeepsTheFileUntilTheServiceAccepts)
 {
     writeDay("2017_3_8.log", 2);
