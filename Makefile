@@ -29,9 +29,10 @@ test-debug: deps
 	@cmake --build --preset debug -j $(JOBS)
 	@LSAN_OPTIONS="suppressions=$(CURDIR)/tests/lsan.supp print_suppressions=0" ctest --preset debug
 
+# Every benchmark, then one table of ratios to floors measured in the same run;
+# fails only when a benchmark could not run.
 bench: build
-	@./build/default/bin/kivo_bench
-	@./build/default/bin/kivo_ui_bench
+	@./scripts/bench
 
 tour: build
 	@./build/default/bin/kivo --tour build/tour

@@ -2,6 +2,7 @@
 // BM_TableScroll/20000 against its floor BM_TableScroll/200 in the same run
 // (the ratio is printed at the end). BM_TableReload is the one layout pass
 // over every row.
+#include "bench/BenchTable.h"
 #include "platform/ui/TableView.h"
 
 #include <QApplication>
@@ -102,6 +103,8 @@ int main(int argc, char** argv)
     if (gScrollNanoseconds.count(200) && gScrollNanoseconds.count(20000)) {
         std::printf("scroll step, 20000 rows against 200 rows: %.2f x\n",
                     gScrollNanoseconds[20000] / gScrollNanoseconds[200]);
+        kivo::bench::addRow("table scroll step, 20,000 rows vs 200 rows", gScrollNanoseconds[20000] / gScrollNanoseconds[200],
+                            2.0);
     }
     benchmark::Shutdown();
     return 0;

@@ -4,6 +4,7 @@
 // building nothing. Prints the ratio of each case at the end.
 
 #include "bench/BenchCatalogue.h"
+#include "bench/BenchTable.h"
 #include "platform/core/LanguageUtil.h"
 #include "store/DatabaseHelper.h"
 #include "store/FragranceManager.h"
@@ -14,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -182,6 +184,7 @@ int main(int argc, char** argv)
 
     std::printf("\n%-22s %12s %12s %8s\n", "case", "floor ms", "search ms", "ratio");
     bool metAims = true;
+    double worst = 0;
     for (int size : kSizes) {
         for (const char* language : kLanguages) {
             for (const char* term : kTerms) {
@@ -192,6 +195,7 @@ int main(int argc, char** argv)
                     continue;  // filtered out with --benchmark_filter
                 }
                 const double ratio = search->second / floor->second;
+                worst = std::max(worst, ratio);
                 const bool slowEmpty = size == 20000 && term[0] == '\0' && search->second > kAimEmptyTermMs;
                 metAims = metAims && ratio <= kAimRatio && !slowEmpty;
                 std::printf("%-22s %12.3f %12.3f %7.2fx%s%s\n", name.c_str(), floor->second, search->second, ratio,
@@ -201,6 +205,9 @@ int main(int argc, char** argv)
     }
     std::printf("aims (at most %.0fx the floor, 20000-row empty term under %.0f ms): %s\n", kAimRatio, kAimEmptyTermMs,
                 metAims ? "met" : "not met");
+    if (worst > 0) {
+        bench::addRow("keystroke search vs plain SQLite stepping (slowest case)", worst, kAimRatio);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "store/DeviceManager.h"
 #include "store/Notifications.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +30,12 @@ struct State {
     sqlite3* connection = nullptr;
     QString fixedPath;  // non-empty: read-only inspection of one file
     bool installing = false;  // the install step is running on this thread's stack
+    // The bundle copy that this process installed, as the file looked right
+    // after: a forced reinstall of the same copy over it is skipped.
+    QString bundleCopyPath;
+    qint64 bundleCopySize = -1;
+    QDateTime bundleCopyModified;
+    QDateTime bundleModified;
 };
 
 State& state()
@@ -65,6 +72,35 @@ bool copyToFlushedFile(const QString& source, const QString& temp)
     }
     out.close();
     return out.error() == QFileDevice::NoError;
+}
+
+// Installs the bundle copy and remembers it; false when it could not.
+bool installBundleCopy(const QString& bundled, const QString& installed)
+{
+    State& s = state();
+    s.bundleCopyPath.clear();
+    if (!DatabaseHelper::installFile(bundled, installed)) {
+        return false;
+    }
+    const QFileInfo info(installed);
+    s.bundleCopyPath = installed;
+    s.bundleCopySize = info.size();
+    s.bundleCopyModified = info.lastModified();
+    s.bundleModified = QFileInfo(bundled).lastModified();
+    return true;
+}
+
+// True when `installed` is still the copy of `bundled` this process put there.
+bool isFreshBundleCopy(const QString& bundled, const QString& installed)
+{
+    const State& s = state();
+    if (s.bundleCopyPath != installed) {
+        return false;
+    }
+    const QFileInfo info(installed);
+    const QFileInfo source(bundled);
+    return info.exists() && info.size() == s.bundleCopySize && info.lastModified() == s.bundleCopyModified &&
+           source.exists() && source.size() == s.bundleCopySize && source.lastModified() == s.bundleModified;
 }
 
 }  // namespace
@@ -166,7 +202,7 @@ sqlite3* DatabaseHelper::database()
         const bool replaceOld = !DeviceManager::isV3UpdateComplete();
         if (replaceOld || !QFileInfo::exists(installed)) {
             if (QFileInfo::exists(bundled)) {
-                installFile(bundled, installed);
+                installBundleCopy(bundled, installed);
             } else if (replaceOld) {
                 qCWarning(lcStore, "no bundled catalogue at %s", qUtf8Printable(bundled));
             }
@@ -200,11 +236,17 @@ void DatabaseHelper::closeDatabase()
 void DatabaseHelper::forceDBReinstall()
 {
     Lock guard = lock();
+    // On a first start the catalogue was installed from the bundle moments
+    // ago; copying the same file over it again would only cost time.
+    if (state().fixedPath.isEmpty() && isFreshBundleCopy(bundleDatabasePath(), databasePath())) {
+        openInstalledLocked();
+        return;
+    }
     closeConnectionLocked();
     if (state().fixedPath.isEmpty()) {
         const QString bundled = bundleDatabasePath();
         if (QFileInfo::exists(bundled)) {
-            installFile(bundled, databasePath());
+            installBundleCopy(bundled, databasePath());
         } else {
             qCWarning(lcStore, "no bundled catalogue at %s", qUtf8Printable(bundled));
         }
@@ -237,6 +279,7 @@ void DatabaseHelper::replaceDatabase(const QString& candidatePath)
     closeConnectionLocked();
     NotificationCenter::defaultCenter().post(kDatabaseReplacedNotification);
     if (state().fixedPath.isEmpty()) {
+        state().bundleCopyPath.clear();
         installFile(candidatePath, databasePath());
     }
     database();

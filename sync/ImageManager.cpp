@@ -120,8 +120,9 @@ bool ImageManager::isKioskFileName(const QString& fileName)
     // Each of these is also the start of the names of its temporary and
     // journal files ("perfume_database.sqlite-journal", ".installing", the
     // temporary file of an atomic write).
-    const QString owned[] = {QFileInfo(DatabaseHelper::databasePath()).fileName(), CatalogueUpdate::kDownloadFileName,
-                             UserDefaults::kFileName, JsonLinesAnalyticsTracker::defaultFileName()};
+    static const QString owned[] = {QFileInfo(DatabaseHelper::databasePath()).fileName(),
+                                    CatalogueUpdate::kDownloadFileName, UserDefaults::kFileName,
+                                    JsonLinesAnalyticsTracker::defaultFileName()};
     for (const QString& name : owned) {
         if (fileName.startsWith(name)) {
             return true;
@@ -375,6 +376,26 @@ void ImageManager::downloadMissingImages()
     if (gPassStops.load() > 0) {
         return;
     }
+    // Availability as fragranceMediumImageAvailable() and
+    // fragranceLargeImageAvailable() answer it, from one listing of each
+    // folder rather than a file lookup per picture.
+    const QStringList downloadedNames = QDir(cacheDirectory_).entryList(QDir::Files);
+    const QSet<QString> downloaded(downloadedNames.begin(), downloadedNames.end());
+    const QString builtInFolder = QDir(Bundle::resourcePath()).filePath(QStringLiteral("fragrance images"));
+    const QStringList builtInNames = QDir(builtInFolder).entryList({QStringLiteral("*.jpg")}, QDir::Files);
+    const QSet<QString> builtIn(builtInNames.begin(), builtInNames.end());
+    const auto isAvailable = [&](const QString& fileName) {
+        if (!isSafeFileName(fileName)) {
+            return false;
+        }
+        if (!isKioskFileName(fileName) && downloaded.contains(fileName)) {
+            return true;
+        }
+        QString name = fileName;
+        name.remove(QStringLiteral(".jpg"));
+        return !name.isEmpty() && builtIn.contains(name + QStringLiteral(".jpg"));
+    };
+
     const QList<FragrancePtr> fragrances = FragranceManager().allFragrancesForLanguage(LanguageUtil::userLanguage());
     for (const FragrancePtr& fragrance : fragrances) {
         if (gPassStops.load() > 0) {
@@ -383,10 +404,10 @@ void ImageManager::downloadMissingImages()
         if (!fragrance) {
             continue;
         }
-        if (!fragranceMediumImageAvailable(*fragrance)) {
+        if (!isAvailable(fragrance->mediumImage)) {
             downloadMediumImageForFragrance(*fragrance);
         }
-        if (!fragranceLargeImageAvailable(*fragrance)) {
+        if (!isAvailable(fragrance->largeImage)) {
             downloadLargeImageForFragrance(*fragrance);
         }
     }

@@ -9,6 +9,8 @@ namespace kivo {
 namespace {
 QMutex gMutex;
 QString gOverride;
+// The folder last made sure of; the check is not repeated for every path.
+QString gCreated;
 }  // namespace
 
 QString Documents::path()
@@ -27,8 +29,13 @@ QString Documents::path()
     if (dir.isEmpty()) {
         dir = QDir::homePath() + QStringLiteral("/.local/share/kivo");
     }
-    QDir().mkpath(dir);
-    return QDir(dir).absolutePath();
+    const QString absolute = QDir(dir).absolutePath();
+    QMutexLocker lock(&gMutex);
+    if (absolute != gCreated) {
+        QDir().mkpath(absolute);
+        gCreated = absolute;
+    }
+    return absolute;
 }
 
 QString Documents::filePath(const QString& name)

@@ -9,9 +9,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <QFileInfo>
 
 #include <sqlite3.h>
+
+#include <sys/stat.h>
 
 using namespace kivo;
 using namespace kivo::test;
@@ -82,6 +85,31 @@ TEST_F(DatabaseHelperTest, FirstUseReplacesOldCatalogueWithBundleCopyOnce)
     EXPECT_EQ(DatabaseHelper().database(), first);
     EXPECT_EQ(createdOn(), QStringLiteral("2017-03-09"));
     EXPECT_EQ(imagePasses_, 1);
+}
+
+// The file's identity: a copy renamed into place is a new file.
+ino_t fileId(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+TEST_F(DatabaseHelperTest, AForcedReinstallRightAfterTheFirstInstallationCopiesNothingMore)
+{
+    writeBundleCatalogue(kBundleRows);
+    ASSERT_NE(DatabaseHelper::sharedInstance().database(), nullptr);
+    const ino_t first = fileId(installed());
+    ASSERT_NE(first, 0u);
+    DatabaseHelper::sharedInstance().forceDBReinstall();
+    EXPECT_EQ(fileId(installed()), first);
+    EXPECT_EQ(createdOn(), QStringLiteral("2017-03-09"));
+
+    // Once the installed file has changed, a forced reinstall copies again.
+    QThread::msleep(5);
+    runSql(installed(), QStringLiteral("UPDATE client_profile SET createdon='changed'"));
+    DatabaseHelper::sharedInstance().forceDBReinstall();
+    EXPECT_NE(fileId(installed()), first);
+    EXPECT_EQ(createdOn(), QStringLiteral("2017-03-09"));
 }
 
 TEST_F(DatabaseHelperTest, MissingBundleCopy)
