@@ -1,5 +1,6 @@
 #include "sync/ImageManager.h"
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Configuration.h"
 #include "platform/core/Documents.h"
@@ -12,7 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QImageReader>
 #include <QUrl>
 
 #include <optional>
@@ -98,12 +99,24 @@ QString ImageManager::downloadedPath(const QString& fileName) const
     return QDir(cacheDirectory_).filePath(fileName);
 }
 
+bool ImageManager::isUsablePicture(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() == 0) {
+        return false;
+    }
+    // The header names a known format and a size; the pixels are not decoded,
+    // so the pass over a whole catalogue stays cheap.
+    QImageReader reader(path);
+    return reader.canRead() && reader.size().isValid();
+}
+
 bool ImageManager::available(const QString& fileName) const
 {
     if (!isSafeFileName(fileName)) {
         return false;
     }
-    return QFileInfo(downloadedPath(fileName)).isFile() || !builtInPath(fileName).isNull();
+    return !builtInPath(fileName).isNull() || isUsablePicture(downloadedPath(fileName));
 }
 
 bool ImageManager::fragranceMediumImageAvailable(const Fragrance& fragrance) const
@@ -223,12 +236,11 @@ void ImageManager::finished(const QString& fileName, const HttpResponse& respons
     if (path.isNull()) {
         return;
     }
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (file.open(QIODevice::WriteOnly) && file.write(response.body) == response.body.size() && file.commit()) {
+    const QString reason = AtomicFile::write(path, response.body, FileAccess::Shared);
+    if (reason.isNull()) {
         qCInfo(lcSync, "%s downloaded", qUtf8Printable(fileName));
     } else {
-        qCWarning(lcSync, "%s", qUtf8Printable(file.errorString()));
+        qCWarning(lcSync, "%s", qUtf8Printable(reason));
     }
 }
 

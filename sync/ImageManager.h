@@ -64,6 +64,10 @@ public:
     static QString percentEncoded(const QString& fileName);
     // True for a bare file name that stays inside its folder.
     static bool isSafeFileName(const QString& fileName);
+    // True for a downloaded picture that can be shown: a non-empty file whose
+    // header reads as a picture. An empty or undecodable file counts as
+    // missing, so the next pass fetches it again.
+    static bool isUsablePicture(const QString& path);
 
     // For tests and diagnostics.
     bool isDownloading() const;

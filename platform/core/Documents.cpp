@@ -1,6 +1,7 @@
 #include "platform/core/Documents.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMutex>
 #include <QStandardPaths>
 
@@ -27,8 +28,17 @@ QString Documents::path()
     if (dir.isEmpty()) {
         dir = QDir::homePath() + QStringLiteral("/.local/share/kivo");
     }
-    QDir().mkpath(dir);
-    return QDir(dir).absolutePath();
+    const QString absolute = QDir(dir).absolutePath();
+    if (!QFileInfo::exists(absolute)) {
+        // Its parents get the usual access; the folder itself, which holds
+        // the settings with the token, the day files and the analytics, is
+        // the kiosk user's alone whatever the umask. A folder that already
+        // exists keeps the access it was given.
+        const QFileInfo info(absolute);
+        QDir().mkpath(info.absolutePath());
+        QDir().mkdir(absolute, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    return absolute;
 }
 
 QString Documents::filePath(const QString& name)

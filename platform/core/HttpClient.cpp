@@ -23,6 +23,11 @@ struct Transfer {
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    // The body's destination when the request names a file.
+    std::unique_ptr<AtomicFileWriter> bodyFile;
+    qint64 bodyBytes = 0;
+    // Why the body callback ended the transfer; null when it did not.
+    QString bodyRefusal;
 
     ~Transfer()
     {
@@ -33,10 +38,29 @@ struct Transfer {
     }
 };
 
+QString tooLargeText(qint64 limit)
+{
+    return QStringLiteral("the answer is larger than the limit of %1 bytes").arg(limit);
+}
+
 size_t writeBody(char* data, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<Transfer*>(user);
-    transfer->response.body.append(data, static_cast<qsizetype>(size * count));
+    const qint64 length = static_cast<qint64>(size * count);
+    transfer->bodyBytes += length;
+    // Returning less than was handed over ends the transfer.
+    if (transfer->request.maxBodyBytes && transfer->bodyBytes > *transfer->request.maxBodyBytes) {
+        transfer->bodyRefusal = tooLargeText(*transfer->request.maxBodyBytes);
+        return 0;
+    }
+    if (transfer->bodyFile) {
+        if (!transfer->bodyFile->write(data, length)) {
+            transfer->bodyRefusal = transfer->bodyFile->errorString();
+            return 0;
+        }
+        return size * count;
+    }
+    transfer->response.body.append(data, static_cast<qsizetype>(length));
     return size * count;
 }
 
@@ -141,6 +165,16 @@ struct HttpClient::Worker {
         const auto whole = t.request.transferTimeout.value_or(defaults.transferTimeout);
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect.count()));
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(whole.count()));
+        if (t.request.maxBodyBytes) {
+            // Refuses at once an answer whose announced length is too long.
+            curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(*t.request.maxBodyBytes));
+        }
+        if (!t.request.bodyFile.isEmpty()) {
+            t.bodyFile = std::make_unique<AtomicFileWriter>(t.request.bodyFile, t.request.bodyFileAccess);
+            if (!t.bodyFile->open()) {
+                return failure(-1, t.bodyFile->errorString());
+            }
+        }
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, writeBody);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
         curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, writeHeader);
@@ -228,7 +262,11 @@ struct HttpClient::Worker {
                 running.erase(found);
                 if (result != CURLE_OK) {
                     QString description = QString::fromUtf8(curl_easy_strerror(result));
-                    if (t->errorBuffer[0] != '\0') {
+                    if (!t->bodyRefusal.isNull()) {
+                        description = t->bodyRefusal;
+                    } else if (result == CURLE_FILESIZE_EXCEEDED && t->request.maxBodyBytes) {
+                        description = tooLargeText(*t->request.maxBodyBytes);
+                    } else if (t->errorBuffer[0] != '\0') {
                         description += QStringLiteral(": ") + QString::fromUtf8(t->errorBuffer).trimmed();
                     }
                     t->response.error = HttpError{static_cast<int>(result), description};
@@ -236,7 +274,13 @@ struct HttpClient::Worker {
                     long status = 0;
                     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
                     t->response.status = static_cast<int>(status);
+                    if (t->bodyFile && !t->bodyFile->commit()) {
+                        t->response.error = HttpError{-1, t->bodyFile->errorString()};
+                    }
                 }
+                // A body file that was not published is removed here, before
+                // the completion looks at the folder.
+                t->bodyFile.reset();
                 finish(std::move(t));
             }
             curl_multi_poll(multi, nullptr, 0, 1000, nullptr);

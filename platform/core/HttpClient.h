@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/AtomicFile.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -34,6 +36,16 @@ struct HttpRequest {
     // Per-request time-outs; unset means the client's settings.
     std::optional<std::chrono::milliseconds> connectTimeout;
     std::optional<std::chrono::milliseconds> transferTimeout;
+    // When set, the answer's body streams into this file instead of
+    // HttpResponse::body, never whole into memory. The file is published
+    // through an AtomicFileWriter only when the transfer completed and every
+    // write succeeded; otherwise the completion gets an error and the file
+    // stays as it was.
+    QString bodyFile;
+    FileAccess bodyFileAccess = FileAccess::Shared;
+    // When set, an answer with a longer body (announced or received) ends the
+    // transfer with an error and nothing of it is kept.
+    std::optional<qint64> maxBodyBytes;
 };
 
 struct HttpResponse {
@@ -42,7 +54,7 @@ struct HttpResponse {
     std::optional<HttpError> error;
     int status = 0;
     QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray body;
+    QByteArray body;  // empty when the request named a bodyFile
 };
 
 // The shared HTTP(S) client: every transfer runs on one worker thread, several
