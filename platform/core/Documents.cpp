@@ -1,9 +1,12 @@
 #include "platform/core/Documents.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace kivo {
 
@@ -36,7 +39,10 @@ QString Documents::path()
         // exists keeps the access it was given.
         const QFileInfo info(absolute);
         QDir().mkpath(info.absolutePath());
-        QDir().mkdir(absolute, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (QDir().mkdir(absolute)) {
+            // chmod is not filtered by the umask, as mkdir's mode is.
+            ::chmod(QFile::encodeName(absolute).constData(), S_IRWXU);
+        }
     }
     return absolute;
 }

@@ -306,6 +306,34 @@ TEST_F(DatabaseHelperTest, FixedCatalogueIsReadOnlyAndInstallsNothing)
     EXPECT_EQ(imagePasses_, 0);
 }
 
+TEST_F(DatabaseHelperTest, LostSettingsAreNoFirstStartAndKeepTheInstalledCatalogue)
+{
+    writeBundleCatalogue(kBundleRows);
+    // A kiosk that had installed a newer, downloaded catalogue, and whose
+    // settings file was cut off.
+    writeCatalogue(installed(), kNewRows);
+    {
+        QFile settings(documentsFile(QStringLiteral("preferences.plist")));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n\t<key>kivo_to");
+    }
+    UserDefaults::standard().reload();
+    LogCapture log;
+
+    EXPECT_EQ(createdOn(), QStringLiteral("new"));
+    EXPECT_TRUE(DeviceManager::isV3UpdateComplete());
+    EXPECT_FALSE(DeviceManager::forceDBUpdate());
+    EXPECT_EQ(imagePasses_, 0);
+    EXPECT_TRUE(log.contains(QStringLiteral("the settings were lost; the installed catalogue is kept")));
+    EXPECT_TRUE(QFileInfo::exists(documentsFile(QStringLiteral("preferences.plist.unreadable"))));
+
+    // The flags are stored again, so a later start keeps the catalogue too.
+    UserDefaults::standard().reload();
+    EXPECT_FALSE(UserDefaults::standard().wasRecoveredFromUnreadableFile());
+    EXPECT_TRUE(DeviceManager::isV3UpdateComplete());
+    EXPECT_FALSE(DeviceManager::forceDBUpdate());
+}
+
 TEST_F(DatabaseHelperTest, DeviceManagerFlags)
 {
     auto& defaults = UserDefaults::standard();
