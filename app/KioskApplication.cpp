@@ -13,7 +13,9 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "presentation/KivoNewFragranceCollectionViewCell.h"
+#include "presentation/PresentationScreens.h"
+#include "screenbase/KivoNewFragranceCollectionViewCell.h"
+#include "search/SearchScreens.h"
 #include "sync/ImageManager.h"
 
 #include <QApplication>
@@ -52,6 +54,8 @@ void KioskApplication::registerScreens()
     registered = true;
     Storyboard* storyboard = Storyboard::named(QStringLiteral("Storyboard"));
     registerShellScreens(storyboard);
+    registerSearchScreens(storyboard);
+    registerPresentationScreens(storyboard);
 }
 
 void KioskApplication::launch(bool showWindow)

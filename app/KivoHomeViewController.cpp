@@ -1,5 +1,7 @@
 #include "app/KivoHomeViewController.h"
 
+#include "screenbase/Handoff.h"
+
 #include "app/HomeButton.h"
 #include "app/ResizeWatcher.h"
 #include "platform/core/Bundle.h"
@@ -8,6 +10,7 @@
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StoryboardSegue.h"
+#include "screenbase/Handoff.h"
 #include "store/Notifications.h"
 #include "sync/CatalogueUpdate.h"
 #include "util/Fonts.h"
@@ -266,9 +269,10 @@ void KivoHomeViewController::showScentSearch()
 void KivoHomeViewController::prepareForSegue(StoryboardSegue& segue, QObject* sender)
 {
     KivoBaseViewController::prepareForSegue(segue, sender);
-    if (segue.identifier() == QLatin1String("show_search_segue") && segue.destinationViewController() != nullptr) {
-        // The search screen declares the property; the mode travels by name.
-        segue.destinationViewController()->setProperty("searchType", searchType_);
+    if (segue.identifier() == QLatin1String("show_search_segue")) {
+        if (auto* search = segue.destination<SearchModeReceiver>()) {
+            search->setSearchMode(static_cast<SearchMode>(searchType_));
+        }
     }
 }
 
