@@ -1,16 +1,18 @@
 #include "platform/core/Documents.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace kivo {
 
 namespace {
 QMutex gMutex;
 QString gOverride;
-// The folder last made sure of; the check is not repeated for every path.
-QString gCreated;
 }  // namespace
 
 QString Documents::path()
@@ -30,10 +32,17 @@ QString Documents::path()
         dir = QDir::homePath() + QStringLiteral("/.local/share/kivo");
     }
     const QString absolute = QDir(dir).absolutePath();
-    QMutexLocker lock(&gMutex);
-    if (absolute != gCreated) {
-        QDir().mkpath(absolute);
-        gCreated = absolute;
+    if (!QFileInfo::exists(absolute)) {
+        // Its parents get the usual access; the folder itself, which holds
+        // the settings with the token, the day files and the analytics, is
+        // the kiosk user's alone whatever the umask. A folder that already
+        // exists keeps the access it was given.
+        const QFileInfo info(absolute);
+        QDir().mkpath(info.absolutePath());
+        if (QDir().mkdir(absolute)) {
+            // chmod is not filtered by the umask, as mkdir's mode is.
+            ::chmod(QFile::encodeName(absolute).constData(), S_IRWXU);
+        }
     }
     return absolute;
 }
