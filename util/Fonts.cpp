@@ -2,6 +2,9 @@
 
 #include <QFontDatabase>
 
+#include <array>
+#include <iterator>
+
 namespace kivo {
 
 namespace {
@@ -24,6 +27,21 @@ constexpr NamedFont kNamedFonts[] = {
     {"TimesNewRomanPS-ItalicMT", "Times New Roman", "Liberation Serif", QFont::Normal, true},
 };
 
+// The family each named font maps to on this machine, decided once: asking
+// the font database on every call costs a font-configuration lookup.
+const QString& familyFor(const NamedFont& named)
+{
+    static const auto families = [] {
+        std::array<QString, std::size(kNamedFonts)> chosen;
+        for (size_t i = 0; i < std::size(kNamedFonts); ++i) {
+            const QString wanted = QString::fromLatin1(kNamedFonts[i].family);
+            chosen[i] = QFontDatabase::hasFamily(wanted) ? wanted : QString::fromLatin1(kNamedFonts[i].substitute);
+        }
+        return chosen;
+    }();
+    return families[static_cast<size_t>(&named - kNamedFonts)];
+}
+
 }  // namespace
 
 QFont Fonts::fontWithName(const QString& postScriptName, qreal size)
@@ -32,10 +50,7 @@ QFont Fonts::fontWithName(const QString& postScriptName, qreal size)
         if (postScriptName != QLatin1String(named.postScriptName)) {
             continue;
         }
-        const QString family = QFontDatabase::hasFamily(QString::fromLatin1(named.family))
-                                   ? QString::fromLatin1(named.family)
-                                   : QString::fromLatin1(named.substitute);
-        QFont font(family);
+        QFont font(familyFor(named));
         font.setPixelSize(qMax(1, qRound(size)));
         font.setWeight(named.weight);
         font.setItalic(named.italic);

@@ -122,6 +122,11 @@ QColor NavigationBar::tintColor() const
 
 void NavigationBar::setTintColor(const QColor& color)
 {
+    // Screens set their tint each time they appear; the style sheets are
+    // parsed again only when it changes.
+    if (color == tint_) {
+        return;
+    }
     tint_ = color;
     applyColours();
 }
@@ -133,8 +138,11 @@ QColor NavigationBar::barTintColor() const
 
 void NavigationBar::setBarTintColor(const QColor& color)
 {
+    // The bar's own colour is painted, not styled.
+    if (color == barTint_) {
+        return;
+    }
     barTint_ = color;
-    applyColours();
     update();
 }
 
