@@ -6,6 +6,7 @@
 #include "platform/core/PropertyList.h"
 #include "platform/core/UserDefaults.h"
 #include "tests/support/TestSupport.h"
+#include "util/InstallLayout.h"
 
 #include <QDir>
 #include <QFile>
@@ -184,6 +185,99 @@ TEST_F(PlatformTest, ConfigurationReadsPlistAndToleratesBadFiles)
     EXPECT_EQ(loaded.value(Configuration::kExploreItems).toList().value(0).toMap().value("query").toString(),
               QStringLiteral("select * from fragrance"));
     EXPECT_FALSE(loaded.contains(Configuration::kImageLocation));
+}
+
+// The retailer's overlay in the configuration folder, read over the bundle's
+// file key by key.
+class ConfigurationOverlayTest : public PlatformTest {
+protected:
+    void SetUp() override
+    {
+        PlatformTest::SetUp();
+        saved_ = qgetenv("KIVO_CONFIG_DIR");
+        qputenv("KIVO_CONFIG_DIR", dir_.filePath(QStringLiteral("etc/kivo")).toUtf8());
+        QVariantMap bundle;
+        bundle.insert(QStringLiteral("retailer"), QStringLiteral("Maison Orvelle"));
+        bundle.insert(QStringLiteral("languages"), QVariantList{QStringLiteral("en"), QStringLiteral("fr")});
+        bundle.insert(QStringLiteral("home_page_timeout"), 90.0);
+        ASSERT_TRUE(PropertyList::writeFileAtomically(dir_.filePath(QStringLiteral("bundle/perfume-config.plist")),
+                                                      bundle));
+    }
+    void TearDown() override
+    {
+        qputenv("KIVO_CONFIG_DIR", saved_);
+        PlatformTest::TearDown();
+    }
+    QByteArray saved_;
+};
+
+TEST_F(ConfigurationOverlayTest, OverlayWinsKeyByKeyAndTheBundleFillsTheRest)
+{
+    EXPECT_EQ(Configuration::overlayPath(), dir_.filePath(QStringLiteral("etc/kivo/perfume-config.plist")));
+    QVariantMap overlay;
+    overlay.insert(QStringLiteral("retailer"), QStringLiteral("Parfumerie Lys"));
+    overlay.insert(QStringLiteral("home_page_timeout"), 45.0);
+    overlay.insert(QStringLiteral("service_url"), QStringLiteral("https://catalogue.example.invalid"));
+    QDir().mkpath(dir_.filePath(QStringLiteral("etc/kivo")));
+    ASSERT_TRUE(PropertyList::writeFileAtomically(Configuration::overlayPath(), overlay));
+
+    test::LogCapture log;
+    const QVariantMap config = Configuration::shared();
+    EXPECT_EQ(config.value(Configuration::kRetailer).toString(), QStringLiteral("Parfumerie Lys"));
+    EXPECT_DOUBLE_EQ(config.value(Configuration::kHomePageTimeout).toDouble(), 45.0);
+    EXPECT_EQ(config.value(Configuration::kServiceUrl).toString(), QStringLiteral("https://catalogue.example.invalid"));
+    EXPECT_EQ(config.value(Configuration::kLanguages).toStringList(), (QStringList{"en", "fr"}));  // from the bundle
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join('\n').toStdString();
+}
+
+TEST_F(ConfigurationOverlayTest, BrokenOrMissingOverlayLeavesTheBundleValues)
+{
+    struct Case {
+        const char* name;
+        const char* content;  // null: no overlay file
+        bool logged;
+    };
+    const Case cases[] = {
+        {"no overlay", nullptr, false},
+        {"not a property list", "<html>retailer</html>", true},
+        {"cut short", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>retailer</key><string>Ha", true},
+        {"an array, not a dictionary", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>", true},
+        {"empty file", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(Configuration::overlayPath());
+        if (c.content != nullptr) {
+            writeFile(QStringLiteral("etc/kivo/perfume-config.plist"), c.content);
+        }
+        test::LogCapture log;
+        const QVariantMap config = Configuration::load();
+        EXPECT_EQ(config.value(Configuration::kRetailer).toString(), QStringLiteral("Maison Orvelle"));
+        EXPECT_EQ(config.value(Configuration::kLanguages).toStringList(), (QStringList{"en", "fr"}));
+        const QStringList lines = log.messages();
+        if (c.logged) {
+            ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+            EXPECT_TRUE(lines.first().contains(Configuration::overlayPath())) << lines.first().toStdString();
+            EXPECT_TRUE(lines.first().contains(QStringLiteral("ignored")));
+        } else {
+            EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+        }
+    }
+}
+
+TEST(InstallLayout, ProgramsFindTheBundleBesideThemOrInTheirShareFolder)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString bin = root.filePath(QStringLiteral("usr/bin"));
+    QDir().mkpath(bin);
+    // Neither folder: the build-tree name, so the error names what is missing.
+    EXPECT_EQ(InstallLayout::bundleForProgramIn(bin), QDir(bin).filePath(QStringLiteral("resources")));
+    QDir().mkpath(root.filePath(QStringLiteral("usr/share/kivo")));
+    EXPECT_EQ(InstallLayout::bundleForProgramIn(bin), root.filePath(QStringLiteral("usr/share/kivo")));
+    // A build tree's bundle beside the program comes first.
+    QDir().mkpath(QDir(bin).filePath(QStringLiteral("resources")));
+    EXPECT_EQ(InstallLayout::bundleForProgramIn(bin), QDir(bin).filePath(QStringLiteral("resources")));
 }
 
 TEST_F(PlatformTest, BundleResourcesStayInsideTheBundle)
