@@ -4,6 +4,7 @@
 #include "platform/core/LanguageUtil.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/ServiceManager.h"
 #include "platform/core/UserDefaults.h"
 #include "tests/support/TestSupport.h"
 #include "util/InstallLayout.h"
@@ -14,6 +15,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -263,6 +267,71 @@ TEST_F(ConfigurationOverlayTest, BrokenOrMissingOverlayLeavesTheBundleValues)
             EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
         }
     }
+}
+
+TEST(ServiceManager, TheWatchdogIsTakenOnlyWhenItIsMeantForThisProcess)
+{
+    struct Case {
+        const char* name;
+        const char* usec;  // null: unset
+        const char* pid;   // null: unset; "self": this process
+        qint64 expected;   // microseconds; 0: no watchdog
+    };
+    const Case cases[] = {
+        {"no watchdog", nullptr, nullptr, 0},
+        {"handed down by a launcher that cleared the pid", "30000000", nullptr, 30000000},
+        {"for this process", "400000", "self", 400000},
+        {"for another process", "400000", "1", 0},
+        {"not a number", "soon", nullptr, 0},
+        {"zero", "0", nullptr, 0},
+    };
+    const QByteArray savedUsec = qgetenv("WATCHDOG_USEC");
+    const QByteArray savedPid = qgetenv("WATCHDOG_PID");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.usec != nullptr ? qputenv("WATCHDOG_USEC", c.usec) : qunsetenv("WATCHDOG_USEC");
+        if (c.pid == nullptr) {
+            qunsetenv("WATCHDOG_PID");
+        } else {
+            qputenv("WATCHDOG_PID", qstrcmp(c.pid, "self") == 0 ? QByteArray::number(getpid()) : QByteArray(c.pid));
+        }
+        const auto interval = ServiceManager::watchdogInterval(getpid());
+        EXPECT_EQ(interval ? interval->count() : 0, c.expected);
+    }
+    savedUsec.isNull() ? qunsetenv("WATCHDOG_USEC") : qputenv("WATCHDOG_USEC", savedUsec);
+    savedPid.isNull() ? qunsetenv("WATCHDOG_PID") : qputenv("WATCHDOG_PID", savedPid);
+
+    WatchdogPinger pinger(std::chrono::microseconds(30000000));
+    EXPECT_EQ(pinger.period(), std::chrono::milliseconds(15000));
+}
+
+TEST(ServiceManager, LogLinesGoToTheJournalOnlyWhenStandardErrorIsItsStream)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("stream")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    struct stat info {};
+    ASSERT_EQ(fstat(file.handle(), &info), 0);
+    const QByteArray saved = qgetenv("JOURNAL_STREAM");
+    const QByteArray matching = QByteArray::number(static_cast<qulonglong>(info.st_dev)) + ':' +
+                                QByteArray::number(static_cast<qulonglong>(info.st_ino));
+    qputenv("JOURNAL_STREAM", matching);
+    EXPECT_TRUE(ServiceManager::isJournalStream(file.handle()));
+    qputenv("JOURNAL_STREAM", QByteArray::number(static_cast<qulonglong>(info.st_dev)) + ':' +
+                                  QByteArray::number(static_cast<qulonglong>(info.st_ino) + 1));
+    EXPECT_FALSE(ServiceManager::isJournalStream(file.handle()));  // a stream the kiosk's stderr is not
+    qputenv("JOURNAL_STREAM", "garbage");
+    EXPECT_FALSE(ServiceManager::isJournalStream(file.handle()));
+    qunsetenv("JOURNAL_STREAM");
+    EXPECT_FALSE(ServiceManager::isJournalStream(file.handle()));
+    saved.isNull() ? qunsetenv("JOURNAL_STREAM") : qputenv("JOURNAL_STREAM", saved);
+
+    EXPECT_EQ(ServiceManager::journalPriority(QtDebugMsg), 7);
+    EXPECT_EQ(ServiceManager::journalPriority(QtInfoMsg), 6);
+    EXPECT_EQ(ServiceManager::journalPriority(QtWarningMsg), 4);
+    EXPECT_EQ(ServiceManager::journalPriority(QtCriticalMsg), 3);
+    EXPECT_EQ(ServiceManager::journalPriority(QtFatalMsg), 2);
 }
 
 TEST(InstallLayout, ProgramsFindTheBundleBesideThemOrInTheirShareFolder)
