@@ -1,6 +1,8 @@
 // The kivo program end to end on the offscreen platform: the remote driver's
 // commands and answers, the tour, and --set-token / --open-url from a second
 // process.
+#include "tests/support/DriverClient.h"
+
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -141,32 +143,10 @@ protected:
         return process;
     }
 
-    // Sends one command and reads its one-line answer.
-    QJsonObject send(QProcess* process, const QString& command)
-    {
-        process->write(command.toUtf8() + "\n");
-        process->waitForBytesWritten(2000);
-        while (!process->canReadLine()) {
-            if (!process->waitForReadyRead(10000)) {
-                ADD_FAILURE() << "no answer to " << command.toStdString();
-                return {};
-            }
-        }
-        const QByteArray line = process->readLine();
-        QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(line, &error);
-        EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
-        return document.object();
-    }
-
+    QJsonObject send(QProcess* process, const QString& command) { return kivo::test::sendCommand(process, command); }
     static QJsonObject viewNamed(const QJsonObject& dump, const QString& name)
     {
-        for (const QJsonValue& view : dump["views"].toArray()) {
-            if (view.toObject()["name"].toString() == name) {
-                return view.toObject();
-            }
-        }
-        return {};
+        return kivo::test::viewNamed(dump, name);
     }
 
     QTemporaryDir dir_;
