@@ -1,15 +1,16 @@
 // The examples of README.md and docs/, run as written from the top of a built
-// tree, so that they and the bundled catalogue cannot drift apart.
+// tree, so that they and the bundled catalogue cannot drift apart. Only blocks
+// marked as examples run; every other block (a synopsis, the steps of setting
+// up a real kiosk box as root, a template with a path to fill in) is never run.
 //
-// - A ```sh block is a script: it runs with bash (-e, -u, pipefail) and must
-//   end with status 0. Jobs it starts in the background are stopped when it
-//   ends. `make` lines are the project's own entry points and are not run,
-//   except `make tour`, which runs the tour it stands for.
-// - A ```console block is a transcript: each "$ " line is a command, run in one
-//   shell for the whole block, and the lines below it are what it prints. In
-//   an expected line "..." stands for any text; a line that is only "..."
-//   stands for any number of lines.
-// - Other blocks (a synopsis, a template with a path to fill in) are not run.
+// - A block fenced as ```sh example is a script: it runs with bash (-e, -u,
+//   pipefail) and must end with status 0. Jobs it starts in the background
+//   are stopped when it ends. `make` lines are the project's own entry points
+//   and are not run, except `make tour`, which runs the tour it stands for.
+// - A block fenced as ```console example is a transcript: each "$ " line is a
+//   command, run in one shell for the whole block, and the lines below it are
+//   what it prints. In an expected line "..." stands for any text; a line
+//   that is only "..." stands for any number of lines.
 //
 // The examples run in a scratch folder that holds only build/default/bin (the
 // built programs); they must leave every file they make under build/. The
@@ -27,7 +28,7 @@ namespace {
 struct Block {
     QString file;
     int line = 0;  // of the opening fence
-    QString kind;  // "sh" or "console"
+    QString kind;  // "sh" or "console", from "```sh example" or "```console example"
     QStringList lines;
 };
 
@@ -45,7 +46,10 @@ QList<Block> blocksOf(const QString& path, const QString& shown)
         const QString& line = lines.at(i);
         if (line.startsWith(QLatin1String("```"))) {
             if (open) {
-                if (open->kind == QLatin1String("sh") || open->kind == QLatin1String("console")) {
+                const QStringList info = open->kind.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                if (info.size() == 2 && info.at(1) == QLatin1String("example") &&
+                    (info.at(0) == QLatin1String("sh") || info.at(0) == QLatin1String("console"))) {
+                    open->kind = info.at(0);
                     blocks.append(*open);
                 }
                 open.reset();
@@ -197,6 +201,26 @@ TEST_F(DocExamples, EveryShellAndConsoleExampleWorksAsWrittenAndLeavesItsFilesUn
     left.removeAll(QStringLiteral("build"));
     left.removeAll(QStringLiteral("home"));
     EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST(DocExampleBlocks, OnlyBlocksMarkedAsExamplesAreRun)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("doc.md")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("```sh\nsystemctl enable --now kivo.service\n```\n"
+               "```sh example\necho one\n```\n"
+               "```console\n$ rm -rf /var/lib/kivo\n```\n"
+               "```\nkivo --set-token\n```\n"
+               "```console example\n$ echo two\ntwo\n```\n");
+    file.close();
+    const QList<Block> blocks = blocksOf(file.fileName(), QStringLiteral("doc.md"));
+    ASSERT_EQ(blocks.size(), 2);
+    EXPECT_EQ(blocks.at(0).kind, QStringLiteral("sh"));
+    EXPECT_EQ(blocks.at(0).lines, QStringList{QStringLiteral("echo one")});
+    EXPECT_EQ(blocks.at(1).kind, QStringLiteral("console"));
+    EXPECT_EQ(blocks.at(1).line, 13);
 }
 
 TEST(DocExampleMatching, DotsStandForTextAndWholeLines)
