@@ -17,6 +17,7 @@
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "search/SearchScreens.h"
 #include "sync/ImageManager.h"
+#include "wheel/WheelScreens.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -56,6 +57,7 @@ void KioskApplication::registerScreens()
     registerShellScreens(storyboard);
     registerSearchScreens(storyboard);
     registerPresentationScreens(storyboard);
+    registerWheelScreens(storyboard);
 }
 
 void KioskApplication::launch(bool showWindow)
