@@ -1,5 +1,7 @@
 #include "store/AccordTypeManager.h"
 
+#include "store/RowLayout.h"
+
 namespace kivo {
 
 namespace {
@@ -13,14 +15,9 @@ AccordTypeManager::AccordTypeManager() : QueryService(cache_) {}
 AccordTypePtr AccordTypeManager::findAccordType(qint64 accordTypeId)
 {
     Statement st = statement(kFind, "select accord_type from accord_type where id = ?");
-    st.bindInt(1, accordTypeId);
-    AccordTypePtr found;
-    while (st.step()) {
-        found = std::make_shared<AccordType>();
-        found->accordTypeId = accordTypeId;
-        found->accordType = st.columnText(0);
-    }
-    return found;
+    st.bindInt32(1, accordTypeId);
+    return RowLayout<AccordType>{&AccordType::accordType}.readLast(
+        st, knownRecord(&AccordType::accordTypeId, accordTypeId));
 }
 
 }  // namespace kivo

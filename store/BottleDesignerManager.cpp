@@ -1,5 +1,7 @@
 #include "store/BottleDesignerManager.h"
 
+#include "store/RowLayout.h"
+
 namespace kivo {
 
 namespace {
@@ -13,16 +15,10 @@ BottleDesignerManager::BottleDesignerManager() : QueryService(cache_) {}
 BottleDesignerPtr BottleDesignerManager::findBottleDesigner(qint64 bottleDesignerId)
 {
     Statement st = statement(kFind, "select name, url, last_modified from bottle_designer where id = ?");
-    st.bindInt(1, bottleDesignerId);
-    BottleDesignerPtr found;
-    while (st.step()) {
-        found = std::make_shared<BottleDesigner>();
-        found->bottleDesignerId = bottleDesignerId;
-        found->designerName = st.columnText(0);
-        found->designerURL = st.columnText(1);
-        found->lastModifiedOn = st.columnDate(2);
-    }
-    return found;
+    st.bindInt32(1, bottleDesignerId);
+    return RowLayout<BottleDesigner>{&BottleDesigner::designerName, &BottleDesigner::designerURL,
+                                     &BottleDesigner::lastModifiedOn}
+        .readLast(st, knownRecord(&BottleDesigner::bottleDesignerId, bottleDesignerId));
 }
 
 }  // namespace kivo

@@ -1,5 +1,7 @@
 #include "store/CreativeDirectionManager.h"
 
+#include "store/RowLayout.h"
+
 namespace kivo {
 
 namespace {
@@ -13,15 +15,9 @@ CreativeDirectionManager::CreativeDirectionManager() : QueryService(cache_) {}
 CreativeDirectionPtr CreativeDirectionManager::findCreativeDirection(qint64 fragranceId)
 {
     Statement st = statement(kFind, "select direction, last_modified from creative_direction where fragrance_id = ?");
-    st.bindInt(1, fragranceId);
-    CreativeDirectionPtr found;
-    while (st.step()) {
-        found = std::make_shared<CreativeDirection>();
-        found->fragranceId = fragranceId;
-        found->direction = st.columnText(0);
-        found->lastModifiedOn = st.columnDate(1);
-    }
-    return found;
+    st.bindInt32(1, fragranceId);
+    return RowLayout<CreativeDirection>{&CreativeDirection::direction, &CreativeDirection::lastModifiedOn}.readLast(
+        st, knownRecord(&CreativeDirection::fragranceId, fragranceId));
 }
 
 }  // namespace kivo

@@ -1,5 +1,7 @@
 #include "store/GenderManager.h"
 
+#include "store/RowLayout.h"
+
 namespace kivo {
 
 namespace {
@@ -13,15 +15,9 @@ GenderManager::GenderManager() : QueryService(cache_) {}
 GenderPtr GenderManager::findGender(qint64 genderId)
 {
     Statement st = statement(kFind, "select * from gender where id = ?");
-    st.bindInt(1, genderId);
-    GenderPtr found;
-    while (st.step()) {
-        found = std::make_shared<Gender>();
-        found->genderId = genderId;
-        found->genderName = st.columnText(1);
-        found->lastModifiedOn = st.columnDate(2);
-    }
-    return found;
+    st.bindInt32(1, genderId);
+    return RowLayout<Gender>{SkipColumn{}, &Gender::genderName, &Gender::lastModifiedOn}.readLast(
+        st, knownRecord(&Gender::genderId, genderId));
 }
 
 }  // namespace kivo

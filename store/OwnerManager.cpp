@@ -1,5 +1,7 @@
 #include "store/OwnerManager.h"
 
+#include "store/RowLayout.h"
+
 namespace kivo {
 
 namespace {
@@ -13,16 +15,9 @@ OwnerManager::OwnerManager() : QueryService(cache_) {}
 OwnerPtr OwnerManager::findOwner(qint64 ownerId)
 {
     Statement st = statement(kFind, "select name, url, last_modified from owner where id = ?");
-    st.bindInt(1, ownerId);
-    OwnerPtr found;
-    while (st.step()) {
-        found = std::make_shared<Owner>();
-        found->ownerId = ownerId;
-        found->ownerName = st.columnText(0);
-        found->url = st.columnText(1);
-        found->lastModifiedOn = st.columnDate(2);
-    }
-    return found;
+    st.bindInt32(1, ownerId);
+    return RowLayout<Owner>{&Owner::ownerName, &Owner::url, &Owner::lastModifiedOn}.readLast(
+        st, knownRecord(&Owner::ownerId, ownerId));
 }
 
 }  // namespace kivo

@@ -1,5 +1,7 @@
 #include "store/PyramidTypeManager.h"
 
+#include "store/RowLayout.h"
+
 namespace kivo {
 
 namespace {
@@ -13,15 +15,9 @@ PyramidTypeManager::PyramidTypeManager() : QueryService(cache_) {}
 PyramidTypePtr PyramidTypeManager::findPyramidType(qint64 pyramidTypeId)
 {
     Statement st = statement(kFind, "select type, last_modified from pyramid_type where id = ?");
-    st.bindInt(1, pyramidTypeId);
-    PyramidTypePtr found;
-    while (st.step()) {
-        found = std::make_shared<PyramidType>();
-        found->pyramidTypeId = pyramidTypeId;
-        found->type = st.columnText(0);
-        found->lastModifiedOn = st.columnDate(1);
-    }
-    return found;
+    st.bindInt32(1, pyramidTypeId);
+    return RowLayout<PyramidType>{&PyramidType::type, &PyramidType::lastModifiedOn}.readLast(
+        st, knownRecord(&PyramidType::pyramidTypeId, pyramidTypeId));
 }
 
 }  // namespace kivo

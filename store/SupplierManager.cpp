@@ -1,5 +1,7 @@
 #include "store/SupplierManager.h"
 
+#include "store/RowLayout.h"
+
 namespace kivo {
 
 namespace {
@@ -13,16 +15,9 @@ SupplierManager::SupplierManager() : QueryService(cache_) {}
 SupplierPtr SupplierManager::findSupplier(qint64 supplierId)
 {
     Statement st = statement(kFind, "select name, url, last_modified from supplier where id = ?");
-    st.bindInt(1, supplierId);
-    SupplierPtr found;
-    while (st.step()) {
-        found = std::make_shared<Supplier>();
-        found->supplierId = supplierId;
-        found->supplierName = st.columnText(0);
-        found->url = st.columnText(1);
-        found->lastModifiedOn = st.columnDate(2);
-    }
-    return found;
+    st.bindInt32(1, supplierId);
+    return RowLayout<Supplier>{&Supplier::supplierName, &Supplier::url, &Supplier::lastModifiedOn}.readLast(
+        st, knownRecord(&Supplier::supplierId, supplierId));
 }
 
 }  // namespace kivo
