@@ -18,10 +18,6 @@ const RowLayout<Link> kLinkRow{&Link::fragranceId, &Link::accordId,       &Link:
 
 }  // namespace
 
-StatementCache AccordFragranceLinkManager::cache_;
-
-AccordFragranceLinkManager::AccordFragranceLinkManager() : QueryService(cache_) {}
-
 AccordFragranceLinkPtr AccordFragranceLinkManager::find(qint64 fragranceId, qint64 accordId, qint64 accordTypeId)
 {
     Statement st = statement(kFind,

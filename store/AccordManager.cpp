@@ -17,16 +17,10 @@ const RowLayout<Accord> kAccordRow{&Accord::accordId, &Accord::name, &Accord::la
 
 }  // namespace
 
-StatementCache AccordManager::cache_;
-
-AccordManager::AccordManager() : QueryService(cache_) {}
-
 AccordPtr AccordManager::findAccord(qint64 accordId)
 {
-    Statement st = statement(kFind, "select name, last_modified, note_consolidated_id from accord where id = ?");
-    st.bindInt32(1, accordId);
-    return RowLayout<Accord>{&Accord::name, &Accord::lastModifiedOn, &Accord::noteConsolidatedId}.readLast(
-        st, knownRecord(&Accord::accordId, accordId));
+    return lookup(kFind, "select name, last_modified, note_consolidated_id from accord where id = ?", &Accord::accordId, accordId,
+                  {&Accord::name, &Accord::lastModifiedOn, &Accord::noteConsolidatedId});
 }
 
 QList<AccordPtr> AccordManager::findAccordsForSearchTerm(const QString& term)

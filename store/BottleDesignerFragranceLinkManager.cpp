@@ -15,10 +15,6 @@ const RowLayout<Link> kLinkRow{&Link::fragranceId, &Link::bottleDesignerId, &Lin
 
 }  // namespace
 
-StatementCache BottleDesignerFragranceLinkManager::cache_;
-
-BottleDesignerFragranceLinkManager::BottleDesignerFragranceLinkManager() : QueryService(cache_) {}
-
 BottleDesignerFragranceLinkPtr BottleDesignerFragranceLinkManager::find(qint64 fragranceId, qint64 bottleDesignerId)
 {
     Statement st = statement(kFind,

@@ -25,10 +25,6 @@ BrandPtr lastBrand(Statement& st)
 
 }  // namespace
 
-StatementCache BrandManager::cache_;
-
-BrandManager::BrandManager() : QueryService(cache_) {}
-
 BrandPtr BrandManager::findBrand(qint64 brandId, const QString& /*language*/)
 {
     Statement st = statement(kFind, kFindSql);

@@ -8,10 +8,6 @@ namespace {
 enum Slot { kFind };
 }
 
-StatementCache FamilyManager::cache_;
-
-FamilyManager::FamilyManager() : QueryService(cache_) {}
-
 FamilyPtr FamilyManager::findFamily(qint64 familyId, const QString& language)
 {
     Statement st = statement(kFind, "select * from family where id = ?");

@@ -23,10 +23,6 @@ enum Slot {
 
 }  // namespace
 
-StatementCache FragranceManager::cache_;
-
-FragranceManager::FragranceManager() : QueryService(cache_) {}
-
 FragrancePtr FragranceManager::createFragrance(const Statement& statement, const QString& language)
 {
     BrandManager::Lookup brands;

@@ -49,10 +49,6 @@ NoteConsolidatedPtr noteFromRow(const Statement& st, const QString& language, Ge
 
 }  // namespace
 
-StatementCache NoteConsolidatedManager::cache_;
-
-NoteConsolidatedManager::NoteConsolidatedManager() : QueryService(cache_) {}
-
 NoteConsolidatedPtr NoteConsolidatedManager::findNoteConsolidated(qint64 noteConsolidatedId, const QString& language)
 {
     Statement st = statement(kFind, "select name, fr_name, nl_name, de_name from note_consolidated where id = ?");

@@ -8,10 +8,6 @@ namespace {
 enum Slot { kFind };
 }
 
-StatementCache NoteManager::cache_;
-
-NoteManager::NoteManager() : QueryService(cache_) {}
-
 NotePtr NoteManager::findNote(qint64 noteId, const QString& /*language*/)
 {
     const QString userLanguage = LanguageUtil::userLanguage();

@@ -15,10 +15,6 @@ const RowLayout<Link> kLinkRow{&Link::perfumerId, &Link::fragranceId, &Link::las
 
 }  // namespace
 
-StatementCache PerfumerFragranceLinkManager::cache_;
-
-PerfumerFragranceLinkManager::PerfumerFragranceLinkManager() : QueryService(cache_) {}
-
 PerfumerFragranceLinkPtr PerfumerFragranceLinkManager::find(qint64 fragranceId, qint64 perfumerId)
 {
     Statement st = statement(kFind,

@@ -8,16 +8,10 @@ namespace {
 enum Slot { kFind, kSearch };
 }
 
-StatementCache PerfumerManager::cache_;
-
-PerfumerManager::PerfumerManager() : QueryService(cache_) {}
-
 PerfumerPtr PerfumerManager::findPerfumer(qint64 perfumerId)
 {
-    Statement st = statement(kFind, "select name, last_modified from perfumer where id = ?");
-    st.bindInt32(1, perfumerId);
-    return RowLayout<Perfumer>{&Perfumer::perfumerName, &Perfumer::lastModifiedOn}.readLast(
-        st, knownRecord(&Perfumer::perfumerId, perfumerId));
+    return lookup(kFind, "select name, last_modified from perfumer where id = ?", &Perfumer::perfumerId, perfumerId,
+                  {&Perfumer::perfumerName, &Perfumer::lastModifiedOn});
 }
 
 QList<PerfumerPtr> PerfumerManager::findPerfumersForSearchTerm(const QString& term)

@@ -20,10 +20,6 @@ RowLayout<Link> linkRow(qint64 Link::*first, qint64 Link::*second)
 
 }  // namespace
 
-StatementCache PyramidFragranceLinkManager::cache_;
-
-PyramidFragranceLinkManager::PyramidFragranceLinkManager() : QueryService(cache_) {}
-
 QList<PyramidFragranceLinkPtr> PyramidFragranceLinkManager::findForFragrance(const Fragrance& fragrance)
 {
     Statement st = statement(kForFragrance,

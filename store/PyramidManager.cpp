@@ -16,10 +16,6 @@ const RowLayout<Pyramid> kPyramidRow{&Pyramid::pyramidId, &Pyramid::name, &Pyram
 
 }  // namespace
 
-StatementCache PyramidManager::cache_;
-
-PyramidManager::PyramidManager() : QueryService(cache_) {}
-
 PyramidPtr PyramidManager::findPyramid(qint64 pyramidId)
 {
     const QString language = LanguageUtil::userLanguage();

@@ -3,6 +3,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "store/DatabaseHelper.h"
 #include "store/Records.h"
+#include "store/RowLayout.h"
 #include "store/Statement.h"
 #include "store/StatementCache.h"
 
@@ -26,9 +27,21 @@ public:
     void closeStatements();
 
 protected:
+    // `slot` is the statement's place in the class's cache: one number per
+    // SQL text of the class.
     Statement statement(int slot, const char* sql) { return Statement(*cache_, slot, sql); }
     // Runs a statement that gives no rows (a delete) to its end.
     void execute(int slot, const char* sql) { statement(slot, sql).step(); }
+    // The record of the last row that `sql` finds for `id` (bound as its one
+    // parameter), its columns read by `columns` and `idField` set from `id`
+    // rather than read back; null when there is no row.
+    template <typename R>
+    std::shared_ptr<R> lookup(int slot, const char* sql, qint64 R::*idField, qint64 id, const RowLayout<R>& columns)
+    {
+        Statement st = statement(slot, sql);
+        st.bindInt32(1, id);
+        return columns.readLast(st, knownRecord(idField, id));
+    }
     // Finalizes one statement of this service's class.
     void closeStatement(int slot) { cache_->close(slot); }
 
@@ -47,6 +60,22 @@ protected:
 private:
     StatementCache* cache_;
     ObserverToken observer_;
+};
+
+// The base of a query-service class with a statement cache of its own, which
+// all instances of `Service` share: class OwnerManager : public
+// QueryServiceOf<OwnerManager>.
+template <typename Service>
+class QueryServiceOf : public QueryService {
+protected:
+    QueryServiceOf() : QueryService(classCache()) {}
+
+private:
+    static StatementCache& classCache()
+    {
+        static StatementCache cache;
+        return cache;
+    }
 };
 
 }  // namespace kivo

@@ -37,10 +37,6 @@ QList<RecommendationPtr> distinctRecommendations(Statement& st)
 
 }  // namespace
 
-StatementCache RecommendationManager::cache_;
-
-RecommendationManager::RecommendationManager() : QueryService(cache_) {}
-
 QList<RecommendationPtr> RecommendationManager::findRecommendationsforFragrance(const Fragrance& fragrance)
 {
     Statement st = statement(kAll,

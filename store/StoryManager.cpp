@@ -8,10 +8,6 @@ namespace {
 enum Slot { kFind };
 }
 
-StatementCache StoryManager::cache_;
-
-StoryManager::StoryManager() : QueryService(cache_) {}
-
 StoryPtr StoryManager::findStory(qint64 storyId, const QString& language)
 {
     Statement st = statement(kFind, "select story, last_modified, fr_story, nl_story, de_story from story where id = ?");

@@ -32,10 +32,6 @@ FragranceStylePtr styleFromRow(const Statement& st, const QString& language)
 
 }  // namespace
 
-StatementCache StyleManager::cache_;
-
-StyleManager::StyleManager() : QueryService(cache_) {}
-
 FragranceStylePtr StyleManager::styleForFragrance(const Fragrance& fragrance)
 {
     const QString language = LanguageUtil::userLanguage();

@@ -8,10 +8,6 @@ namespace {
 enum Slot { kFind };
 }
 
-StatementCache SubNoteManager::cache_;
-
-SubNoteManager::SubNoteManager() : QueryService(cache_) {}
-
 SubNotePtr SubNoteManager::findSubNote(const QString& subNoteId)
 {
     if (subNoteId.isNull()) {

@@ -15,10 +15,6 @@ const RowLayout<Link> kLinkRow{&Link::supplierId, &Link::fragranceId, &Link::las
 
 }  // namespace
 
-StatementCache SupplierFragranceLinkManager::cache_;
-
-SupplierFragranceLinkManager::SupplierFragranceLinkManager() : QueryService(cache_) {}
-
 SupplierFragranceLinkPtr SupplierFragranceLinkManager::find(qint64 fragranceId, qint64 supplierId)
 {
     Statement st = statement(kFind,
