@@ -19,6 +19,8 @@ class NavigationController;
 //
 // Ownership: owns the delegate, the navigation controller (and through it the
 // window and every screen) and the link server.
+//
+// Threads: the main thread only.
 class KioskApplication : public QObject {
     Q_OBJECT
 public:

@@ -24,19 +24,6 @@ namespace {
 
 const QString kDatabaseName = QStringLiteral("perfume_database.sqlite");
 
-struct State {
-    std::recursive_mutex mutex;
-    sqlite3* connection = nullptr;
-    QString fixedPath;  // non-empty: read-only inspection of one file
-    bool installing = false;  // the install step is running on this thread's stack
-};
-
-State& state()
-{
-    static State s;
-    return s;
-}
-
 bool copyToFlushedFile(const QString& source, const QString& temp)
 {
     QFile in(source);
@@ -69,6 +56,12 @@ bool copyToFlushedFile(const QString& source, const QString& temp)
 
 }  // namespace
 
+DatabaseHelper::SharedState& DatabaseHelper::state()
+{
+    static SharedState shared;
+    return shared;
+}
+
 DatabaseHelper& DatabaseHelper::sharedInstance()
 {
     Lock guard = lock();
@@ -99,8 +92,7 @@ QString DatabaseHelper::bundleDatabasePath()
 void DatabaseHelper::useFixedCatalogue(const QString& path)
 {
     Lock guard = lock();
-    DatabaseHelper helper;
-    helper.closeConnectionLocked();
+    closeConnectionLocked();
     state().fixedPath = path;
 }
 
@@ -127,7 +119,7 @@ bool DatabaseHelper::installFile(const QString& source, const QString& target)
 
 void DatabaseHelper::openInstalledLocked()
 {
-    State& s = state();
+    SharedState& s = state();
     if (s.connection != nullptr) {
         return;
     }
@@ -150,7 +142,7 @@ void DatabaseHelper::openInstalledLocked()
 sqlite3* DatabaseHelper::database()
 {
     Lock guard = lock();
-    State& s = state();
+    SharedState& s = state();
     if (s.connection != nullptr) {
         return s.connection;
     }
@@ -183,7 +175,7 @@ sqlite3* DatabaseHelper::database()
 
 void DatabaseHelper::closeConnectionLocked()
 {
-    State& s = state();
+    SharedState& s = state();
     if (s.connection != nullptr) {
         sqlite3_close_v2(s.connection);
         s.connection = nullptr;

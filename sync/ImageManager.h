@@ -27,8 +27,8 @@ inline const QString kImageManagerQueueComplete = QStringLiteral("kImageManagerQ
 // written or read, and is logged. A fragrance without a file name is skipped,
 // and without "image_location" nothing is queued.
 //
-// Thread-safe: the queue, the downloading flag and currentItem are guarded by
-// the store's own lock; loading a picture reads only files.
+// Threads: any thread. The queue, the downloading flag and currentItem are
+// guarded by the store's own lock; loading a picture reads only files.
 //
 // Ownership: held by shared pointer; a running chain keeps its store alive.
 // sharedInstance() lives for the whole process; create() makes a separate

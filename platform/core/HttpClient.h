@@ -54,6 +54,9 @@ struct HttpResponse {
 // Ownership: shared() lives for the whole process. The worker is started on
 // the first send(). Completions must not block for long, since they hold up
 // the other transfers.
+//
+// Threads: send(), settings and pendingTransfers() from any thread;
+// completions run on the worker thread, so UI work goes through runOnMain().
 class HttpClient {
 public:
     using Completion = std::function<void(const HttpResponse&)>;

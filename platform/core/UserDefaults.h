@@ -12,7 +12,7 @@ namespace kivo {
 // property list ("preferences.plist") in the documents folder. Every change is
 // written to storage at once, atomically; synchronize() writes again (and is
 // what callers use where the original design flushes explicitly).
-// Thread-safe: any thread may read and write.
+// Threads: any thread may read and write.
 //
 // The language key "AppleLanguages", when never stored, reads as the system's
 // own preferred-language list (entries such as "en-GB"), as the tablet
