@@ -7,13 +7,17 @@
 #include "app/RemoteDriver.h"
 #include "app/TokenProvisioning.h"
 #include "app/Tour.h"
+#include "platform/core/ServiceManager.h"
 #include "platform/ui/NavigationController.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 using namespace kivo;
 
@@ -31,6 +35,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication::setApplicationName(QStringLiteral("kivo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KIVO_VERSION));
+    // Under the service manager, log lines go to the journal with their level.
+    ServiceManager::installJournalLogging();
 
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
@@ -67,8 +73,17 @@ int main(int argc, char** argv)
         // No kiosk runs: this one starts and opens the link itself.
     }
 
-    if (options.mode == KioskOptions::Mode::Tour && !hasDisplay()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The tour and the driver draw off screen where there is no display; the
+    // kiosk itself needs one.
+    if (!hasDisplay()) {
+        if (options.mode == KioskOptions::Mode::Tour || options.mode == KioskOptions::Mode::Drive) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        } else {
+            std::fputs("kivo: needs a display (DISPLAY or WAYLAND_DISPLAY is not set); start it in a graphical "
+                       "session, or use --tour DIR or --drive, which run without one\n",
+                       stderr);
+            return 1;
+        }
     }
     if (options.mode != KioskOptions::Mode::Run) {
         NavigationController::setAnimationsEnabled(options.mode != KioskOptions::Mode::Tour);
@@ -90,11 +105,22 @@ int main(int argc, char** argv)
     }
 
     kiosk.launch(true);
+    // Ready once the event loop runs with the first screen shown; from then on
+    // the event loop itself pings the watchdog, so a hung screen stops the
+    // pings and gets the kiosk restarted.
+    QTimer::singleShot(0, &kiosk, [&kiosk] {
+        ServiceManager::notifyReady(QStringLiteral("showing the intro screen"));
+        if (const auto interval = ServiceManager::watchdogInterval(getpid())) {
+            new WatchdogPinger(*interval, &kiosk);
+        }
+    });
     if (options.mode == KioskOptions::Mode::Drive) {
         auto* driver = new RemoteDriver(kiosk.navigationController(), kiosk.delegate(), {}, &kiosk);
         QObject::connect(driver, &RemoteDriver::quitRequested, &app, [] { QCoreApplication::exit(0); },
                          Qt::QueuedConnection);
         driver->startReadingStandardInput();
     }
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    ServiceManager::notifyStopping();
+    return status;
 }
