@@ -24,25 +24,6 @@ namespace {
 
 const QString kDatabaseName = QStringLiteral("perfume_database.sqlite");
 
-struct State {
-    std::recursive_mutex mutex;
-    sqlite3* connection = nullptr;
-    QString fixedPath;  // non-empty: read-only inspection of one file
-    bool installing = false;  // the install step is running on this thread's stack
-    // The bundle copy that this process installed, as the file looked right
-    // after: a forced reinstall of the same copy over it is skipped.
-    QString bundleCopyPath;
-    qint64 bundleCopySize = -1;
-    QDateTime bundleCopyModified;
-    QDateTime bundleModified;
-};
-
-State& state()
-{
-    static State s;
-    return s;
-}
-
 // A copy of `source` in a temporary file beside `target`, flushed to disk but
 // not yet published; null (logged) when it could not be made whole.
 std::unique_ptr<AtomicFileWriter> stagedCopy(const QString& source, const QString& target)
@@ -90,10 +71,11 @@ bool publish(AtomicFileWriter& staged, const QString& target)
     return true;
 }
 
-// Installs the bundle copy and remembers it; false when it could not.
-bool installBundleCopy(const QString& bundled, const QString& installed)
+}  // namespace
+
+bool DatabaseHelper::installBundleCopyLocked(const QString& bundled, const QString& installed)
 {
-    State& s = state();
+    SharedState& s = state();
     s.bundleCopyPath.clear();
     if (!DatabaseHelper::installFile(bundled, installed)) {
         return false;
@@ -106,10 +88,9 @@ bool installBundleCopy(const QString& bundled, const QString& installed)
     return true;
 }
 
-// True when `installed` is still the copy of `bundled` this process put there.
-bool isFreshBundleCopy(const QString& bundled, const QString& installed)
+bool DatabaseHelper::isFreshBundleCopyLocked(const QString& bundled, const QString& installed)
 {
-    const State& s = state();
+    const SharedState& s = state();
     if (s.bundleCopyPath != installed) {
         return false;
     }
@@ -119,7 +100,11 @@ bool isFreshBundleCopy(const QString& bundled, const QString& installed)
            source.exists() && source.size() == s.bundleCopySize && source.lastModified() == s.bundleModified;
 }
 
-}  // namespace
+DatabaseHelper::SharedState& DatabaseHelper::state()
+{
+    static SharedState shared;
+    return shared;
+}
 
 DatabaseHelper& DatabaseHelper::sharedInstance()
 {
@@ -151,8 +136,7 @@ QString DatabaseHelper::bundleDatabasePath()
 void DatabaseHelper::useFixedCatalogue(const QString& path)
 {
     Lock guard = lock();
-    DatabaseHelper helper;
-    helper.closeConnectionLocked();
+    closeConnectionLocked();
     state().fixedPath = path;
 }
 
@@ -164,7 +148,7 @@ bool DatabaseHelper::installFile(const QString& source, const QString& target)
 
 void DatabaseHelper::openInstalledLocked()
 {
-    State& s = state();
+    SharedState& s = state();
     if (s.connection != nullptr) {
         return;
     }
@@ -204,7 +188,7 @@ sqlite3* DatabaseHelper::replaceUnreadableInstalledLocked(const QString& problem
     } else {
         qCWarning(lcStore, "the installed catalogue cannot be read (%s); the bundled copy is installed",
                   qUtf8Printable(problem));
-        installBundleCopy(bundled, installed);
+        installBundleCopyLocked(bundled, installed);
     }
     // Whatever is there now is served; a second failure is not retried, so a
     // damaged bundle copy cannot make every open copy it again.
@@ -221,7 +205,7 @@ sqlite3* DatabaseHelper::replaceUnreadableInstalledLocked(const QString& problem
 sqlite3* DatabaseHelper::database()
 {
     Lock guard = lock();
-    State& s = state();
+    SharedState& s = state();
     if (s.connection != nullptr) {
         return s.connection;
     }
@@ -237,7 +221,7 @@ sqlite3* DatabaseHelper::database()
         const bool replaceOld = !DeviceManager::isV3UpdateComplete();
         if (replaceOld || !QFileInfo::exists(installed)) {
             if (QFileInfo::exists(bundled)) {
-                installBundleCopy(bundled, installed);
+                installBundleCopyLocked(bundled, installed);
             } else if (replaceOld) {
                 qCWarning(lcStore, "no bundled catalogue at %s", qUtf8Printable(bundled));
             }
@@ -254,7 +238,7 @@ sqlite3* DatabaseHelper::database()
 
 void DatabaseHelper::closeConnectionLocked()
 {
-    State& s = state();
+    SharedState& s = state();
     if (s.connection != nullptr) {
         sqlite3_close_v2(s.connection);
         s.connection = nullptr;
@@ -273,7 +257,7 @@ void DatabaseHelper::forceDBReinstall()
     Lock guard = lock();
     // On a first start the catalogue was installed from the bundle moments
     // ago; copying the same file over it again would only cost time.
-    if (state().fixedPath.isEmpty() && isFreshBundleCopy(bundleDatabasePath(), databasePath())) {
+    if (state().fixedPath.isEmpty() && isFreshBundleCopyLocked(bundleDatabasePath(), databasePath())) {
         openInstalledLocked();
         return;
     }
@@ -281,7 +265,7 @@ void DatabaseHelper::forceDBReinstall()
     if (state().fixedPath.isEmpty()) {
         const QString bundled = bundleDatabasePath();
         if (QFileInfo::exists(bundled)) {
-            installBundleCopy(bundled, databasePath());
+            installBundleCopyLocked(bundled, databasePath());
         } else {
             qCWarning(lcStore, "no bundled catalogue at %s", qUtf8Printable(bundled));
         }
