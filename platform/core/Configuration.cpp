@@ -19,6 +19,10 @@ const QString Configuration::kImageLocation = QStringLiteral("image_location");
 const QString Configuration::kShareBrandImage = QStringLiteral("share_brand_image");
 const QString Configuration::kEmailLink = QStringLiteral("email_link");
 const QString Configuration::kServiceUrl = QStringLiteral("service_url");
+const QString Configuration::kAnalyticsUrl = QStringLiteral("analytics_url");
+const QString Configuration::kAnalyticsSiteId = QStringLiteral("analytics_site_id");
+const QString Configuration::kAnalyticsDimensions = QStringLiteral("analytics_dimensions");
+const QString Configuration::kAnalyticsQueueLimit = QStringLiteral("analytics_queue_limit");
 
 namespace {
 QMutex gMutex;
