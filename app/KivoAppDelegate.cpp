@@ -10,8 +10,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
-#include "app/KivoBaseViewController.h"
-#include "app/KivoHomeViewController.h"
+#include "screenbase/Handoff.h"
+#include "screenbase/KivoBaseViewController.h"
 #include "store/DataUpdateManager.h"
 #include "store/DatabaseHelper.h"
 #include "store/DeviceManager.h"
@@ -241,23 +241,18 @@ void KivoAppDelegate::openProductLink(const QUrl& link)
 
     // The first match (by name) opens on its details page, above a home
     // screen so that the kiosk timeout and the home button lead back there.
-    // Until the details page exists nothing more happens.
     Storyboard* storyboard = Storyboard::named(QStringLiteral("Storyboard"));
     if (navigation == nullptr || !storyboard->hasScreen(QStringLiteral("fragrance_detail_view"))) {
         return;
     }
     std::unique_ptr<ViewController> details =
         storyboard->instantiateViewController(QStringLiteral("fragrance_detail_view"));
-    auto* screen = dynamic_cast<KivoBaseViewController*>(details.get());
+    auto* screen = dynamic_cast<FragranceReceiver*>(details.get());
     if (screen == nullptr) {
         return;
     }
     screen->setFragrance(linkedFragrances_.first());
-    const QList<ViewController*> stack = navigation->viewControllers();
-    const bool hasHome = std::any_of(stack.begin(), stack.end(), [](ViewController* candidate) {
-        return qobject_cast<KivoHomeViewController*>(candidate) != nullptr;
-    });
-    if (!hasHome && storyboard->hasScreen(QStringLiteral("home_view"))) {
+    if (!KivoBaseViewController::hasHomeScreen(navigation) && storyboard->hasScreen(QStringLiteral("home_view"))) {
         navigation->pushViewController(storyboard->instantiateViewController(QStringLiteral("home_view")),
                                        Animated::No);
     }

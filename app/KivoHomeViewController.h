@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/KivoBaseViewController.h"
+#include "screenbase/KivoBaseViewController.h"
 #include "platform/core/NotificationCenter.h"
 
 #include <QPointer>
@@ -41,6 +41,7 @@ public:
     void databaseReplaced();
 
     int searchType() const { return searchType_; }
+    bool isHomeScreen() const override { return true; }
     QPushButton* matchButton() const { return matchButton_; }
     QPushButton* exploreButton() const { return exploreButton_; }
     QPushButton* scentButton() const { return scentButton_; }

@@ -1,6 +1,6 @@
 #include "app/KivoIntroViewController.h"
 
-#include "app/TextFormat.h"
+#include "screenbase/TextFormat.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Configuration.h"
 #include "platform/core/LanguageUtil.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/KivoBaseViewController.h"
+#include "screenbase/KivoBaseViewController.h"
 
 #include <QLabel>
 #include <QPointer>

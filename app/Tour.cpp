@@ -7,6 +7,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
+#include "screenbase/TourStops.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,12 +18,6 @@
 namespace kivo {
 
 namespace {
-
-QList<std::pair<QString, Tour::Step>>& registeredSteps()
-{
-    static QList<std::pair<QString, Tour::Step>> steps;
-    return steps;
-}
 
 void settle(NavigationController* navigation)
 {
@@ -37,11 +32,6 @@ void settle(NavigationController* navigation)
 }
 
 }  // namespace
-
-void Tour::registerStep(const QString& name, Step step)
-{
-    registeredSteps().append({name, std::move(step)});
-}
 
 QStringList Tour::run(KioskApplication& kiosk, const QString& folder, QString& error)
 {
@@ -132,7 +122,7 @@ QStringList Tour::run(KioskApplication& kiosk, const QString& folder, QString& e
             settle(navigation);
         }
     }
-    for (const auto& [name, step] : registeredSteps()) {
+    for (const auto& [name, step] : TourStops::all()) {
         if (step(navigation)) {
             shoot(name);
         }

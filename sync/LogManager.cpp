@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <mutex>
@@ -76,6 +77,12 @@ QDateTime LogManager::now() const
 QString LogManager::todayLogFilename() const
 {
     return logFilenameFor(now().date());
+}
+
+bool LogManager::isDayFileName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\d+_\\d+_\\d+\\.log"));
+    return pattern.match(name).hasMatch();
 }
 
 QString LogManager::logFilenameFor(const QDate& day)

@@ -9,6 +9,7 @@
 namespace kivo {
 
 const QString UserDefaults::kLanguagesKey = QStringLiteral("AppleLanguages");
+const QString UserDefaults::kFileName = QStringLiteral("preferences.plist");
 
 UserDefaults& UserDefaults::standard()
 {
@@ -18,7 +19,7 @@ UserDefaults& UserDefaults::standard()
 
 void UserDefaults::loadLocked()
 {
-    const QString path = Documents::filePath(QStringLiteral("preferences.plist"));
+    const QString path = Documents::filePath(kFileName);
     if (path == path_) {
         return;
     }

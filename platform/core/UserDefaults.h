@@ -37,6 +37,7 @@ public:
     void reload();
 
     static const QString kLanguagesKey;  // "AppleLanguages"
+    static const QString kFileName;      // "preferences.plist"
 
 private:
     UserDefaults() = default;

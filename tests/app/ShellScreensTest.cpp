@@ -12,6 +12,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
+#include "screenbase/Handoff.h"
 #include "store/DatabaseHelper.h"
 #include "store/DeviceManager.h"
 #include "store/Notifications.h"
@@ -34,7 +35,7 @@ using test::ShellEnvironment;
 
 // A screen of the later subsystems: derives from the base, keeps the base's
 // home button.
-class PlainScreen : public KivoBaseViewController {
+class PlainScreen : public KivoBaseViewController, public FragranceReceiver {
 public:
     FragrancePtr given;
     void setFragrance(FragrancePtr fragrance) override { given = std::move(fragrance); }
@@ -219,35 +220,35 @@ TEST_F(ScreensTest, TimeoutIsArmedByAppearingAndDisappearingOnly)
 {
     writeConfig({{"home_page_timeout", 30.0}, {"languages", QVariantList{"en"}}});
     navigation_ = launch();
-    ASSERT_TRUE(KivoBaseViewController::isTimeoutArmed());
-    EXPECT_EQ(KivoBaseViewController::timeoutScreen(), intro());
-    EXPECT_DOUBLE_EQ(KivoBaseViewController::timeoutInterval(), 30.0);
+    ASSERT_TRUE(KioskTimeout::shared().isArmed());
+    EXPECT_EQ(KioskTimeout::shared().screen(), intro());
+    EXPECT_DOUBLE_EQ(KioskTimeout::shared().interval(), 30.0);
 
     // On the intro screen the timeout fires without effect.
-    KivoBaseViewController::fireTimeoutNow();
+    KioskTimeout::shared().fireNow();
     processEvents(0);
     EXPECT_EQ(navigation_->viewControllers().size(), 1);
 
-    quint64 armed = KivoBaseViewController::timeoutArmCount();
+    quint64 armed = KioskTimeout::shared().armCount();
     KivoHomeViewController* home = openHome();
     ASSERT_NE(home, nullptr);
-    EXPECT_EQ(KivoBaseViewController::timeoutArmCount(), armed + 2);  // intro leaves, home appears
-    EXPECT_EQ(KivoBaseViewController::timeoutScreen(), home);
+    EXPECT_EQ(KioskTimeout::shared().armCount(), armed + 2);  // intro leaves, home appears
+    EXPECT_EQ(KioskTimeout::shared().screen(), home);
 
     // Taps and keys within a screen do not re-arm it.
-    armed = KivoBaseViewController::timeoutArmCount();
+    armed = KioskTimeout::shared().armCount();
     QTest::mouseClick(home->matchButton(), Qt::LeftButton);  // opens nothing yet
     QTest::keyClick(home->view(), Qt::Key_A);
     processEvents(0);
-    EXPECT_EQ(KivoBaseViewController::timeoutArmCount(), armed);
+    EXPECT_EQ(KioskTimeout::shared().armCount(), armed);
 
     // A screen above home goes back to home when the timeout fires.
     navigation_->pushViewController(Storyboard::named("Storyboard")->instantiateViewController("test_plain_view"),
                                     Animated::No);
     processEvents(0);
-    EXPECT_EQ(KivoBaseViewController::timeoutArmCount(), armed + 2);
-    EXPECT_NE(KivoBaseViewController::timeoutScreen(), home);
-    KivoBaseViewController::fireTimeoutNow();
+    EXPECT_EQ(KioskTimeout::shared().armCount(), armed + 2);
+    EXPECT_NE(KioskTimeout::shared().screen(), home);
+    KioskTimeout::shared().fireNow();
     processEvents(0);
     EXPECT_EQ(navigation_->topViewController(), home);
 }
@@ -297,7 +298,7 @@ TEST_F(ScreensTest, WithoutTheSettingNoTimeoutIsArmed)
 {
     navigation_ = launch();
     openHome();
-    EXPECT_FALSE(KivoBaseViewController::isTimeoutArmed());
+    EXPECT_FALSE(KioskTimeout::shared().isArmed());
 }
 
 TEST_F(ScreensTest, HomeAndIntroHaveNoHomeOrShareButton)
@@ -448,6 +449,42 @@ TEST_F(ScreensTest, TwoReplacedNotificationsShowOneDatabaseUpdatedAlert)
     EXPECT_EQ(exitStatus, -1);
     ASSERT_TRUE(alert->tapButton("OK"));
     EXPECT_EQ(exitStatus, 1);
+    KivoHomeViewController::setExitHandler({});
+}
+
+TEST_F(ScreensTest, TheRestartPromptWaitsForAnotherAlertAndThenShowsOnce)
+{
+    std::atomic<int> exitStatus{-1};
+    KivoHomeViewController::setExitHandler([&exitStatus](int status) { exitStatus = status; });
+    navigation_ = launch();
+    ASSERT_NE(openHome(), nullptr);
+    auto other = std::make_unique<Alert>(QStringLiteral("No Matching Fragrance"), QStringLiteral("try our search"));
+    other->addButton(QStringLiteral("OK"));
+    ASSERT_NE(Alert::show(std::move(other)), nullptr);
+
+    std::thread installer([] {
+        NotificationCenter::defaultCenter().post(kDatabaseReplacedNotification);
+        NotificationCenter::defaultCenter().post(kDatabaseReplacedNotification);
+    });
+    installer.join();
+    processEvents(20);
+    ASSERT_NE(Alert::current(), nullptr);
+    EXPECT_EQ(Alert::current()->title(), "No Matching Fragrance");
+
+    ASSERT_TRUE(Alert::current()->tapButton("OK"));
+    ASSERT_TRUE(waitUntil([] { return Alert::current() != nullptr && Alert::current()->isShowing(); }));
+    Alert* prompt = Alert::current();
+    EXPECT_EQ(prompt->title(), "Database Updated");
+    processEvents(20);
+    int shown = 0;
+    for (QWidget* box : navigation_->canvas()->findChildren<QWidget*>("alertView")) {
+        shown += box->isVisibleTo(navigation_->canvas()) ? 1 : 0;
+    }
+    EXPECT_EQ(shown, 1);
+    ASSERT_TRUE(prompt->tapButton("OK"));
+    EXPECT_EQ(exitStatus, 1);
+    processEvents(20);
+    EXPECT_EQ(Alert::current(), nullptr);
     KivoHomeViewController::setExitHandler({});
 }
 

@@ -4,7 +4,8 @@
 // catalogue, a configuration and string tables in English and French, and
 // helpers to launch the kiosk and let its event loop run.
 #include "app/KioskApplication.h"
-#include "app/KivoBaseViewController.h"
+#include "screenbase/KioskTimeout.h"
+#include "screenbase/KivoBaseViewController.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Configuration.h"
 #include "platform/core/PropertyList.h"
@@ -41,7 +42,7 @@ protected:
     {
         ScratchEnvironment::SetUp();
         NavigationController::setAnimationsEnabled(false);
-        KivoBaseViewController::cancelTimeout();
+        KioskTimeout::shared().cancel();
         writeBundleCatalogue(QString::fromUtf8(kShellCatalogueRows));
         writeConfig({{"retailer", "Parfumerie Lys"}, {"languages", QVariantList{"en", "fr"}}});
         writeTable("en", {{"all.back", "Back"},
@@ -70,7 +71,7 @@ protected:
             alert->dismiss();
         }
         kiosk_.reset();
-        KivoBaseViewController::cancelTimeout();
+        KioskTimeout::shared().cancel();
         processEvents(0);
         ScratchEnvironment::TearDown();
     }

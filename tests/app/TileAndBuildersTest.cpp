@@ -1,13 +1,14 @@
 // The fragrance tile and the screen base's builders: the tappable tile for a
 // recommendation, the image button and the push of a details screen.
 #include "app/KivoAppDelegate.h"
-#include "app/KivoBaseViewController.h"
+#include "screenbase/Handoff.h"
+#include "screenbase/KivoBaseViewController.h"
 #include "app/KivoHomeViewController.h"
 #include "platform/core/Documents.h"
 #include "platform/core/LanguageUtil.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Storyboard.h"
-#include "presentation/KivoNewFragranceCollectionViewCell.h"
+#include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "store/FragranceManager.h"
 #include "sync/LogManager.h"
 #include "tests/app/ShellTestSupport.h"
@@ -154,9 +155,13 @@ protected:
         QList<int> tapped;
         void buttonTapped(QWidget* view) override { tapped << tagOf(view); }
     };
-    // Stands in for the search screen, which takes its mode by property.
-    class Search : public KivoBaseViewController {};
-    class Details : public KivoBaseViewController {
+    // Stands in for the search screen, which takes its mode through its receiver.
+    class Search : public KivoBaseViewController, public SearchModeReceiver {
+    public:
+        int mode = -1;
+        void setSearchMode(SearchMode searchMode) override { mode = static_cast<int>(searchMode); }
+    };
+    class Details : public KivoBaseViewController, public FragranceReceiver {
     public:
         FragrancePtr given;
         void setFragrance(FragrancePtr fragrance) override { given = std::move(fragrance); }
@@ -259,7 +264,7 @@ TEST_F(BuildersTest, HomeButtonsOpenTheSearchInTheirMode)
         QTest::mouseClick(tap.button, Qt::LeftButton);
         ViewController* search = navigation->topViewController();
         ASSERT_NE(dynamic_cast<Search*>(search), nullptr) << tap.mode;
-        EXPECT_EQ(search->property("searchType").toInt(), tap.mode);
+        EXPECT_EQ(dynamic_cast<Search*>(search)->mode, tap.mode);
         EXPECT_EQ(home->searchType(), tap.mode);
         navigation->popViewController(Animated::No);
         QCoreApplication::processEvents();

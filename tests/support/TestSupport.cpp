@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QProcess>
 
@@ -129,6 +130,8 @@ LogCapture::LogCapture()
     if (gCaptures++ == 0) {
         gMessages.clear();
         gPrevious = qInstallMessageHandler(capture);
+        // The kiosk's debug lines are off by default; a test sees them all.
+        QLoggingCategory::setFilterRules(QStringLiteral("kivo.*.debug=true"));
     }
 }
 
@@ -137,6 +140,7 @@ LogCapture::~LogCapture()
     QMutexLocker lock(&gLogMutex);
     if (--gCaptures == 0) {
         qInstallMessageHandler(gPrevious);
+        QLoggingCategory::setFilterRules(QString());
     }
 }
 

@@ -6,11 +6,16 @@
 #include "sync/DownloadAgent.h"
 #include "tests/sync/SyncTestSupport.h"
 
+#include <httplib.h>
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 namespace kivo::test {
 namespace {
@@ -170,6 +175,99 @@ TEST_F(CatalogueDownloadTest, TheHomeScreenUpdateDownloadsOnlyANewerCatalogue)
         DatabaseHelper::sharedInstance().closeDatabase();
         QFile::remove(DatabaseHelper::databasePath());
     }
+}
+
+QByteArray readWhole(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(CatalogueDownloadTest, RedirectsStayOnTheServicesOriginAndTheTokenNeverLeavesIt)
+{
+    installCatalogue(QStringLiteral("installed"), 1000);
+    const QByteArray catalogue = readWhole(writeServedCatalogue(QStringLiteral("served"), 2000));
+    RecordingServer elsewhere([&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(catalogue.toStdString(), "application/octet-stream");
+    });
+    RecordingServer service([&](const httplib::Request& req, httplib::Response& res) {
+        if (req.path == "/api/DeviceServices/DownloadSqlite") {
+            res.set_redirect(req.has_param("away") ? elsewhere.url().toStdString() + "/catalogue.sqlite"
+                                                   : std::string("/files/catalogue.sqlite"));
+        } else {
+            res.set_content(catalogue.toStdString(), "application/octet-stream");
+        }
+    });
+    storeToken(kToken);
+
+    // To another origin: refused, nothing written, the token never sent.
+    configure(service.url());
+    LogCapture log;
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    DownloadAgent().download(service.url() + QStringLiteral("/api/DeviceServices/DownloadSqlite?away=1"),
+                             CatalogueUpdate::kDownloadFileName, [done](const std::optional<HttpError>& error) {
+                                 CatalogueUpdate::downloadCompleted(error);
+                                 *done = true;
+                             });
+    ASSERT_TRUE(waitFor([&] { return done->load(); }));
+    EXPECT_TRUE(log.contains(QStringLiteral("Database download failed: redirected to another origin")))
+        << log.messages().join('\n').toStdString();
+    EXPECT_EQ(elsewhere.requestCount(), 0);
+    EXPECT_FALSE(QFile::exists(documentsFile(QStringLiteral("newDatabase.sqlite"))));
+    EXPECT_EQ(installedCatalogueName(), QStringLiteral("installed"));
+    EXPECT_EQ(replacedCount(), 0);
+
+    // Within the origin: followed with the token, and installed.
+    downloadWithHomeCompletion();
+    EXPECT_EQ(installedCatalogueName(), QStringLiteral("served"));
+    const QList<RecordingServer::Seen> seen = service.requests();
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen.last().path, "/files/catalogue.sqlite");
+    for (const auto& request : seen) {
+        ASSERT_EQ(request.headers.count("Token"), 1u);
+        EXPECT_EQ(request.headers.at("Token"), kToken.toStdString());
+    }
+}
+
+TEST_F(CatalogueDownloadTest, ASlowButProgressingFiveMegabyteCatalogueInstalls)
+{
+    installCatalogue(QStringLiteral("installed"), 1000);
+    const QString servedPath = writeServedCatalogue(QStringLiteral("served"), 2000);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(servedPath).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE padding (b); INSERT INTO padding VALUES (zeroblob(5000000));",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const std::string catalogue = readWhole(servedPath).toStdString();
+    ASSERT_GT(catalogue.size(), 5000000u);
+    // About 2.5 seconds for the whole file, never more than a tenth of a
+    // second without data; the stall time is one second.
+    RecordingServer service([&](const httplib::Request&, httplib::Response& res) {
+        const size_t piece = catalogue.size() / 25 + 1;
+        res.set_content_provider(catalogue.size(), "application/octet-stream",
+                                 [&, piece](size_t offset, size_t, httplib::DataSink& sink) {
+                                     const size_t length = std::min(piece, catalogue.size() - offset);
+                                     sink.write(catalogue.data() + offset, length);
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                                     return true;
+                                 });
+    });
+    configure(service.url());
+    storeToken(kToken);
+    const HttpClient::Settings before = HttpClient::shared().settings();
+    HttpClient::Settings quick = before;
+    quick.stallTimeout = std::chrono::milliseconds(1000);
+    HttpClient::shared().setSettings(quick);
+
+    downloadWithHomeCompletion();
+    HttpClient::shared().setSettings(before);
+
+    EXPECT_EQ(installedCatalogueName(), QStringLiteral("served"));
+    EXPECT_EQ(readWhole(documentsFile(QStringLiteral("newDatabase.sqlite"))).size(),
+              static_cast<qsizetype>(catalogue.size()));
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
-#include "app/KivoBaseViewController.h"
+#include "screenbase/KivoBaseViewController.h"
 
-#include "app/KivoHomeViewController.h"
 #include "platform/core/AnalyticsTracker.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Configuration.h"
@@ -12,9 +11,10 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Storyboard.h"
-#include "platform/ui/Timer.h"
 #include "platform/ui/Window.h"
-#include "presentation/KivoNewFragranceCollectionViewCell.h"
+#include "screenbase/Handoff.h"
+#include "screenbase/KioskTimeout.h"
+#include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "store/BrandManager.h"
 #include "store/FragranceManager.h"
 #include "sync/LogManager.h"
@@ -31,22 +31,7 @@ namespace {
 constexpr char kTagProperty[] = "tag";
 constexpr int kActionTypeRecommendation = 5;
 
-// The kiosk timeout's process-wide slot.
-struct TimeoutSlot {
-    std::unique_ptr<Timer> timer;
-    QPointer<KivoBaseViewController> screen;
-    QPointer<NavigationController> navigation;
-    double seconds = 0;
-    quint64 armCount = 0;
-};
-
 QSize gScreenSize(Window::kCanvasWidth, Window::kCanvasHeight);
-
-TimeoutSlot& timeoutSlot()
-{
-    static TimeoutSlot slot;
-    return slot;
-}
 
 QPushButton* makeBarButton(const QString& image, const char* name)
 {
@@ -220,8 +205,6 @@ QPushButton* KivoBaseViewController::configureFragranceCell(const LayoutResource
 
 void KivoBaseViewController::buttonTapped(QWidget*) {}
 
-void KivoBaseViewController::setFragrance(FragrancePtr) {}
-
 void KivoBaseViewController::pushNewFragranceView(const Recommendation& recommendation)
 {
     FragranceManager fragranceManager;
@@ -241,8 +224,8 @@ void KivoBaseViewController::pushNewFragranceView(const Recommendation& recommen
     if (!details || navigation == nullptr) {
         return;
     }
-    if (auto* screen = dynamic_cast<KivoBaseViewController*>(details.get())) {
-        screen->setFragrance(fragrance);
+    if (auto* receiver = dynamic_cast<FragranceReceiver*>(details.get())) {
+        receiver->setFragrance(fragrance);
     }
     navigation->pushViewController(std::move(details), Animated::Yes);
 }
@@ -291,89 +274,56 @@ void KivoBaseViewController::resetTimeout()
         qCWarning(lcUi, "home_page_timeout is not a number of seconds");
         return;
     }
-    TimeoutSlot& slot = timeoutSlot();
-    if (slot.timer) {
-        slot.timer->invalidate();
-    }
-    slot.screen = this;
-    slot.navigation = navigationController();
-    slot.seconds = seconds;
-    ++slot.armCount;
-    slot.timer = Timer::scheduledTimer(seconds, [] {
-        TimeoutSlot& fired = timeoutSlot();
-        if (fired.screen) {
-            fired.screen->redirectToHome();
-        } else if (fired.navigation) {
-            // The screen that armed it is gone; its stack still goes home.
-            for (ViewController* candidate : fired.navigation->viewControllers()) {
-                if (qobject_cast<KivoHomeViewController*>(candidate) != nullptr) {
-                    fired.navigation->popToViewController(candidate, Animated::Yes);
-                    break;
-                }
-            }
-        }
-    });
+    KioskTimeout::shared().arm(this, navigationController(), seconds,
+                               [](ViewController* screen, NavigationController* navigation) {
+                                   if (auto* base = qobject_cast<KivoBaseViewController*>(screen)) {
+                                       base->redirectToHome();
+                                   } else {
+                                       // The screen that armed it is gone; its stack still goes home.
+                                       popToHomeScreen(navigation);
+                                   }
+                               });
 }
 
 void KivoBaseViewController::redirectToHome()
 {
-    NavigationController* navigation = navigationController();
+    popToHomeScreen(navigationController());
+}
+
+bool KivoBaseViewController::popToHomeScreen(NavigationController* navigation)
+{
     if (navigation == nullptr) {
-        return;
+        return false;
     }
     for (ViewController* candidate : navigation->viewControllers()) {
-        if (qobject_cast<KivoHomeViewController*>(candidate) != nullptr) {
+        auto* screen = qobject_cast<KivoBaseViewController*>(candidate);
+        if (screen != nullptr && screen->isHomeScreen()) {
             // Popping to the lowest home screen takes every higher one off too.
             navigation->popToViewController(candidate, Animated::Yes);
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+bool KivoBaseViewController::hasHomeScreen(const NavigationController* navigation)
+{
+    if (navigation == nullptr) {
+        return false;
+    }
+    for (ViewController* candidate : navigation->viewControllers()) {
+        auto* screen = qobject_cast<KivoBaseViewController*>(candidate);
+        if (screen != nullptr && screen->isHomeScreen()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void KivoBaseViewController::setScreenName(const QString& name)
 {
     screenName_ = name;
     AnalyticsTracker::shared()->sendScreenView(name);
-}
-
-bool KivoBaseViewController::isTimeoutArmed()
-{
-    const TimeoutSlot& slot = timeoutSlot();
-    return slot.timer && slot.timer->isValid();
-}
-
-KivoBaseViewController* KivoBaseViewController::timeoutScreen()
-{
-    return isTimeoutArmed() ? timeoutSlot().screen.data() : nullptr;
-}
-
-double KivoBaseViewController::timeoutInterval()
-{
-    return isTimeoutArmed() ? timeoutSlot().seconds : 0;
-}
-
-void KivoBaseViewController::fireTimeoutNow()
-{
-    TimeoutSlot& slot = timeoutSlot();
-    if (slot.timer) {
-        slot.timer->fire();
-    }
-}
-
-void KivoBaseViewController::cancelTimeout()
-{
-    TimeoutSlot& slot = timeoutSlot();
-    if (slot.timer) {
-        slot.timer->invalidate();
-    }
-    slot.timer.reset();
-    slot.screen.clear();
-    slot.navigation.clear();
-}
-
-quint64 KivoBaseViewController::timeoutArmCount()
-{
-    return timeoutSlot().armCount;
 }
 
 QSize KivoBaseViewController::screenSize()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ui/ViewController.h"
-#include "presentation/LayoutResource.h"
+#include "screenbase/LayoutResource.h"
 #include "store/Records.h"
 
 #include <QColor>
@@ -17,15 +17,16 @@ namespace kivo {
 // the screen's name to the usage-analytics tracker, and the builders that the
 // fragrance screens share.
 //
-// The kiosk timeout lives in one process-wide slot holding at most one armed
-// one-shot timer and the screen that armed it. Every screen re-arms it as it
-// appears and as it disappears (the search field re-arms it on every change
-// of its text); nothing else does. When it fires, the screen that armed it
-// goes home.
+// Every screen re-arms the kiosk timeout (KioskTimeout) as it appears and as
+// it disappears (the search field re-arms it on every change of its text);
+// nothing else does. When it fires, the screen that armed it goes home. The
+// base knows no particular screen: the home screen says it is one through
+// isHomeScreen(), and screens hand each other data through the receivers of
+// Handoff.h.
 //
 // Ownership: a screen owns its bar items (through its navigation item) and
-// the views it builds; the timeout slot owns its timer and only watches the
-// screen it holds.
+// the views it builds.
+// Threads: main thread only, like every screen.
 class KivoBaseViewController : public ViewController {
     Q_OBJECT
 public:
@@ -66,9 +67,6 @@ public:
     // Opens the details screen for a recommended fragrance and logs the
     // choice (action type 5).
     void pushNewFragranceView(const Recommendation& recommendation);
-    // Hook: the fragrance a screen shows, given by the screen that opens it
-    // (the details screen overrides it). Does nothing here.
-    virtual void setFragrance(FragrancePtr fragrance);
     // A button filled with `image`, with the label text in capitals 40 points
     // above its centre and the title 32 points above the label.
     QPushButton* buildImageButton(const QString& image, const QString& buttonTitle, const QString& buttonLabel,
@@ -80,21 +78,17 @@ public:
     // Pops this screen's stack back to the home screen on it; does nothing
     // when the stack holds none (the intro screen).
     void redirectToHome();
+    // Hook: whether this is the home screen, the screen that going home
+    // returns to. Only the home screen answers yes.
+    virtual bool isHomeScreen() const { return false; }
+    // Pops `navigation` to the lowest home screen on it; false when it holds
+    // none.
+    static bool popToHomeScreen(NavigationController* navigation);
+    static bool hasHomeScreen(const NavigationController* navigation);
 
     // Reports the screen to the usage-analytics tracker under `name`.
     void setScreenName(const QString& name);
     QString screenName() const { return screenName_; }
-
-    // The kiosk timeout's slot, for tests: whether a timer is armed, the
-    // screen it holds, its interval, and firing it now.
-    static bool isTimeoutArmed();
-    static KivoBaseViewController* timeoutScreen();
-    static double timeoutInterval();
-    static void fireTimeoutNow();
-    static void cancelTimeout();
-
-    // The number of times the kiosk timeout has been armed in this process.
-    static quint64 timeoutArmCount();
 
     // The screen's size in points, which layout rules scale by: the kiosk
     // canvas (1024 x 768) unless the program or a test sets another.

@@ -1,4 +1,4 @@
-#include "app/TextFormat.h"
+#include "screenbase/TextFormat.h"
 
 namespace kivo {
 

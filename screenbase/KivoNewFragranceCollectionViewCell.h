@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ui/CollectionViewCell.h"
-#include "presentation/LayoutResource.h"
+#include "screenbase/LayoutResource.h"
 #include "store/Records.h"
 
 #include <QLabel>

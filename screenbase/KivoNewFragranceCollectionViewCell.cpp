@@ -1,4 +1,4 @@
-#include "presentation/KivoNewFragranceCollectionViewCell.h"
+#include "screenbase/KivoNewFragranceCollectionViewCell.h"
 
 #include "platform/core/Bundle.h"
 #include "platform/ui/Image.h"

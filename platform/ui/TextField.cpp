@@ -1,0 +1,102 @@
+#include "platform/ui/TextField.h"
+
+#include "platform/ui/Keyboard.h"
+
+#include <QFocusEvent>
+
+namespace kivo {
+
+TextField::TextField(QWidget* parent) : QLineEdit(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    // Names are not words: nothing completes or corrects them.
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    connect(this, &QLineEdit::textEdited, this, &TextField::textDidChange);
+}
+
+TextField::~TextField()
+{
+    if (Keyboard* keyboard = Keyboard::existingFor(this)) {
+        keyboard->detach(this);
+    }
+}
+
+void TextField::setKeyboardType(KeyboardType type)
+{
+    keyboardType_ = type;
+    if (isFirstResponder()) {
+        Keyboard::forView(this)->attach(this);
+    }
+}
+
+void TextField::becomeFirstResponder()
+{
+    setFocus(Qt::OtherFocusReason);
+    if (isVisible()) {
+        keyboardPending_ = false;
+        Keyboard::forView(this)->attach(this);
+    } else {
+        keyboardPending_ = true;
+    }
+}
+
+void TextField::resignFirstResponder()
+{
+    keyboardPending_ = false;
+    if (Keyboard* keyboard = Keyboard::existingFor(this)) {
+        keyboard->detach(this);
+    }
+    clearFocus();
+}
+
+bool TextField::isFirstResponder() const
+{
+    const Keyboard* keyboard = Keyboard::existingFor(this);
+    return keyboard != nullptr && keyboard->client() == this;
+}
+
+void TextField::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    Keyboard::forView(this)->attach(this);
+}
+
+void TextField::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    // The kiosk's window losing its activation, or a menu opening, leaves
+    // the keyboard where it is; focus going elsewhere puts it away.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) {
+        if (Keyboard* keyboard = Keyboard::existingFor(this)) {
+            keyboard->detach(this);
+        }
+    }
+}
+
+void TextField::hideEvent(QHideEvent* event)
+{
+    QLineEdit::hideEvent(event);
+    if (Keyboard* keyboard = Keyboard::existingFor(this)) {
+        keyboard->detach(this);
+    }
+}
+
+void TextField::showEvent(QShowEvent* event)
+{
+    QLineEdit::showEvent(event);
+    if (keyboardPending_) {
+        keyboardPending_ = false;
+        Keyboard::forView(this)->attach(this);
+    }
+}
+
+void TextField::mousePressEvent(QMouseEvent* event)
+{
+    QLineEdit::mousePressEvent(event);
+    // A tap on a focused field whose keyboard was hidden brings it back.
+    if (!isFirstResponder()) {
+        becomeFirstResponder();
+    }
+}
+
+}  // namespace kivo

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace kivo {
+
+class Storyboard;
+
+// Registers the fragrance presentation's screens with the storyboard, the
+// segues that lead to them from any screen, and their tour stops:
+// "fragrance_detail_view" (the details page, reached by
+// "fragance_details_segue").
+void registerPresentationScreens(Storyboard* storyboard);
+
+}  // namespace kivo

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "store/Records.h"
+
+#include <QList>
+#include <QString>
+
+namespace kivo {
+
+// Typed hand-offs between screens. Screens of different folders never
+// include each other; a destination implements the receivers for what it
+// takes, and the source's prepareForSegue hands its data over through them:
+//
+//     if (auto* details = segue.destination<FragranceReceiver>()) {
+//         details->setFragrance(selectedFragrance_);
+//     }
+//
+// A source that opens a screen of another kind simply finds no receiver, so
+// a destination is only ever filled by data meant for it.
+
+// The three modes of the search screen, as the home screen chooses them.
+enum class SearchMode { Fragrance = 0, Brand = 1, Scent = 2 };
+
+// A screen about one fragrance (details, pyramid, not stocked).
+class FragranceReceiver {
+public:
+    virtual ~FragranceReceiver() = default;
+    virtual void setFragrance(FragrancePtr fragrance) = 0;
+};
+
+// A screen that shows a list of fragrances chosen by its opener.
+class FragranceListReceiver {
+public:
+    virtual ~FragranceListReceiver() = default;
+    virtual void setFragrances(const QList<FragrancePtr>& fragrances) = 0;
+    // The screen's title; not displayed, since the bar shows the logo.
+    virtual void setResultsTitle(const QString& title) = 0;
+};
+
+// The header above a results list: a picture with a caption, or the name of
+// an ingredient. A null picture name and a null note mean no header.
+class ResultsHeaderReceiver {
+public:
+    virtual ~ResultsHeaderReceiver() = default;
+    virtual void setHeaderImage(const QString& imageName) = 0;
+    virtual void setHeaderTitle(const QString& title) = 0;
+    virtual void setNote(NoteConsolidatedPtr note) = 0;
+};
+
+// The search screen, told which of its modes to show.
+class SearchModeReceiver {
+public:
+    virtual ~SearchModeReceiver() = default;
+    virtual void setSearchMode(SearchMode mode) = 0;
+};
+
+// A screen about one style (the style's fragrances).
+class StyleReceiver {
+public:
+    virtual ~StyleReceiver() = default;
+    virtual void setStyle(FragranceStylePtr style) = 0;
+};
+
+}  // namespace kivo

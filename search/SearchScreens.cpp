@@ -1,0 +1,13 @@
+#include "search/SearchScreens.h"
+
+#include "platform/ui/Storyboard.h"
+
+namespace kivo {
+
+void registerSearchScreens(Storyboard* storyboard)
+{
+    storyboard->registerSegue(QStringLiteral("show_results_segue"), QStringLiteral("results_view"));
+    storyboard->registerSegue(QStringLiteral("show_fragrances_segue"), QStringLiteral("results_view"));
+}
+
+}  // namespace kivo

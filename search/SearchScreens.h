@@ -1,0 +1,13 @@
+#pragma once
+
+namespace kivo {
+
+class Storyboard;
+
+// Registers the search subsystem's screens with the storyboard, the segues
+// that lead to them from any screen, and their tour stops: "results_view"
+// (the results grid, reached by "show_results_segue" and
+// "show_fragrances_segue").
+void registerSearchScreens(Storyboard* storyboard);
+
+}  // namespace kivo
