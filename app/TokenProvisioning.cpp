@@ -1,5 +1,6 @@
 #include "app/TokenProvisioning.h"
 
+#include "platform/core/MatomoAnalyticsTracker.h"
 #include "platform/core/UserDefaults.h"
 #include "store/DeviceManager.h"
 
@@ -51,28 +52,29 @@ QString TokenProvisioning::readToken(std::FILE* input)
     return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())).trimmed();
 }
 
-bool TokenProvisioning::storeToken(const QString& token, QString& error)
+bool TokenProvisioning::storeToken(const QString& token, QString& error, Token which)
 {
+    const QString key = which == Token::Analytics ? MatomoAnalyticsTracker::kTokenKey : DeviceManager::kTokenKey;
     if (token.isEmpty()) {
         error = QStringLiteral("no token on standard input; nothing stored");
         return false;
     }
     UserDefaults& defaults = UserDefaults::standard();
-    defaults.setObject(DeviceManager::kTokenKey, token);
-    if (!defaults.synchronize() || DeviceManager::getToken() != token) {
+    defaults.setObject(key, token);
+    if (!defaults.synchronize() || defaults.stringForKey(key) != token) {
         error = QStringLiteral("the token could not be written to the settings file");
         return false;
     }
     return true;
 }
 
-int TokenProvisioning::run(std::FILE* input)
+int TokenProvisioning::run(std::FILE* input, Token which)
 {
     QString token;
     {
         EchoOff echoOff(fileno(input));
         if (echoOff.active()) {
-            std::fputs("Catalogue-service token: ", stderr);
+            std::fputs(which == Token::Analytics ? "Analytics token: " : "Catalogue-service token: ", stderr);
             std::fflush(stderr);
         }
         token = readToken(input);
@@ -81,7 +83,7 @@ int TokenProvisioning::run(std::FILE* input)
         }
     }
     QString error;
-    if (!storeToken(token, error)) {
+    if (!storeToken(token, error, which)) {
         std::fprintf(stderr, "kivo: %s\n", qUtf8Printable(error));
         return 1;
     }

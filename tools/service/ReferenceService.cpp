@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrlQuery>
 
 #include <chrono>
 #include <cmath>
@@ -275,6 +276,43 @@ void answerText(ServiceResponse& res, int status, const std::string& text)
     res.body = text + "\n";
 }
 
+// A stand-in for a Matomo server's bulk tracking endpoint, so that a demo
+// shows the kiosk's analytics hits arriving: each hit of the request becomes
+// one line on standard error, and the answer is Matomo's. A hit without a
+// site or without rec=1 counts as invalid, as Matomo counts it.
+void answerAnalytics(const ServiceRequest& req, ServiceResponse& res)
+{
+    const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
+    if (!body.value(QStringLiteral("requests")).isArray()) {
+        answerText(res, 400, "a bulk tracking request is a JSON object with a \"requests\" array");
+        return;
+    }
+    int tracked = 0;
+    int invalid = 0;
+    for (const QJsonValue& value : body.value(QStringLiteral("requests")).toArray()) {
+        const QString text = value.toString();
+        const QUrlQuery hit(text.mid(text.startsWith(QLatin1Char('?')) ? 1 : 0));
+        auto field = [&hit](const char* name) {
+            return hit.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
+        };
+        if (field("idsite").isEmpty() || field("rec") != QLatin1String("1")) {
+            ++invalid;
+            continue;
+        }
+        ++tracked;
+        const QString what = hit.hasQueryItem(QStringLiteral("e_c"))
+                                 ? QStringLiteral("event %1 / %2 / %3").arg(field("e_c"), field("e_a"), field("e_n"))
+                                 : QStringLiteral("screen view \"%1\"").arg(field("action_name"));
+        std::fprintf(stderr, "analytics hit: %s (site %s, visitor %s)\n", qUtf8Printable(what),
+                     qUtf8Printable(field("idsite")), qUtf8Printable(field("_id")));
+    }
+    QJsonObject answer{{QStringLiteral("status"), QStringLiteral("success")},
+                       {QStringLiteral("tracked"), tracked},
+                       {QStringLiteral("invalid"), invalid}};
+    res.contentType = "application/json";
+    res.body = QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString();
+}
+
 bool isInterface(const std::string& path)
 {
     return path.rfind("/api/", 0) == 0;
@@ -354,7 +392,8 @@ std::optional<ServiceResponse> ReferenceService::admit(const ServiceRequest& hea
 {
     ServiceResponse answer;
     const bool upload = head.path == "/api/DeviceServices/UploadLogFeed";
-    const bool known = upload || head.path == "/api/DeviceServices/CatalogueInfo" ||
+    const bool analytics = head.path == "/matomo.php";
+    const bool known = upload || analytics || head.path == "/api/DeviceServices/CatalogueInfo" ||
                        head.path == "/api/DeviceServices/DownloadSqlite" || head.path.rfind("/md/", 0) == 0 ||
                        head.path.rfind("/lg/", 0) == 0;
     if (!known) {
@@ -365,7 +404,7 @@ std::optional<ServiceResponse> ReferenceService::admit(const ServiceRequest& hea
         answerText(answer, 401, "a valid Token header is required");
         return answer;
     }
-    if (upload ? head.method != "POST" : (head.method != "GET" && head.method != "HEAD")) {
+    if ((upload || analytics) ? head.method != "POST" : (head.method != "GET" && head.method != "HEAD")) {
         answerText(answer, 405, "method not allowed here");
         return answer;
     }
@@ -476,6 +515,11 @@ void ReferenceService::handle(const ServiceRequest& req, ServiceResponse& res)
             answerText(res, 500, "the records could not be kept");
             return;
         }
+    }
+
+    if (req.path == "/matomo.php") {
+        answerAnalytics(req, res);
+        return;
     }
 
     // Pictures: /md/<name> and /lg/<name>.

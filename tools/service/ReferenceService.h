@@ -60,6 +60,7 @@ QString usage();
 //   GET  /api/DeviceServices/DownloadSqlite  the catalogue file
 //   POST /api/DeviceServices/UploadLogFeed   a JSON array of log records, kept in the store
 //   GET  /md/<name>, /lg/<name>              pictures, from a folder or rendered
+//   POST /matomo.php                         analytics hits in Matomo's bulk form, each logged
 // The interface checks "Token" against the accepted tokens and answers 401
 // otherwise, before any body is read; pictures are public, as the kiosk
 // fetches them without headers. The store keeps a fingerprint of the sending
