@@ -60,8 +60,8 @@ bool TokenProvisioning::storeToken(const QString& token, QString& error, Token w
         return false;
     }
     UserDefaults& defaults = UserDefaults::standard();
-    defaults.setObject(key, token);
-    if (!defaults.synchronize() || defaults.stringForKey(key) != token) {
+    // One write: a failure is logged once by the settings and reported here.
+    if (!defaults.setObject(key, token) || defaults.stringForKey(key) != token) {
         error = QStringLiteral("the token could not be written to the settings file");
         return false;
     }

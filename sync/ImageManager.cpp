@@ -1,5 +1,6 @@
 #include "sync/ImageManager.h"
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Configuration.h"
 #include "platform/core/Documents.h"
@@ -18,7 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
+#include <QImageReader>
 #include <QSet>
 #include <QUrl>
 
@@ -175,13 +176,28 @@ QString ImageManager::downloadedPath(const QString& fileName) const
     return QDir(cacheDirectory_).filePath(fileName);
 }
 
+bool ImageManager::isUsablePicture(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() == 0) {
+        return false;
+    }
+    // The header names a known format and a size; the pixels are not decoded,
+    // so the pass over a whole catalogue stays cheap.
+    QImageReader reader(path);
+    return reader.canRead() && reader.size().isValid();
+}
+
 bool ImageManager::available(const QString& fileName) const
 {
     if (!isSafeFileName(fileName)) {
         return false;
     }
+    if (!builtInPath(fileName).isNull()) {
+        return true;
+    }
     const QString downloaded = downloadedPath(fileName);
-    return (!downloaded.isNull() && QFileInfo(downloaded).isFile()) || !builtInPath(fileName).isNull();
+    return !downloaded.isNull() && isUsablePicture(downloaded);
 }
 
 bool ImageManager::fragranceMediumImageAvailable(const Fragrance& fragrance) const
@@ -354,10 +370,8 @@ void ImageManager::finished(const QString& fileName, const HttpResponse& respons
         return;
     }
     const QString path = downloadedPath(fileName);
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!(file.open(QIODevice::WriteOnly) && file.write(response.body) == response.body.size() && file.commit())) {
-        failed(fileName, file.errorString());
+    if (const QString reason = AtomicFile::write(path, response.body, FileAccess::Shared); !reason.isNull()) {
+        failed(fileName, reason);
         return;
     }
     qCDebug(lcSync, "%s downloaded", qUtf8Printable(fileName));

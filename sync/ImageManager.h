@@ -92,6 +92,10 @@ public:
     static QString percentEncoded(const QString& fileName);
     // True for a bare file name that stays inside its folder.
     static bool isSafeFileName(const QString& fileName);
+    // True for a downloaded picture that can be shown: a non-empty file whose
+    // header reads as a picture. An empty or undecodable file counts as
+    // missing, so the next pass fetches it again.
+    static bool isUsablePicture(const QString& path);
     // True for a name that the kiosk uses for a file of its own in the
     // documents folder, or that such a file's temporary or journal file has.
     static bool isKioskFileName(const QString& fileName);

@@ -29,6 +29,11 @@ struct Transfer {
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    // The body's destination when the request names a file.
+    std::unique_ptr<AtomicFileWriter> bodyFile;
+    qint64 bodyBytes = 0;
+    // Why the body callback ended the transfer; null when it did not.
+    QString bodyRefusal;
     // The address of the current hop, kept alive for the transport library.
     QByteArray currentUrl;
     // The status line of the answer whose headers are arriving.
@@ -62,12 +67,33 @@ struct Transfer {
     }
 };
 
+QString tooLargeText(qint64 limit)
+{
+    return QStringLiteral("the answer is larger than the limit of %1 bytes").arg(limit);
+}
+
 size_t writeBody(char* data, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<Transfer*>(user);
-    if (!transfer->followsCurrentAnswer()) {
-        transfer->response.body.append(data, static_cast<qsizetype>(size * count));
+    // The body of a redirect that is followed is not part of the result.
+    if (transfer->followsCurrentAnswer()) {
+        return size * count;
     }
+    const qint64 length = static_cast<qint64>(size * count);
+    transfer->bodyBytes += length;
+    // Returning less than was handed over ends the transfer.
+    if (transfer->request.maxBodyBytes && transfer->bodyBytes > *transfer->request.maxBodyBytes) {
+        transfer->bodyRefusal = tooLargeText(*transfer->request.maxBodyBytes);
+        return 0;
+    }
+    if (transfer->bodyFile) {
+        if (!transfer->bodyFile->write(data, length)) {
+            transfer->bodyRefusal = transfer->bodyFile->errorString();
+            return 0;
+        }
+        return size * count;
+    }
+    transfer->response.body.append(data, static_cast<qsizetype>(length));
     return size * count;
 }
 
@@ -202,6 +228,16 @@ struct HttpClient::Worker {
         const auto whole = t.request.transferTimeout.value_or(defaults.transferTimeout);
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect.count()));
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(whole.count()));
+        if (t.request.maxBodyBytes) {
+            // Refuses at once an answer whose announced length is too long.
+            curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(*t.request.maxBodyBytes));
+        }
+        if (!t.request.bodyFile.isEmpty()) {
+            t.bodyFile = std::make_unique<AtomicFileWriter>(t.request.bodyFile, t.request.bodyFileAccess);
+            if (!t.bodyFile->open()) {
+                return failure(-1, t.bodyFile->errorString());
+            }
+        }
         // The stall check (see endStalled) watches the byte count.
         t.stallTimeout = stall;
         t.lastProgress = std::chrono::steady_clock::now();
@@ -308,6 +344,9 @@ struct HttpClient::Worker {
 
     void finish(std::unique_ptr<Transfer> t)
     {
+        // A body file that was not published is removed here, before the
+        // completion looks at the folder.
+        t->bodyFile.reset();
         if (t->completion) {
             try {
                 t->completion(t->response);
@@ -365,7 +404,11 @@ struct HttpClient::Worker {
                 Transfer& t = *found->second;
                 if (result != CURLE_OK) {
                     QString description = QString::fromUtf8(curl_easy_strerror(result));
-                    if (t.errorBuffer[0] != '\0') {
+                    if (!t.bodyRefusal.isNull()) {
+                        description = t.bodyRefusal;
+                    } else if (result == CURLE_FILESIZE_EXCEEDED && t.request.maxBodyBytes) {
+                        description = tooLargeText(*t.request.maxBodyBytes);
+                    } else if (t.errorBuffer[0] != '\0') {
                         description += QStringLiteral(": ") + QString::fromUtf8(t.errorBuffer).trimmed();
                     }
                     t.response.error = HttpError{static_cast<int>(result), description};
@@ -379,6 +422,8 @@ struct HttpClient::Worker {
                             continue;
                         }
                         t.response = failure(CURLE_FAILED_INIT, QStringLiteral("the redirect could not be followed"));
+                    } else if (!t.response.error && t.bodyFile && !t.bodyFile->commit()) {
+                        t.response.error = HttpError{-1, t.bodyFile->errorString()};
                     }
                 }
                 std::unique_ptr<Transfer> done = std::move(found->second);

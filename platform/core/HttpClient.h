@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/AtomicFile.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -40,6 +42,16 @@ struct HttpRequest {
     std::optional<std::chrono::milliseconds> connectTimeout;
     std::optional<std::chrono::milliseconds> stallTimeout;
     std::optional<std::chrono::milliseconds> transferTimeout;
+    // When set, the answer's body streams into this file instead of
+    // HttpResponse::body, never whole into memory. The file is published
+    // through an AtomicFileWriter only when the transfer completed and every
+    // write succeeded; otherwise the completion gets an error and the file
+    // stays as it was.
+    QString bodyFile;
+    FileAccess bodyFileAccess = FileAccess::Shared;
+    // When set, an answer with a longer body (announced or received) ends the
+    // transfer with an error and nothing of it is kept.
+    std::optional<qint64> maxBodyBytes;
 };
 
 struct HttpResponse {
@@ -48,7 +60,7 @@ struct HttpResponse {
     std::optional<HttpError> error;
     int status = 0;
     QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray body;
+    QByteArray body;  // empty when the request named a bodyFile
 
     // A 2xx answer that arrived whole.
     bool isSuccess() const { return !error && status >= 200 && status < 300; }

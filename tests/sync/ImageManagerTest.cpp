@@ -228,6 +228,54 @@ TEST_F(ImageManagerTest, APictureQueuedOrBeingFetchedByAnyStoreIsNotAskedForAgai
     EXPECT_TRUE(log.contains(QStringLiteral("pictures: 2 fetched, none failed")));
 }
 
+TEST_F(ImageManagerTest, EmptyOrUndecodablePicturesCountAsMissingAndAreFetchedAgain)
+{
+    const QByteArray picture = pictureBytes();
+    const QByteArray png = pictureBytes("PNG", 8);
+    PictureServer server({{"empty.jpg", picture}, {"junk.jpg", picture}, {"good.jpg", picture}});
+    configure(QString(), server.imageLocation());
+    // What a full disk left before: a zero-byte file; and a file that is no picture.
+    writeFile(documentsFile(QStringLiteral("empty.jpg")), QByteArray());
+    writeFile(documentsFile(QStringLiteral("junk.jpg")), QByteArray("<html>not a picture</html>"));
+    writeFile(documentsFile(QStringLiteral("good.jpg")), png);
+
+    auto images = ImageManager::create();
+    for (const char* name : {"empty.jpg", "junk.jpg"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(ImageManager::isUsablePicture(documentsFile(QString::fromLatin1(name))));
+        EXPECT_FALSE(images->fragranceLargeImageAvailable(fragranceWith({}, QString::fromLatin1(name))));
+        EXPECT_TRUE(images->largeImageforFragrance(fragranceWith({}, QString::fromLatin1(name))).isNull());
+    }
+    EXPECT_TRUE(images->fragranceLargeImageAvailable(fragranceWith({}, QStringLiteral("good.jpg"))));
+
+    images->downloadLargeImageForFragrance(fragranceWith({}, QStringLiteral("empty.jpg")));
+    images->downloadLargeImageForFragrance(fragranceWith({}, QStringLiteral("junk.jpg")));
+    waitForChain(images);
+    EXPECT_EQ(readFile(documentsFile(QStringLiteral("empty.jpg"))), picture);
+    EXPECT_EQ(readFile(documentsFile(QStringLiteral("junk.jpg"))), picture);
+    EXPECT_TRUE(images->fragranceLargeImageAvailable(fragranceWith({}, QStringLiteral("empty.jpg"))));
+}
+
+TEST_F(ImageManagerTest, APictureThatCannotBeWrittenLeavesNoFileAndIsLogged)
+{
+    const QByteArray picture = pictureBytes("PNG", 400);
+    ASSERT_GT(picture.size(), 64);
+    PictureServer server({{"big.jpg", picture}});
+    configure(QString(), server.imageLocation());
+    LogCapture log;
+    auto images = ImageManager::create();
+    {
+        FileSizeLimit limit(64);
+        images->downloadLargeImageForFragrance(fragranceWith({}, QStringLiteral("big.jpg")));
+        waitForChain(images);
+    }
+    EXPECT_TRUE(log.contains(QStringLiteral("could not write big.jpg (write)")));
+    EXPECT_FALSE(log.contains(QStringLiteral("big.jpg downloaded")));
+    EXPECT_FALSE(QFile::exists(documentsFile(QStringLiteral("big.jpg"))));
+    EXPECT_EQ(QDir(documentsPath()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files), QStringList());
+    EXPECT_FALSE(images->fragranceLargeImageAvailable(fragranceWith({}, QStringLiteral("big.jpg"))));
+}
+
 TEST_F(ImageManagerTest, APictureAskedForTwiceIsFetchedOnceAndTheLaterSizeWins)
 {
     const QByteArray picture = pictureBytes();
