@@ -1,9 +1,9 @@
 #include "platform/core/AnalyticsQueue.h"
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Logging.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -109,14 +109,19 @@ bool AnalyticsQueue::append(const QByteArray& payload)
     }
     const qint64 sequence = nextSequence_;
     const QByteArray line = QByteArray::number(sequence) + ' ' + payload + '\n';
+    struct stat before {};
+    const bool sized = ::fstat(fileno(file_), &before) == 0;
     if (std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), file_) !=
             static_cast<std::size_t>(line.size()) ||
         !flushToDisk(file_)) {
         qCWarning(lcPlatform, "analytics queue: could not write a hit to %s", qUtf8Printable(path_));
-        // The line may be half there: start the file afresh from what is known.
+        // The line may be half there (a full disk): cut it off, so that the
+        // next hit starts a line of its own.
         std::fclose(file_);
         file_ = nullptr;
-        compactLocked();
+        if (sized) {
+            ::truncate(QFile::encodeName(path_).constData(), before.st_size);
+        }
         return false;
     }
     ++nextSequence_;
@@ -172,12 +177,11 @@ qint64 AnalyticsQueue::dropped() const
 
 bool AnalyticsQueue::writeAcknowledged(qint64 sequence)
 {
-    QSaveFile sent(path_ + QStringLiteral(".sent"));
-    if (!sent.open(QIODevice::WriteOnly) || sent.write(QByteArray::number(sequence) + '\n') < 0 || !sent.commit()) {
-        qCWarning(lcPlatform, "analytics queue: could not record the sent hits in %s.sent", qUtf8Printable(path_));
+    const QString failure = AtomicFile::write(path_ + QStringLiteral(".sent"), QByteArray::number(sequence) + '\n');
+    if (!failure.isNull()) {
+        qCWarning(lcPlatform, "analytics queue: could not record the sent hits: %s", qUtf8Printable(failure));
         return false;
     }
-    QFile::setPermissions(path_ + QStringLiteral(".sent"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     acknowledged_ = sequence;
     return true;
 }
@@ -190,16 +194,16 @@ void AnalyticsQueue::compactLocked()
         std::fclose(file_);
         file_ = nullptr;
     }
-    QSaveFile rewritten(path_);
-    if (!rewritten.open(QIODevice::WriteOnly)) {
-        return;
+    AtomicFileWriter rewritten(path_);
+    bool ok = rewritten.open();
+    for (qsizetype i = 0; ok && i < waiting_.size(); ++i) {
+        ok = rewritten.write(QByteArray::number(waiting_[i].sequence) + ' ' + waiting_[i].payload + '\n');
     }
-    for (const Hit& hit : std::as_const(waiting_)) {
-        rewritten.write(QByteArray::number(hit.sequence) + ' ' + hit.payload + '\n');
-    }
-    if (rewritten.commit()) {
-        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (ok && rewritten.commit()) {
         linesOnDisk_ = waiting_.size();
+    } else {
+        // The old file stays: longer, but right, since .sent says what was sent.
+        qCWarning(lcPlatform, "analytics queue: could not compact: %s", qUtf8Printable(rewritten.errorString()));
     }
 }
 

@@ -314,6 +314,28 @@ TEST_F(AnalyticsTest, TheQueueSurvivesATornLineAndKeepsItsBound)
     EXPECT_EQ(boundedAgain.size(), 46);
 }
 
+TEST_F(AnalyticsTest, AHitThatCannotBeWrittenIsReportedAndLeavesNoHalfLine)
+{
+    AnalyticsQueue queue(queuePath(), 1000);
+    const QByteArray big = "?action_name=" + QByteArray(3000, 'x');
+    ASSERT_TRUE(queue.append("?hit=1"));
+    {
+        // The file may not grow past 4 KB, as on a full disk: the second
+        // large hit fails part-way through its line.
+        FileSizeLimit limit(4096);
+        EXPECT_TRUE(queue.append(big));
+        EXPECT_FALSE(queue.append(big));
+    }
+    EXPECT_EQ(queue.size(), 2);
+    ASSERT_TRUE(queue.append("?hit=3"));
+    AnalyticsQueue reopened(queuePath(), 1000);
+    const QList<AnalyticsQueue::Hit> waiting = reopened.oldest(10);
+    ASSERT_EQ(waiting.size(), 3);
+    EXPECT_EQ(waiting[0].payload, "?hit=1");
+    EXPECT_EQ(waiting[1].payload, big);
+    EXPECT_EQ(waiting[2].payload, "?hit=3");
+}
+
 TEST_F(AnalyticsTest, TheConfigurationChoosesTheBackend)
 {
     auto make = [&](const QVariantMap& configuration) {
