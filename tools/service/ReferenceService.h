@@ -68,6 +68,10 @@ QString usage();
 //
 // Ownership: owns its HTTP server and store; stop() may be called from any
 // thread and makes listen() return.
+//
+// Threads: listen() serves on its caller's thread until stop(), which any
+// thread may call; requests are read on the server's own thread and answered
+// on its pool of workers.
 class ReferenceService {
 public:
     explicit ReferenceService(ServiceOptions options);
