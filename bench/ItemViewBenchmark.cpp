@@ -3,6 +3,7 @@
 // (the ratio is printed at the end). BM_TableReload is the one layout pass
 // over every row.
 #include "bench/BenchTable.h"
+#include "bench/WidgetBenchMain.h"
 #include "platform/ui/TableView.h"
 
 #include <QApplication>
@@ -33,8 +34,6 @@ public:
     }
     int count;
 };
-
-std::map<long, double> gScrollNanoseconds;
 
 void BM_TableScroll(benchmark::State& state)
 {
@@ -74,38 +73,16 @@ void BM_TableReload(benchmark::State& state)
 }
 BENCHMARK(BM_TableReload)->Arg(200)->Arg(20000);
 
-// Keeps the per-step times of the scroll runs, to print their ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const std::string name = run.benchmark_name();
-            if (name.rfind("BM_TableScroll/", 0) == 0 && run.iterations > 0) {
-                gScrollNanoseconds[std::stol(name.substr(15))] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (gScrollNanoseconds.count(200) && gScrollNanoseconds.count(20000)) {
-        std::printf("scroll step, 20000 rows against 200 rows: %.2f x\n",
-                    gScrollNanoseconds[20000] / gScrollNanoseconds[200]);
-        kivo::bench::addRow("table scroll step, 20,000 rows vs 200 rows", gScrollNanoseconds[20000] / gScrollNanoseconds[200],
-                            2.0);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return kivo::bench::runWidgetBenchmarks(argc, argv, {}, [](const kivo::bench::RunTimes& times) {
+        const auto small = times.find("BM_TableScroll/200");
+        const auto large = times.find("BM_TableScroll/20000");
+        if (small != times.end() && large != times.end()) {
+            std::printf("scroll step, 20000 rows against 200 rows: %.2f x\n", large->second / small->second);
+            kivo::bench::addRow("table scroll step, 20,000 rows vs 200 rows", large->second / small->second, 2.0);
+        }
+    });
 }
