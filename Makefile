@@ -1,5 +1,5 @@
 # Entry points for people and CI. Each target installs what is missing first.
-.PHONY: deps build run test test-tsan test-debug bench tour clean
+.PHONY: deps build run test test-tsan test-debug bench soak tour clean
 
 JOBS ?= $(shell nproc)
 
@@ -32,6 +32,11 @@ test-debug: deps
 bench: build
 	@./build/default/bin/kivo_bench
 	@./build/default/bin/kivo_ui_bench
+
+# The kiosk driven for ten minutes (SOAK_MINUTES), its memory reported.
+SOAK_MINUTES ?= 10
+soak: build
+	@./build/default/bin/kivo_soak --minutes $(SOAK_MINUTES)
 
 tour: build
 	@./build/default/bin/kivo --tour build/tour

@@ -7,6 +7,7 @@
 #include "app/RemoteDriver.h"
 #include "app/TokenProvisioning.h"
 #include "app/Tour.h"
+#include "platform/core/MemoryPolicy.h"
 #include "platform/ui/NavigationController.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ bool hasDisplay()
 
 int main(int argc, char** argv)
 {
+    MemoryPolicy::applyForLongRun();
     QCoreApplication::setApplicationName(QStringLiteral("kivo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KIVO_VERSION));
 
