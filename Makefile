@@ -1,5 +1,5 @@
 # Entry points for people and CI. Each target installs what is missing first.
-.PHONY: deps build run test test-tsan test-debug bench soak tour clean
+.PHONY: deps build run test test-tsan test-debug bench soak tour package clean
 
 JOBS ?= $(shell nproc)
 
@@ -37,6 +37,10 @@ bench: build
 SOAK_MINUTES ?= 10
 soak: build
 	@./build/default/bin/kivo_soak --minutes $(SOAK_MINUTES)
+
+# The Debian package, in build/package.
+package: build
+	@cpack --config build/default/CPackConfig.cmake -B build/package
 
 tour: build
 	@./build/default/bin/kivo --tour build/tour

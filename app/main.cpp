@@ -8,13 +8,17 @@
 #include "app/TokenProvisioning.h"
 #include "app/Tour.h"
 #include "platform/core/MemoryPolicy.h"
+#include "platform/core/ServiceManager.h"
 #include "platform/ui/NavigationController.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 using namespace kivo;
 
@@ -33,6 +37,8 @@ int main(int argc, char** argv)
     MemoryPolicy::applyForLongRun();
     QCoreApplication::setApplicationName(QStringLiteral("kivo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KIVO_VERSION));
+    // Under the service manager, log lines go to the journal with their level.
+    ServiceManager::installJournalLogging();
 
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
@@ -101,11 +107,22 @@ int main(int argc, char** argv)
     }
 
     kiosk.launch(true);
+    // Ready once the event loop runs with the first screen shown; from then on
+    // the event loop itself pings the watchdog, so a hung screen stops the
+    // pings and gets the kiosk restarted.
+    QTimer::singleShot(0, &kiosk, [&kiosk] {
+        ServiceManager::notifyReady(QStringLiteral("showing the intro screen"));
+        if (const auto interval = ServiceManager::watchdogInterval(getpid())) {
+            new WatchdogPinger(*interval, &kiosk);
+        }
+    });
     if (options.mode == KioskOptions::Mode::Drive) {
         auto* driver = new RemoteDriver(kiosk.navigationController(), kiosk.delegate(), {}, &kiosk);
         QObject::connect(driver, &RemoteDriver::quitRequested, &app, [] { QCoreApplication::exit(0); },
                          Qt::QueuedConnection);
         driver->startReadingStandardInput();
     }
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    ServiceManager::notifyStopping();
+    return status;
 }
