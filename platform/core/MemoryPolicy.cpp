@@ -1,5 +1,8 @@
 #include "platform/core/MemoryPolicy.h"
 
+// Any C library header defines __GLIBC__ where the GNU C library is used.
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
