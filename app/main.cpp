@@ -1,10 +1,11 @@
 // The kiosk program: the window, and its staff and test modes (--set-token,
-// --open-url, --tour, --drive).
+// --set-smtp-password, --open-url, --tour, --drive).
 #include "app/KioskApplication.h"
 #include "app/KioskOptions.h"
 #include "app/KivoAppDelegate.h"
 #include "app/LinkChannel.h"
 #include "app/RemoteDriver.h"
+#include "app/SmtpPasswordProvisioning.h"
 #include "app/TokenProvisioning.h"
 #include "app/Tour.h"
 #include "platform/core/MemoryPolicy.h"
@@ -66,6 +67,10 @@ int main(int argc, char** argv)
     if (options.mode == KioskOptions::Mode::SetToken) {
         QCoreApplication app(argc, argv);
         return TokenProvisioning::run(stdin);
+    }
+    if (options.mode == KioskOptions::Mode::SetSmtpPassword) {
+        QCoreApplication app(argc, argv);
+        return SmtpPasswordProvisioning::run(stdin);
     }
     if (options.mode == KioskOptions::Mode::Run && !options.openUrl.isEmpty()) {
         QCoreApplication app(argc, argv);
