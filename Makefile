@@ -32,6 +32,7 @@ test-debug: deps
 bench: build
 	@./build/default/bin/kivo_bench
 	@./build/default/bin/kivo_ui_bench
+	@./build/default/bin/kivo_pages_bench
 
 # The kiosk driven for ten minutes (SOAK_MINUTES), its memory reported.
 SOAK_MINUTES ?= 10
