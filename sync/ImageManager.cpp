@@ -9,6 +9,7 @@
 #include "platform/core/Logging.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/AnalyticsTracker.h"
+#include "platform/core/MatomoAnalyticsTracker.h"
 #include "platform/core/UserDefaults.h"
 #include "store/DatabaseHelper.h"
 #include "store/DeviceManager.h"
@@ -123,7 +124,8 @@ bool ImageManager::isKioskFileName(const QString& fileName)
     // temporary file of an atomic write).
     static const QString owned[] = {QFileInfo(DatabaseHelper::databasePath()).fileName(),
                                     CatalogueUpdate::kDownloadFileName, UserDefaults::kFileName,
-                                    JsonLinesAnalyticsTracker::defaultFileName()};
+                                    JsonLinesAnalyticsTracker::defaultFileName(),
+                                    MatomoAnalyticsTracker::defaultQueueFileName()};
     for (const QString& name : owned) {
         if (fileName.startsWith(name)) {
             return true;
