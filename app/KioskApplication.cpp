@@ -28,6 +28,10 @@
 
 namespace kivo {
 
+namespace {
+constexpr int kPassesHeldMs = 500;
+}  // namespace
+
 KioskApplication::KioskApplication(const KioskOptions& options, QObject* parent)
     : QObject(parent), options_(options), http_(std::make_unique<HttpClient>()), previousHttp_(&HttpClient::shared())
 {
@@ -47,6 +51,7 @@ void KioskApplication::shutdown()
     }
     {
         ImageManager::PassStop stop;
+        ImageManager::releaseMissingImagePasses();
         if (delegate_ && !delegate_->waitForImagePass(10000)) {
             qCWarning(lcApp, "the pass over missing pictures did not stop in time");
         }
@@ -92,6 +97,9 @@ void KioskApplication::launch(bool showWindow)
         return QPixmap::fromImage(ImageManager::sharedInstance()->largeImageforFragrance(fragrance));
     });
 
+    // The passes over missing pictures start with the launch but wait until
+    // the first screen is up (see below).
+    ImageManager::holdMissingImagePasses();
     delegate_ = std::make_unique<KivoAppDelegate>(defaultLaunchHooks());
     delegate_->didFinishLaunching();
 
@@ -129,6 +137,9 @@ void KioskApplication::launch(bool showWindow)
     }
 
     delegate_->watchApplicationState(window);
+    // Half a second after the event loop has drawn the first screen, the
+    // passes may walk the catalogue and fetch pictures.
+    QTimer::singleShot(kPassesHeldMs, this, [] { ImageManager::releaseMissingImagePasses(); });
 
     linkServer_ = std::make_unique<LinkServer>([this](const QString& link) {
         delegate_->handleOpenURL(QUrl(link));

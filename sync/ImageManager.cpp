@@ -61,10 +61,21 @@ PictureRegistry& registry()
 // Stops the passes while positive; see ImageManager::PassStop.
 std::atomic<int> gPassStops{0};
 
-// The passes started by the installation hook, still running.
+// The passes started by the installation hook, still running, and whether
+// passes wait at their start (holdMissingImagePasses).
 std::mutex gPassMutex;
 std::condition_variable gPassEnded;
 int gRunningPasses = 0;
+bool gPassesHeld = false;
+std::condition_variable gPassesReleased;
+
+// Waits while the passes are held; false when a stop came meanwhile.
+bool waitUntilPassesReleased()
+{
+    std::unique_lock lock(gPassMutex);
+    gPassesReleased.wait_for(lock, std::chrono::seconds(10), [] { return !gPassesHeld || gPassStops.load() > 0; });
+    return gPassStops.load() == 0;
+}
 }  // namespace
 
 ImageManager::ImageManager() : cacheDirectory_(Documents::path()), config_(Configuration::shared()) {}
@@ -107,9 +118,28 @@ bool ImageManager::waitForMissingImagePasses(int timeoutMs)
     return gPassEnded.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return gRunningPasses == 0; });
 }
 
+void ImageManager::holdMissingImagePasses()
+{
+    std::lock_guard lock(gPassMutex);
+    gPassesHeld = true;
+}
+
+void ImageManager::releaseMissingImagePasses()
+{
+    {
+        std::lock_guard lock(gPassMutex);
+        gPassesHeld = false;
+    }
+    gPassesReleased.notify_all();
+}
+
 ImageManager::PassStop::PassStop()
 {
-    ++gPassStops;
+    {
+        std::lock_guard lock(gPassMutex);
+        ++gPassStops;
+    }
+    gPassesReleased.notify_all();
 }
 
 ImageManager::PassStop::~PassStop()
@@ -389,7 +419,7 @@ void ImageManager::finished(const QString& fileName, const HttpResponse& respons
 
 void ImageManager::downloadMissingImages()
 {
-    if (gPassStops.load() > 0) {
+    if (gPassStops.load() > 0 || !waitUntilPassesReleased()) {
         return;
     }
     // Availability as fragranceMediumImageAvailable() and

@@ -58,6 +58,14 @@ public:
     // does.
     static bool waitForMissingImagePasses(int timeoutMs);
 
+    // While held, a pass over missing pictures waits at its start (for ten
+    // seconds at most, and never once a PassStop lives). The kiosk holds the
+    // passes while it brings up its first screen, so that the walk over the
+    // catalogue and the first downloads do not slow its start. Passes run on
+    // background threads; nothing on the main thread runs one while held.
+    static void holdMissingImagePasses();
+    static void releaseMissingImagePasses();
+
     // While one of these lives, every pass over missing pictures stops at the
     // next fragrance, and passes started meanwhile do nothing. The program's
     // exit holds one while it waits for the passes, before the HTTP client

@@ -9,9 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QThread>
 #include <QRegularExpression>
 
 #include <atomic>
+#include <thread>
 
 namespace kivo::test {
 namespace {
@@ -384,6 +386,32 @@ TEST_F(ImageManagerTest, WithoutAnImageServerNothingIsQueued)
     EXPECT_FALSE(images->isDownloading());
     EXPECT_EQ(images->queuedCount(), 0);
     EXPECT_EQ(HttpClient::shared().pendingTransfers(), 0);
+}
+
+TEST_F(ImageManagerTest, AHeldPassWaitsUntilReleasedAndAStopEndsTheWait)
+{
+    configure(QString(), QStringLiteral("http://127.0.0.1:%1/").arg(closedPort()));
+    auto images = ImageManager::create();
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "released");
+        ImageManager::holdMissingImagePasses();
+        std::atomic<bool> done{false};
+        std::thread pass([&] {
+            images->downloadMissingImages();
+            done = true;
+        });
+        QThread::msleep(200);
+        EXPECT_FALSE(done.load());
+        if (stop) {
+            ImageManager::PassStop stopping;
+            EXPECT_TRUE(waitFor([&] { return done.load(); }, 5000));
+        } else {
+            ImageManager::releaseMissingImagePasses();
+            EXPECT_TRUE(waitFor([&] { return done.load(); }, 5000));
+        }
+        pass.join();
+        ImageManager::releaseMissingImagePasses();
+    }
 }
 
 // The whole pass against kivo-service, started by the first installation of
