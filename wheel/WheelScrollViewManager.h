@@ -24,7 +24,8 @@ class Timer;
 // draws it.
 //
 // The wheel and the items are rendered into pixmaps once, at the display's
-// pixel ratio (the items at their enlarged size), and drawn transformed on
+// pixel ratio and the window's scale (the items at their enlarged size), and
+// again only when that changes; they are drawn transformed on
 // every frame; a tick repaints only the wheel's area. The enlargement of the
 // reading item eases in and out over 0.25 seconds.
 //
@@ -68,6 +69,10 @@ public:
     // included), about its centre.
     QTransform displayedTransform(int item) const;
 
+    // How many times the wheel and item pictures have been rendered into
+    // pixmaps: once, and again only when the pixel ratio changes.
+    int pixmapRenderCount() const { return pixmapRenders_; }
+
     // Ends a running enlargement animation at once (tests, the tour).
     void finishAnimations();
 
@@ -97,6 +102,7 @@ private:
     QPixmap wheelPixmap_;
     QHash<QString, QPixmap> itemPixmaps_;
     qreal renderedRatio_ = 0;
+    int pixmapRenders_ = 0;
 
     // The enlargement animation: per item, from and to.
     QList<QTransform> animationFrom_;
