@@ -5,6 +5,7 @@
 #include "app/ShellStoryboard.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Documents.h"
+#include "platform/core/HttpClient.h"
 #include "platform/core/Logging.h"
 #include "platform/core/NetworkActivity.h"
 #include "platform/core/UserDefaults.h"
@@ -19,19 +20,38 @@
 #include "sync/ImageManager.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
 namespace kivo {
 
 KioskApplication::KioskApplication(const KioskOptions& options, QObject* parent)
-    : QObject(parent), options_(options)
+    : QObject(parent), options_(options), http_(std::make_unique<HttpClient>()), previousHttp_(&HttpClient::shared())
 {
+    HttpClient::setShared(http_.get());
 }
 
 KioskApplication::~KioskApplication()
 {
+    shutdown();
     NetworkActivity::setChangeHandler({});
+}
+
+void KioskApplication::shutdown()
+{
+    if (http_->isShutDown()) {
+        return;
+    }
+    {
+        ImageManager::PassStop stop;
+        if (delegate_ && !delegate_->waitForImagePass(10000)) {
+            qCWarning(lcApp, "the pass over missing pictures did not stop in time");
+        }
+        ImageManager::waitForMissingImagePasses(10000);
+    }
+    http_->shutdown();
+    HttpClient::setShared(previousHttp_ != nullptr && !previousHttp_->isShutDown() ? previousHttp_ : nullptr);
 }
 
 void KioskApplication::applyFolders(const KioskOptions& options)
@@ -89,6 +109,13 @@ void KioskApplication::launch(bool showWindow)
     if (showWindow) {
         if (options_.fullScreen) {
             QApplication::setOverrideCursor(Qt::BlankCursor);
+            // Kiosk boxes often run a bare X server: with no window manager
+            // to honour the full-screen request, the window takes the whole
+            // screen itself, without a frame.
+            window->setWindowFlag(Qt::FramelessWindowHint);
+            if (QScreen* screen = window->screen()) {
+                window->setGeometry(screen->geometry());
+            }
             window->showFullScreen();
         } else {
             window->show();

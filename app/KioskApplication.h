@@ -9,6 +9,7 @@
 
 namespace kivo {
 
+class HttpClient;
 class KivoAppDelegate;
 class LinkServer;
 class NavigationController;
@@ -17,8 +18,10 @@ class NavigationController;
 // the navigation stack with the intro screen at its root, the window, the
 // network-activity mark in the bar and the link hand-over socket.
 //
-// Ownership: owns the delegate, the navigation controller (and through it the
-// window and every screen) and the link server.
+// Ownership: owns the kiosk's HTTP client (installed as the shared one while
+// the kiosk lives), the delegate, the navigation controller (and through it
+// the window and every screen) and the link server. Made after the
+// application object and destroyed before it; see shutdown().
 class KioskApplication : public QObject {
     Q_OBJECT
 public:
@@ -36,11 +39,19 @@ public:
     // options is handled once the event loop runs.
     void launch(bool showWindow);
 
+    // Ends the background work in order: the passes over missing pictures
+    // stop and are waited for, then the HTTP client takes no more requests,
+    // cancels its transfers, waits for a completion under way and joins its
+    // worker. The destructor runs it; running it twice does nothing more.
+    void shutdown();
+
     KivoAppDelegate* delegate() const { return delegate_.get(); }
     NavigationController* navigationController() const { return navigation_.get(); }
 
 private:
     KioskOptions options_;
+    std::unique_ptr<HttpClient> http_;
+    HttpClient* previousHttp_ = nullptr;
     std::unique_ptr<KivoAppDelegate> delegate_;
     std::unique_ptr<NavigationController> navigation_;
     std::unique_ptr<LinkServer> linkServer_;

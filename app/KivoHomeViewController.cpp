@@ -16,7 +16,9 @@
 #include "util/Fonts.h"
 
 #include <QFontMetrics>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QPainter>
 
 #include <cmath>
@@ -52,9 +54,45 @@ void exitProcess(int status)
         return;
     }
     // At once: every file the kiosk keeps is written whole when it changes,
-    // so nothing waits to be saved.
-    std::fflush(nullptr);
+    // so nothing waits to be saved. Only the output streams are flushed:
+    // flushing every stream would wait for standard input's lock, which a
+    // reader thread (the remote driver's) holds while it waits for a line.
+    std::fflush(stdout);
+    std::fflush(stderr);
     std::_Exit(status);
+}
+
+// Main thread only: the restart prompt waits for another alert to close.
+bool gRestartPromptWaiting = false;
+
+// Shows "Database Updated", whose "OK" ends the process. Once per replacement:
+// the prompt already on screen or already waiting is not shown again. While
+// another alert shows, the prompt waits for it to close, since alerts are not
+// stacked and it would otherwise be lost.
+void showRestartPrompt()
+{
+    if (gRestartPromptWaiting) {
+        return;
+    }
+    Alert* current = Alert::current();
+    if (current != nullptr && current->isShowing()) {
+        if (current->title() == KivoHomeViewController::kDatabaseUpdatedTitle) {
+            return;
+        }
+        gRestartPromptWaiting = true;
+        QObject::connect(current, &Alert::closed, QCoreApplication::instance(), [] {
+            // After the closing alert's own handler has run.
+            QTimer::singleShot(0, QCoreApplication::instance(), [] {
+                gRestartPromptWaiting = false;
+                showRestartPrompt();
+            });
+        });
+        return;
+    }
+    auto alert = std::make_unique<Alert>(KivoHomeViewController::kDatabaseUpdatedTitle,
+                                         KivoHomeViewController::kDatabaseUpdatedMessage);
+    alert->addButton(QStringLiteral("OK"), [] { exitProcess(1); }, Alert::ButtonStyle::Default);
+    Alert::show(std::move(alert));
 }
 
 // The artwork of the five buttons: a bundle picture behind each, and the
@@ -279,13 +317,9 @@ void KivoHomeViewController::prepareForSegue(StoryboardSegue& segue, QObject* se
 void KivoHomeViewController::databaseReplaced()
 {
     // Delivered on the thread that installed the catalogue; the alert is
-    // shown from the main thread. An alert already on screen is not stacked,
-    // so the second notification of one download shows nothing more.
-    runOnMain([] {
-        auto alert = std::make_unique<Alert>(kDatabaseUpdatedTitle, kDatabaseUpdatedMessage);
-        alert->addButton(QStringLiteral("OK"), [] { exitProcess(1); }, Alert::ButtonStyle::Default);
-        Alert::show(std::move(alert));
-    });
+    // shown from the main thread. The second notification of one download
+    // finds the prompt on screen (or waiting) and shows nothing more.
+    runOnMain([] { showRestartPrompt(); });
 }
 
 }  // namespace kivo

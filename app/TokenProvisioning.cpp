@@ -58,8 +58,8 @@ bool TokenProvisioning::storeToken(const QString& token, QString& error)
         return false;
     }
     UserDefaults& defaults = UserDefaults::standard();
-    defaults.setObject(DeviceManager::kTokenKey, token);
-    if (!defaults.synchronize() || DeviceManager::getToken() != token) {
+    // One write: a failure is logged once by the settings and reported here.
+    if (!defaults.setObject(DeviceManager::kTokenKey, token) || DeviceManager::getToken() != token) {
         error = QStringLiteral("the token could not be written to the settings file");
         return false;
     }

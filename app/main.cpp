@@ -67,8 +67,17 @@ int main(int argc, char** argv)
         // No kiosk runs: this one starts and opens the link itself.
     }
 
-    if (options.mode == KioskOptions::Mode::Tour && !hasDisplay()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The tour and the driver draw off screen where there is no display; the
+    // kiosk itself needs one.
+    if (!hasDisplay()) {
+        if (options.mode == KioskOptions::Mode::Tour || options.mode == KioskOptions::Mode::Drive) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        } else {
+            std::fputs("kivo: needs a display (DISPLAY or WAYLAND_DISPLAY is not set); start it in a graphical "
+                       "session, or use --tour DIR or --drive, which run without one\n",
+                       stderr);
+            return 1;
+        }
     }
     if (options.mode != KioskOptions::Mode::Run) {
         NavigationController::setAnimationsEnabled(options.mode != KioskOptions::Mode::Tour);

@@ -4,6 +4,8 @@
 #include "platform/core/Documents.h"
 #include "platform/core/Logging.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/AtomicFile.h"
+#include "store/CatalogueCheck.h"
 #include "store/DeviceManager.h"
 #include "store/Notifications.h"
 
@@ -13,10 +15,7 @@
 
 #include <sqlite3.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <unistd.h>
+#include <memory>
 
 namespace kivo {
 
@@ -37,34 +36,51 @@ State& state()
     return s;
 }
 
-bool copyToFlushedFile(const QString& source, const QString& temp)
+// A copy of `source` in a temporary file beside `target`, flushed to disk but
+// not yet published; null (logged) when it could not be made whole.
+std::unique_ptr<AtomicFileWriter> stagedCopy(const QString& source, const QString& target)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
-        return false;
+        qCWarning(lcStore, "could not copy %s to %s: %s", qUtf8Printable(source), qUtf8Printable(target),
+                  qUtf8Printable(in.errorString()));
+        return nullptr;
     }
-    QFile out(temp);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return false;
-    }
-    QByteArray buffer;
-    for (;;) {
-        buffer = in.read(1 << 20);
+    auto out = std::make_unique<AtomicFileWriter>(target, FileAccess::Shared);
+    bool ok = out->open();
+    while (ok) {
+        const QByteArray buffer = in.read(1 << 20);
         if (buffer.isEmpty()) {
             break;
         }
-        if (out.write(buffer) != buffer.size()) {
-            return false;
-        }
+        ok = out->write(buffer);
     }
-    if (in.error() != QFileDevice::NoError || !out.flush()) {
+    if (ok && in.error() != QFileDevice::NoError) {
+        qCWarning(lcStore, "could not copy %s to %s: %s", qUtf8Printable(source), qUtf8Printable(target),
+                  qUtf8Printable(in.errorString()));
+        return nullptr;
+    }
+    if (!ok || !out->flush()) {
+        qCWarning(lcStore, "could not copy %s to %s: %s", qUtf8Printable(source), qUtf8Printable(target),
+                  qUtf8Printable(out->errorString()));
+        return nullptr;
+    }
+    return out;
+}
+
+// Publishes a staged copy over `target`, after removing stale journal files
+// beside it so that SQLite cannot roll them into the new catalogue. Call only
+// while no connection to `target` is open.
+bool publish(AtomicFileWriter& staged, const QString& target)
+{
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        QFile::remove(target + QLatin1String(suffix));
+    }
+    if (!staged.commit()) {
+        qCWarning(lcStore, "could not install %s: %s", qUtf8Printable(target), qUtf8Printable(staged.errorString()));
         return false;
     }
-    if (::fsync(out.handle()) != 0) {
-        return false;
-    }
-    out.close();
-    return out.error() == QFileDevice::NoError;
+    return true;
 }
 
 }  // namespace
@@ -106,23 +122,8 @@ void DatabaseHelper::useFixedCatalogue(const QString& path)
 
 bool DatabaseHelper::installFile(const QString& source, const QString& target)
 {
-    const QFileInfo targetInfo(target);
-    const QString temp = targetInfo.absolutePath() + QLatin1Char('/') + targetInfo.fileName() + QStringLiteral(".installing");
-    QFile::remove(temp);
-    if (!copyToFlushedFile(source, temp)) {
-        qCWarning(lcStore, "could not copy %s to %s", qUtf8Printable(source), qUtf8Printable(target));
-        QFile::remove(temp);
-        return false;
-    }
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-        QFile::remove(target + QLatin1String(suffix));
-    }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
-        qCWarning(lcStore, "could not install %s: %s", qUtf8Printable(target), std::strerror(errno));
-        QFile::remove(temp);
-        return false;
-    }
-    return true;
+    std::unique_ptr<AtomicFileWriter> staged = stagedCopy(source, target);
+    return staged && publish(*staged, target);
 }
 
 void DatabaseHelper::openInstalledLocked()
@@ -143,8 +144,42 @@ void DatabaseHelper::openInstalledLocked()
         sqlite3_close(db);
         return;
     }
+    if (!fixed) {
+        const QString problem = CatalogueCheck::probe(db);
+        if (!problem.isNull()) {
+            sqlite3_close(db);
+            db = replaceUnreadableInstalledLocked(problem);
+            if (db == nullptr) {
+                return;
+            }
+        }
+    }
     sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
     s.connection = db;
+}
+
+sqlite3* DatabaseHelper::replaceUnreadableInstalledLocked(const QString& problem)
+{
+    const QString installed = databasePath();
+    const QString bundled = bundleDatabasePath();
+    if (!QFileInfo::exists(bundled)) {
+        qCWarning(lcStore, "the installed catalogue cannot be read (%s) and there is no bundled copy",
+                  qUtf8Printable(problem));
+    } else {
+        qCWarning(lcStore, "the installed catalogue cannot be read (%s); the bundled copy is installed",
+                  qUtf8Printable(problem));
+        installFile(bundled, installed);
+    }
+    // Whatever is there now is served; a second failure is not retried, so a
+    // damaged bundle copy cannot make every open copy it again.
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(installed).constData(), &db,
+                        SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        qCWarning(lcStore, "can't open the catalogue: %s", db != nullptr ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
 }
 
 sqlite3* DatabaseHelper::database()
@@ -214,34 +249,42 @@ void DatabaseHelper::forceDBReinstall()
 
 void DatabaseHelper::replaceDatabase(const QString& candidatePath)
 {
-    Lock guard = lock();
     if (candidatePath.isEmpty() || !QFileInfo(candidatePath).isFile()) {
         qCWarning(lcStore, "no new database");
         return;
     }
-    sqlite3* candidate = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(candidatePath).constData(), &candidate, SQLITE_OPEN_READONLY, nullptr) !=
-        SQLITE_OK) {
-        qCWarning(lcStore, "can't open database");
-        sqlite3_close(candidate);
+    if (!state().fixedPath.isEmpty()) {
+        qCWarning(lcStore, "a catalogue opened for inspection is never replaced");
         return;
     }
-    sqlite3_stmt* check = nullptr;
-    if (sqlite3_prepare_v2(candidate, "select * from data_update", -1, &check, nullptr) != SQLITE_OK ||
-        check == nullptr) {
-        qCWarning(lcStore, "new database doesn't have the correct table");
-        sqlite3_finalize(check);
-        sqlite3_close(candidate);
+    // The candidate is copied beside the installed file and the copy is
+    // checked, so exactly the bytes that passed are installed. Both run
+    // without the lock: the screens keep reading the installed catalogue.
+    const QString installed = databasePath();
+    std::unique_ptr<AtomicFileWriter> staged = stagedCopy(candidatePath, installed);
+    if (!staged) {
         return;
     }
+    const CatalogueVerdict verdict = CatalogueCheck::check(staged->temporaryPath());
+    if (!verdict.accepted) {
+        qCWarning(lcStore, "%s", qUtf8Printable(verdict.reason));
+        staged->cancel();
+        // A refused download is not kept, so it is never offered again.
+        if (!QFile::remove(candidatePath)) {
+            qCWarning(lcStore, "the refused file %s could not be removed", qUtf8Printable(candidatePath));
+        }
+        return;
+    }
+
+    Lock guard = lock();
     closeConnectionLocked();
-    NotificationCenter::defaultCenter().post(kDatabaseReplacedNotification);
-    if (state().fixedPath.isEmpty()) {
-        installFile(candidatePath, databasePath());
-    }
+    const bool replaced = publish(*staged, installed);
     database();
-    sqlite3_finalize(check);
-    sqlite3_close(candidate);
+    // Announced only when the new catalogue is in place and open; after a
+    // failed install the old one is open again and nothing is announced.
+    if (replaced && state().connection != nullptr) {
+        NotificationCenter::defaultCenter().post(kDatabaseReplacedNotification);
+    }
 }
 
 }  // namespace kivo

@@ -20,6 +20,10 @@ namespace kivo {
 // copied to a temporary file beside the installed one, flushed to disk, and
 // renamed over it; stale journal files of the old catalogue are removed first,
 // so SQLite cannot roll them into the new one.
+//
+// Opening the installed catalogue probes it (CatalogueCheck::probe); one that
+// SQLite cannot read (not a database, a damaged schema, tables missing) is
+// replaced by the bundle copy, with a log line.
 class DatabaseHelper {
 public:
     using Lock = std::unique_lock<std::recursive_mutex>;
@@ -42,8 +46,12 @@ public:
     void closeDatabase();
     // Installs the bundle copy over the installed file and opens it.
     void forceDBReinstall();
-    // Checks a candidate catalogue and, when it has a data_update table,
-    // installs it in place of the installed one. Refusals are logged only.
+    // Copies a candidate catalogue beside the installed one, applies the
+    // acceptance check (CatalogueCheck::check) to the copy and, when it
+    // passes, installs it in place of the installed one, reopens and posts
+    // kDatabaseReplacedNotification. A refusal is logged with its reason,
+    // leaves the installed catalogue and the connection as they were, and
+    // removes the candidate file. A failed install announces nothing.
     void replaceDatabase(const QString& candidatePath);
 
     // Serves the catalogue at `path` read-only: nothing is installed, copied
@@ -60,6 +68,7 @@ public:
 private:
     void closeConnectionLocked();
     void openInstalledLocked();
+    sqlite3* replaceUnreadableInstalledLocked(const QString& problem);
 };
 
 }  // namespace kivo

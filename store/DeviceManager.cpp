@@ -1,5 +1,6 @@
 #include "store/DeviceManager.h"
 
+#include "platform/core/Logging.h"
 #include "platform/core/UserDefaults.h"
 
 #include <QMutex>
@@ -14,10 +15,32 @@ const QString DeviceManager::kDataUpdateKey = QStringLiteral("data.update");
 namespace {
 QMutex gPassMutex;
 std::function<void()> gMissingImagePass;
+
+// Settings lost to an unreadable file are no first start: the kiosk has run
+// and installed its catalogue before. The install flags are stored again, so
+// that neither this start nor a later one replaces the installed (possibly
+// newer) catalogue with the bundled copy.
+void restoreInstallFlagsAfterLostSettings()
+{
+    UserDefaults& defaults = UserDefaults::standard();
+    if (!defaults.wasRecoveredFromUnreadableFile() ||
+        (defaults.hasKey(DeviceManager::kV3UpdateCompleteKey) && defaults.hasKey(DeviceManager::kDbUpdateKey))) {
+        return;
+    }
+    qCWarning(lcStore, "the settings were lost; the installed catalogue is kept");
+    if (!defaults.hasKey(DeviceManager::kV3UpdateCompleteKey)) {
+        defaults.setObject(DeviceManager::kV3UpdateCompleteKey, QStringLiteral("done"));
+    }
+    if (!defaults.hasKey(DeviceManager::kDbUpdateKey)) {
+        defaults.setObject(DeviceManager::kDbUpdateKey, QStringLiteral("Done"));
+    }
+}
+
 }  // namespace
 
 bool DeviceManager::forceDBUpdate()
 {
+    restoreInstallFlagsAfterLostSettings();
     return !UserDefaults::standard().hasKey(kDbUpdateKey);
 }
 
@@ -28,6 +51,7 @@ void DeviceManager::forcedDBUpdateComplete()
 
 bool DeviceManager::isV3UpdateComplete()
 {
+    restoreInstallFlagsAfterLostSettings();
     return UserDefaults::standard().hasKey(kV3UpdateCompleteKey);
 }
 

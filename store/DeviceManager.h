@@ -12,6 +12,9 @@ namespace kivo {
 // The missing-picture pass that completeV3Update runs belongs to the image
 // store, which sits above the catalogue store; the application sets it with
 // setMissingImagePass() at start-up.
+//
+// When the settings file was unreadable (and moved aside), the flags read as
+// set: losing the settings is not a first start.
 class DeviceManager {
 public:
     static const QString kDbUpdateKey;          // "db_update"

@@ -37,7 +37,7 @@ void CatalogueService::authorise(HttpRequest& request)
     if (!token.isEmpty()) {
         request.headers.append({QByteArrayLiteral("Token"), token.toUtf8()});
     }
-    request.redirects = Redirects::Refuse;
+    request.redirects = Redirects::SameOrigin;
 }
 
 namespace {

@@ -24,8 +24,9 @@ public:
     // The base address followed by `path`; null when no base address is set.
     static QString urlForPath(const QString& path);
 
-    // Adds the "Token" header when a token is stored, and refuses redirects,
-    // which would carry the token to another host.
+    // Adds the "Token" header when a token is stored, and lets redirects be
+    // followed only within the service's own origin, so the token never
+    // travels to another host.
     static void authorise(HttpRequest& request);
 
     // Asks the service whether it has a newer catalogue than the installed

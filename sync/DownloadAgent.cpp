@@ -1,60 +1,54 @@
 #include "sync/DownloadAgent.h"
 
+#include "platform/core/Configuration.h"
 #include "platform/core/Documents.h"
 #include "platform/core/Logging.h"
 #include "platform/core/NetworkActivity.h"
 #include "store/DatabaseHelper.h"
 #include "sync/CatalogueService.h"
 
-#include <QSaveFile>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace kivo {
 
-namespace {
+const QString DownloadAgent::kDownloadLimitKey = QStringLiteral("catalogue_download_limit");
 
-// Writes `body` to `path` through a temporary file renamed over it, so that
-// the old file is replaced only by a complete new one. Null on success,
-// otherwise the reason.
-QString writeAtomically(const QString& path, const QByteArray& body)
+qint64 DownloadAgent::maxCatalogueBytes()
 {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return file.errorString();
+    bool ok = false;
+    const qint64 configured = Configuration::shared().value(kDownloadLimitKey).toLongLong(&ok);
+    if (ok && configured > 0) {
+        return configured;
     }
-    if (file.write(body) != body.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return reason;
-    }
-    if (!file.commit()) {
-        return file.errorString();
-    }
-    return {};
+    constexpr qint64 kFloor = qint64(64) << 20;
+    return std::max(kFloor, 20 * QFileInfo(DatabaseHelper::bundleDatabasePath()).size());
 }
-
-}  // namespace
 
 void DownloadAgent::download(const QString& url, const QString& fileName, Completion completion)
 {
     HttpRequest request;
     request.url = url;
     CatalogueService::authorise(request);
+    const bool nameOk = !fileName.isEmpty() && !fileName.contains(QLatin1Char('/'));
+    const QString path = Documents::filePath(fileName);
+    if (nameOk) {
+        request.bodyFile = path;
+        request.maxBodyBytes = maxCatalogueBytes();
+    } else {
+        // Nothing is fetched into memory for a name that cannot be written.
+        request.maxBodyBytes = 0;
+    }
 
     NetworkActivity::transferStarted();
-    HttpClient::shared().send(std::move(request), [fileName, completion = std::move(completion)](
+    HttpClient::shared().send(std::move(request), [fileName, path, nameOk, completion = std::move(completion)](
                                                       const HttpResponse& response) {
         std::optional<HttpError> error = response.error;
-        if (!error) {
-            const QString path = Documents::filePath(fileName);
-            const QString reason = fileName.contains(QLatin1Char('/'))
-                                       ? QStringLiteral("the file name may not name a folder")
-                                       : writeAtomically(path, response.body);
-            if (reason.isNull()) {
-                DatabaseHelper::sharedInstance().replaceDatabase(path);
-            } else {
-                error = HttpError{-1, QStringLiteral("could not write %1: %2").arg(fileName, reason)};
-            }
+        if (!nameOk) {
+            error = HttpError{-1, QStringLiteral("could not write %1: the file name may not name a folder").arg(fileName)};
+        } else if (!error) {
+            DatabaseHelper::sharedInstance().replaceDatabase(path);
         }
         if (completion) {
             completion(error);

@@ -1,5 +1,6 @@
 #include "sync/ImageManager.h"
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Configuration.h"
 #include "platform/core/Documents.h"
@@ -7,15 +8,25 @@
 #include "platform/core/LanguageUtil.h"
 #include "platform/core/Logging.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/AnalyticsTracker.h"
+#include "platform/core/UserDefaults.h"
+#include "store/DatabaseHelper.h"
 #include "store/DeviceManager.h"
 #include "store/FragranceManager.h"
+#include "sync/CatalogueUpdate.h"
+#include "sync/LogManager.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QHash>
+#include <QImageReader>
+#include <QSet>
 #include <QUrl>
 
+#include <atomic>
+#include <condition_variable>
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace kivo {
@@ -30,6 +41,29 @@ QString unshared(const QString& text)
 {
     return QString(text.constData(), text.size());
 }
+
+// The pictures of the whole process, by the path they are stored at: which
+// store has one queued or is fetching it, and which failed in this run. Taken
+// after a store's own lock, never before it.
+struct PictureRegistry {
+    std::mutex mutex;
+    QHash<QString, const ImageManager*> claimed;
+    QSet<QString> failedThisRun;
+};
+
+PictureRegistry& registry()
+{
+    static PictureRegistry instance;
+    return instance;
+}
+
+// Stops the passes while positive; see ImageManager::PassStop.
+std::atomic<int> gPassStops{0};
+
+// The passes started by the installation hook, still running.
+std::mutex gPassMutex;
+std::condition_variable gPassEnded;
+int gRunningPasses = 0;
 }  // namespace
 
 ImageManager::ImageManager() : cacheDirectory_(Documents::path()), config_(Configuration::shared()) {}
@@ -50,7 +84,51 @@ std::shared_ptr<ImageManager> ImageManager::create()
 
 void ImageManager::installMissingImagePass()
 {
-    DeviceManager::setMissingImagePass([] { create()->downloadMissingImages(); });
+    DeviceManager::setMissingImagePass([] {
+        {
+            std::lock_guard lock(gPassMutex);
+            ++gRunningPasses;
+        }
+        std::thread([] {
+            create()->downloadMissingImages();
+            {
+                std::lock_guard lock(gPassMutex);
+                --gRunningPasses;
+            }
+            gPassEnded.notify_all();
+        }).detach();
+    });
+}
+
+bool ImageManager::waitForMissingImagePasses(int timeoutMs)
+{
+    std::unique_lock lock(gPassMutex);
+    return gPassEnded.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return gRunningPasses == 0; });
+}
+
+ImageManager::PassStop::PassStop()
+{
+    ++gPassStops;
+}
+
+ImageManager::PassStop::~PassStop()
+{
+    --gPassStops;
+}
+
+bool ImageManager::isKioskFileName(const QString& fileName)
+{
+    // Each of these is also the start of the names of its temporary and
+    // journal files ("perfume_database.sqlite-journal", ".installing", the
+    // temporary file of an atomic write).
+    const QString owned[] = {QFileInfo(DatabaseHelper::databasePath()).fileName(), CatalogueUpdate::kDownloadFileName,
+                             UserDefaults::kFileName, JsonLinesAnalyticsTracker::defaultFileName()};
+    for (const QString& name : owned) {
+        if (fileName.startsWith(name)) {
+            return true;
+        }
+    }
+    return LogManager::isDayFileName(fileName);
 }
 
 bool ImageManager::isSafeFileName(const QString& fileName)
@@ -92,10 +170,22 @@ QString ImageManager::builtInPath(const QString& fileName) const
 
 QString ImageManager::downloadedPath(const QString& fileName) const
 {
-    if (!isSafeFileName(fileName)) {
+    if (!isSafeFileName(fileName) || isKioskFileName(fileName)) {
         return {};
     }
     return QDir(cacheDirectory_).filePath(fileName);
+}
+
+bool ImageManager::isUsablePicture(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() == 0) {
+        return false;
+    }
+    // The header names a known format and a size; the pixels are not decoded,
+    // so the pass over a whole catalogue stays cheap.
+    QImageReader reader(path);
+    return reader.canRead() && reader.size().isValid();
 }
 
 bool ImageManager::available(const QString& fileName) const
@@ -103,7 +193,11 @@ bool ImageManager::available(const QString& fileName) const
     if (!isSafeFileName(fileName)) {
         return false;
     }
-    return QFileInfo(downloadedPath(fileName)).isFile() || !builtInPath(fileName).isNull();
+    if (!builtInPath(fileName).isNull()) {
+        return true;
+    }
+    const QString downloaded = downloadedPath(fileName);
+    return !downloaded.isNull() && isUsablePicture(downloaded);
 }
 
 bool ImageManager::fragranceMediumImageAvailable(const Fragrance& fragrance) const
@@ -152,7 +246,12 @@ void ImageManager::queue(const QString& fileName, Size size)
                   qUtf8Printable(QString(fileName).replace(QChar(u'\0'), QStringLiteral("\\0"))));
         return;
     }
+    if (isKioskFileName(fileName)) {
+        qCWarning(lcSync, "picture name %s is one of the kiosk's own files; not fetched", qUtf8Printable(fileName));
+        return;
+    }
     const QString url = size == Size::Medium ? mediumImageUrl(fileName) : largeImageUrl(fileName);
+    const QString path = downloadedPath(fileName);
     bool start = false;
     {
         std::lock_guard lock(mutex_);
@@ -162,6 +261,17 @@ void ImageManager::queue(const QString& fileName, Size size)
                 qCInfo(lcSync, "no image_location configured; pictures are not fetched");
             }
             return;
+        }
+        // A picture queued here again only changes its address (the later
+        // size wins); one that is being fetched, queued by another store or
+        // failed in this run is not asked for again.
+        if (!downloadQueue_.contains(fileName)) {
+            PictureRegistry& pictures = registry();
+            std::lock_guard registryLock(pictures.mutex);
+            if (pictures.claimed.contains(path) || pictures.failedThisRun.contains(path)) {
+                return;
+            }
+            pictures.claimed.insert(unshared(path), this);
         }
         // Removing first replaces the whole entry rather than assigning over
         // a string that another thread may still share.
@@ -184,6 +294,7 @@ void ImageManager::downloadNextImage()
         std::lock_guard lock(mutex_);
         if (downloadQueue_.isEmpty()) {
             downloading_ = false;
+            logSummaryLocked();
         } else {
             auto first = downloadQueue_.begin();
             next.emplace(unshared(first.key()), unshared(first.value()));
@@ -206,36 +317,83 @@ void ImageManager::downloadNextImage()
                               });
 }
 
+void ImageManager::logSummaryLocked()
+{
+    if (fetched_ == 0 && failed_ == 0) {
+        return;
+    }
+    if (failed_ == 0) {
+        qCInfo(lcSync, "pictures: %d fetched, none failed", fetched_);
+    } else {
+        qCInfo(lcSync, "pictures: %d fetched, %d failed (the first: %s)", fetched_, failed_,
+               qUtf8Printable(firstFailure_));
+    }
+    fetched_ = 0;
+    failed_ = 0;
+    firstFailure_.clear();
+}
+
+void ImageManager::failed(const QString& fileName, const QString& reason)
+{
+    qCDebug(lcSync, "%s: %s", qUtf8Printable(fileName), qUtf8Printable(reason));
+    const QString path = downloadedPath(fileName);
+    {
+        PictureRegistry& pictures = registry();
+        std::lock_guard registryLock(pictures.mutex);
+        pictures.claimed.remove(path);
+        pictures.failedThisRun.insert(unshared(path));
+    }
+    std::lock_guard lock(mutex_);
+    ++failed_;
+    if (firstFailure_.isEmpty()) {
+        firstFailure_ = QStringLiteral("%1: %2").arg(fileName, reason);
+    }
+}
+
 void ImageManager::finished(const QString& fileName, const HttpResponse& response)
 {
     if (response.error) {
-        qCWarning(lcSync, "had an error: %s", qUtf8Printable(response.error->description));
+        failed(fileName, QStringLiteral("had an error: %1").arg(response.error->description));
+        return;
+    }
+    // Only a success carries the picture; an error page is never decoded.
+    if (!response.isSuccess()) {
+        failed(fileName, QStringLiteral("the image server answered %1").arg(response.status));
         return;
     }
     if (response.body.isEmpty()) {
+        failed(fileName, QStringLiteral("the image server answered with nothing"));
         return;
     }
     if (QImage::fromData(response.body).isNull()) {
-        qCWarning(lcSync, "what we downloaded wasn't an image");
+        failed(fileName, QStringLiteral("what we downloaded wasn't an image"));
         return;
     }
     const QString path = downloadedPath(fileName);
-    if (path.isNull()) {
+    if (const QString reason = AtomicFile::write(path, response.body, FileAccess::Shared); !reason.isNull()) {
+        failed(fileName, reason);
         return;
     }
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (file.open(QIODevice::WriteOnly) && file.write(response.body) == response.body.size() && file.commit()) {
-        qCInfo(lcSync, "%s downloaded", qUtf8Printable(fileName));
-    } else {
-        qCWarning(lcSync, "%s", qUtf8Printable(file.errorString()));
+    qCDebug(lcSync, "%s downloaded", qUtf8Printable(fileName));
+    {
+        PictureRegistry& pictures = registry();
+        std::lock_guard registryLock(pictures.mutex);
+        pictures.claimed.remove(path);
     }
+    std::lock_guard lock(mutex_);
+    ++fetched_;
 }
 
 void ImageManager::downloadMissingImages()
 {
+    if (gPassStops.load() > 0) {
+        return;
+    }
     const QList<FragrancePtr> fragrances = FragranceManager().allFragrancesForLanguage(LanguageUtil::userLanguage());
     for (const FragrancePtr& fragrance : fragrances) {
+        if (gPassStops.load() > 0) {
+            return;
+        }
         if (!fragrance) {
             continue;
         }

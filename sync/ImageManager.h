@@ -23,9 +23,20 @@ inline const QString kImageManagerQueueComplete = QStringLiteral("kImageManagerQ
 // queue is empty.
 //
 // Picture names come from a downloaded catalogue. A name that could lead out
-// of the picture folder (a path separator, "..", a NUL) is never requested,
-// written or read, and is logged. A fragrance without a file name is skipped,
-// and without "image_location" nothing is queued.
+// of the picture folder (a path separator, "..", a NUL), and a name that is
+// one of the kiosk's own files in the documents folder (the catalogue and its
+// temporary and journal files, the downloaded catalogue, day files, the
+// settings, the analytics file), is never requested, written or read, and is
+// logged. A fragrance without a file name is skipped, and without
+// "image_location" nothing is queued.
+//
+// Each picture is asked for once per run: a picture that is queued or being
+// fetched by any store of the process is not queued again, nor one whose
+// download failed earlier in this run (the next start tries it again). Only an
+// answer with a success status whose body decodes as a picture is stored.
+//
+// The log gets one summary line each time a chain ends (pictures fetched,
+// failed, the first reason); the line of each picture is at debug level.
 //
 // Thread-safe: the queue, the downloading flag and currentItem are guarded by
 // the store's own lock; loading a picture reads only files.
@@ -39,8 +50,25 @@ public:
     static std::shared_ptr<ImageManager> create();
 
     // Sets the missing-picture pass that DeviceManager::completeV3Update runs:
-    // a new store's downloadMissingImages(). Called once at start-up.
+    // a new store's downloadMissingImages(), on a thread of its own, so the
+    // installation does not wait for it. Called once at start-up.
     static void installMissingImagePass();
+
+    // Waits (bounded) until no pass started by that hook runs; true when none
+    // does.
+    static bool waitForMissingImagePasses(int timeoutMs);
+
+    // While one of these lives, every pass over missing pictures stops at the
+    // next fragrance, and passes started meanwhile do nothing. The program's
+    // exit holds one while it waits for the passes, before the HTTP client
+    // shuts down.
+    class PassStop {
+    public:
+        PassStop();
+        ~PassStop();
+        PassStop(const PassStop&) = delete;
+        PassStop& operator=(const PassStop&) = delete;
+    };
 
     bool fragranceMediumImageAvailable(const Fragrance& fragrance) const;
     bool fragranceLargeImageAvailable(const Fragrance& fragrance) const;
@@ -64,6 +92,13 @@ public:
     static QString percentEncoded(const QString& fileName);
     // True for a bare file name that stays inside its folder.
     static bool isSafeFileName(const QString& fileName);
+    // True for a downloaded picture that can be shown: a non-empty file whose
+    // header reads as a picture. An empty or undecodable file counts as
+    // missing, so the next pass fetches it again.
+    static bool isUsablePicture(const QString& path);
+    // True for a name that the kiosk uses for a file of its own in the
+    // documents folder, or that such a file's temporary or journal file has.
+    static bool isKioskFileName(const QString& fileName);
 
     // For tests and diagnostics.
     bool isDownloading() const;
@@ -79,12 +114,18 @@ private:
     QString downloadedPath(const QString& fileName) const;
     bool available(const QString& fileName) const;
     void finished(const QString& fileName, const HttpResponse& response);
+    void failed(const QString& fileName, const QString& reason);
+    void logSummaryLocked();
 
     mutable std::mutex mutex_;
     QMap<QString, QString> downloadQueue_;
     bool downloading_ = false;
     QString currentItem_;
     bool warnedNoServer_ = false;
+    // What the chain under way has done, for its summary line.
+    int fetched_ = 0;
+    int failed_ = 0;
+    QString firstFailure_;
 
     const QString cacheDirectory_;
     const QVariantMap config_;

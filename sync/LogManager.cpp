@@ -1,5 +1,6 @@
 #include "sync/LogManager.h"
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Documents.h"
 #include "platform/core/HttpClient.h"
 #include "platform/core/Logging.h"
@@ -13,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <mutex>
@@ -36,11 +38,8 @@ QSet<QString> gUploading;
 // keeping any file moved aside before. False when it could not be moved.
 bool moveAside(const QString& path)
 {
-    QString target = path + LogManager::kUnreadableSuffix;
-    for (int n = 2; QFileInfo::exists(target) && n < 1000; ++n) {
-        target = path + LogManager::kUnreadableSuffix + QLatin1Char('.') + QString::number(n);
-    }
-    if (QFileInfo::exists(target) || !QFile::rename(path, target)) {
+    const QString target = AtomicFile::moveAside(path);
+    if (target.isNull()) {
         qCWarning(lcSync, "day file %s cannot be read as a list of records and could not be moved aside",
                   qUtf8Printable(QFileInfo(path).fileName()));
         return false;
@@ -76,6 +75,12 @@ QDateTime LogManager::now() const
 QString LogManager::todayLogFilename() const
 {
     return logFilenameFor(now().date());
+}
+
+bool LogManager::isDayFileName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\d+_\\d+_\\d+\\.log"));
+    return pattern.match(name).hasMatch();
 }
 
 QString LogManager::logFilenameFor(const QDate& day)
@@ -131,8 +136,9 @@ void LogManager::addItem(qint64 entityId, int actionType)
         records = QVariantList();
     }
     records->append(record);
-    if (!PropertyList::writeFileAtomically(path, *records)) {
-        qCWarning(lcSync, "could not write the day file %s", qUtf8Printable(QFileInfo(path).fileName()));
+    QString reason;
+    if (!PropertyList::writeFileAtomically(path, *records, FileAccess::OwnerOnly, &reason)) {
+        qCWarning(lcSync, "the record was not logged: %s", qUtf8Printable(reason));
     }
 }
 

@@ -42,6 +42,9 @@ public:
     QString todayLogFilename() const;
     // The day file's name for `day`.
     static QString logFilenameFor(const QDate& day);
+    // True for a day file's name and the names made from it (the temporary
+    // file of a write, a file moved aside).
+    static bool isDayFileName(const QString& name);
 
     // A time as the records hold it: "yyyy-MM-dd HH:mm:ss.SSS" and the
     // offset from UTC as +HHMM or -HHMM, Gregorian, in the time's own zone.

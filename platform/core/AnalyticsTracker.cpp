@@ -7,8 +7,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kivo {
 
@@ -73,7 +81,13 @@ void AnalyticsTracker::reportUncaughtExceptions()
 }
 
 JsonLinesAnalyticsTracker::JsonLinesAnalyticsTracker(const QString& trackingId, const QString& filePath)
-    : trackingId_(trackingId), filePath_(filePath)
+    : JsonLinesAnalyticsTracker(trackingId, filePath, Rotation{})
+{
+}
+
+JsonLinesAnalyticsTracker::JsonLinesAnalyticsTracker(const QString& trackingId, const QString& filePath,
+                                                     Rotation rotation)
+    : trackingId_(trackingId), filePath_(filePath), rotation_(rotation)
 {
 }
 
@@ -114,9 +128,66 @@ void JsonLinesAnalyticsTracker::append(const QString& type, QVariantMap fields)
     line.append('\n');
 
     QMutexLocker lock(&mutex_);
-    QFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line) != line.size()) {
-        qCWarning(lcPlatform, "could not append an analytics hit to %s", qUtf8Printable(filePath_));
+    const QByteArray path = QFile::encodeName(filePath_);
+    struct stat info {};
+    if (::stat(path.constData(), &info) == 0 && info.st_size > 0 && info.st_size + line.size() > rotation_.maxBytes) {
+        rotateLocked();
+    }
+    QString reason;
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    } else {
+        // fchmod is not filtered by the umask; it also narrows a file an older
+        // version left readable by others.
+        ::fchmod(fd, S_IRUSR | S_IWUSR);
+        const off_t before = ::lseek(fd, 0, SEEK_END);
+        const char* data = line.constData();
+        qint64 left = line.size();
+        while (left > 0) {
+            const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                reason = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
+                break;
+            }
+            data += n;
+            left -= n;
+        }
+        if (!reason.isNull() && before >= 0) {
+            // Half a line would spoil the line after it too.
+            (void)::ftruncate(fd, before);
+        }
+        if (::close(fd) != 0 && reason.isNull()) {
+            reason = QString::fromLocal8Bit(std::strerror(errno));
+        }
+    }
+    if (reason.isNull()) {
+        failing_ = false;
+    } else if (!failing_) {
+        failing_ = true;
+        qCWarning(lcPlatform, "could not append an analytics hit to %s: %s", qUtf8Printable(filePath_),
+                  qUtf8Printable(reason));
+    }
+}
+
+void JsonLinesAnalyticsTracker::rotateLocked()
+{
+    const auto numbered = [this](int n) { return filePath_ + QLatin1Char('.') + QString::number(n); };
+    if (rotation_.keep <= 0) {
+        QFile::remove(filePath_);
+        return;
+    }
+    QFile::remove(numbered(rotation_.keep));
+    for (int n = rotation_.keep - 1; n >= 1; --n) {
+        if (QFileInfo::exists(numbered(n))) {
+            std::rename(QFile::encodeName(numbered(n)).constData(), QFile::encodeName(numbered(n + 1)).constData());
+        }
+    }
+    if (std::rename(QFile::encodeName(filePath_).constData(), QFile::encodeName(numbered(1)).constData()) != 0) {
+        qCWarning(lcPlatform, "could not rotate %s: %s", qUtf8Printable(filePath_), std::strerror(errno));
     }
 }
 

@@ -39,9 +39,22 @@ public:
 // carries the time in UTC, the tracking identifier and the hit type
 // ("screenview", "event", "exception"). The file is opened for each hit, so a
 // crash loses nothing that was reported before it.
+//
+// The file is its owner's alone, whatever the umask. A hit that cannot be
+// written whole is cut off again, so the file never ends in half a line; the
+// first failure of a run of them is logged. When the file would grow past
+// Rotation::maxBytes it is renamed "analytics.jsonl.1" (the older ones move
+// up to ".2", ... and the oldest beyond Rotation::keep is removed) and a new
+// file is started.
 class JsonLinesAnalyticsTracker : public AnalyticsTracker {
 public:
+    struct Rotation {
+        qint64 maxBytes = qint64(1) << 20;
+        int keep = 3;
+    };
+
     JsonLinesAnalyticsTracker(const QString& trackingId, const QString& filePath);
+    JsonLinesAnalyticsTracker(const QString& trackingId, const QString& filePath, Rotation rotation);
 
     void sendScreenView(const QString& screenName) override;
     void sendEvent(const QString& category, const QString& action, const QString& label,
@@ -53,10 +66,13 @@ public:
 
 private:
     void append(const QString& type, QVariantMap fields);
+    void rotateLocked();
 
     QMutex mutex_;
     const QString trackingId_;
     const QString filePath_;
+    const Rotation rotation_;
+    bool failing_ = false;
 };
 
 }  // namespace kivo

@@ -8,7 +8,7 @@ namespace kivo {
 // downloaded pictures and the user defaults live here. Resolved as: the folder
 // set with setPath() (the --data-dir option), else the KIVO_DATA_DIR
 // environment variable, else the platform's application-data folder. The
-// folder is created when first resolved.
+// folder is created when first resolved, readable by its owner only.
 class Documents {
 public:
     static QString path();

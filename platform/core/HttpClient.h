@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/AtomicFile.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -13,17 +15,22 @@
 namespace kivo {
 
 // A transfer that did not produce an answer: no connection, a time-out, a
-// refused or dropped connection, a failed TLS check. `code` is the transport
-// library's code, `description` a plain English line for the log.
+// stalled or refused or dropped connection, a failed TLS check, a refused
+// redirect. `code` is the transport library's code (-1 for the client's own
+// refusals), `description` a plain English line for the log.
 struct HttpError {
     int code = 0;
     QString description;
 };
 
-// Whether a transfer follows redirects. Requests that carry a secret header
-// refuse them, since the header would travel to whatever host the redirect
-// names; the answer is then handed back as it came (status 3xx).
-enum class Redirects { Refuse, Follow };
+// Whether a transfer follows redirects.
+// - Refuse: the redirect answer is handed back as it came (status 3xx).
+// - SameOrigin: followed while the new address has the request's scheme, host
+//   and port, headers and all; a redirect anywhere else ends the transfer with
+//   an error and a log line, so a secret header never reaches another origin.
+//   For requests that carry a secret header.
+// - Follow: followed wherever it leads; for requests without secrets.
+enum class Redirects { Refuse, SameOrigin, Follow };
 
 struct HttpRequest {
     QByteArray method = "GET";
@@ -33,7 +40,18 @@ struct HttpRequest {
     Redirects redirects = Redirects::Refuse;
     // Per-request time-outs; unset means the client's settings.
     std::optional<std::chrono::milliseconds> connectTimeout;
+    std::optional<std::chrono::milliseconds> stallTimeout;
     std::optional<std::chrono::milliseconds> transferTimeout;
+    // When set, the answer's body streams into this file instead of
+    // HttpResponse::body, never whole into memory. The file is published
+    // through an AtomicFileWriter only when the transfer completed and every
+    // write succeeded; otherwise the completion gets an error and the file
+    // stays as it was.
+    QString bodyFile;
+    FileAccess bodyFileAccess = FileAccess::Shared;
+    // When set, an answer with a longer body (announced or received) ends the
+    // transfer with an error and nothing of it is kept.
+    std::optional<qint64> maxBodyBytes;
 };
 
 struct HttpResponse {
@@ -42,44 +60,72 @@ struct HttpResponse {
     std::optional<HttpError> error;
     int status = 0;
     QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray body;
+    QByteArray body;  // empty when the request named a bodyFile
+
+    // A 2xx answer that arrived whole.
+    bool isSuccess() const { return !error && status >= 200 && status < 300; }
 };
 
-// The shared HTTP(S) client: every transfer runs on one worker thread, several
-// side by side. send() returns at once; the completion runs later on the
-// worker thread, exactly once per request, also for a request that could not
-// even start. HTTPS peers and host names are always verified, only http and
-// https are spoken, and nothing is ever retried.
+// The HTTP(S) client: every transfer runs on one worker thread, several side
+// by side. send() returns at once; the completion runs later on the worker
+// thread, exactly once per request, also for a request that could not even
+// start -- unless the client shuts down first, which drops it. HTTPS peers and
+// host names are always verified, only http and https are spoken, and nothing
+// is ever retried.
 //
-// Ownership: shared() lives for the whole process. The worker is started on
-// the first send(). Completions must not block for long, since they hold up
-// the other transfers.
+// Ownership: the program makes one client, owned by an object whose lifetime
+// ends before the application object's (the kiosk's KioskApplication, a test
+// program's main), and installs it with setShared(). Its owner calls
+// shutdown() -- or simply destroys it -- after the threads that send requests
+// have stopped and before the client is uninstalled. Without an installed
+// client, shared() is a closed client that drops every request with a log
+// line. The worker is started on the first send(). Completions must not block
+// for long, since they hold up the other transfers.
 class HttpClient {
 public:
     using Completion = std::function<void(const HttpResponse&)>;
 
-    // The default time-outs of every request.
+    // The default time-outs of every request: the connection must be made
+    // within `connectTimeout`; a transfer that receives (or sends) nothing for
+    // `stallTimeout` has stalled and ends; `transferTimeout` caps a whole
+    // transfer and lies far above any real download, so a slow download that
+    // keeps moving always finishes.
     struct Settings {
         std::chrono::milliseconds connectTimeout{30000};
-        std::chrono::milliseconds transferTimeout{60000};
+        std::chrono::milliseconds stallTimeout{30000};
+        std::chrono::milliseconds transferTimeout{std::chrono::hours(4)};
     };
 
+    HttpClient();
+    // Shuts down (see shutdown()).
+    ~HttpClient();
+
+    // The installed client, or the closed one.
     static HttpClient& shared();
+    // Installs `client` as the shared one (null uninstalls). The client stays
+    // owned by the caller.
+    static void setShared(HttpClient* client);
 
     void send(HttpRequest request, Completion completion);
+
+    // Ends the client in order: takes no more requests (later ones are dropped
+    // with a log line), cancels the transfers still running, waits for a
+    // completion that is running to return, joins the worker and drops the
+    // completions that had not run. Idempotent; not called from a completion.
+    void shutdown();
+    bool isShutDown() const;
 
     Settings settings() const;
     void setSettings(const Settings& settings);
 
-    // The number of transfers handed to send() whose completion has not run yet.
+    // The number of transfers handed to send() whose completion has not run
+    // yet (dropped ones no longer count).
     int pendingTransfers() const;
 
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
-    ~HttpClient();
 
 private:
-    HttpClient();
     struct Worker;
     std::unique_ptr<Worker> worker_;
 };

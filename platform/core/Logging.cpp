@@ -1,8 +1,11 @@
 #include "platform/core/Logging.h"
 
-Q_LOGGING_CATEGORY(lcApp, "kivo.app")
-Q_LOGGING_CATEGORY(lcStore, "kivo.store")
-Q_LOGGING_CATEGORY(lcSync, "kivo.sync")
-Q_LOGGING_CATEGORY(lcUi, "kivo.ui")
-Q_LOGGING_CATEGORY(lcWheel, "kivo.wheel")
-Q_LOGGING_CATEGORY(lcPlatform, "kivo.platform")
+// Debug lines (one per picture, per row) are off unless asked for, for
+// example with QT_LOGGING_RULES="kivo.*.debug=true".
+
+Q_LOGGING_CATEGORY(lcApp, "kivo.app", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcStore, "kivo.store", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcSync, "kivo.sync", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcUi, "kivo.ui", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcWheel, "kivo.wheel", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcPlatform, "kivo.platform", QtInfoMsg)

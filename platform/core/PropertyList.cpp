@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 #include <QTimeZone>
 
 #include <plist/plist.h>
@@ -174,21 +173,20 @@ QByteArray PropertyList::toXml(const QVariant& value)
     return result;
 }
 
-bool PropertyList::writeFileAtomically(const QString& path, const QVariant& value,
-                                       QFileDevice::Permissions permissions)
+bool PropertyList::writeFileAtomically(const QString& path, const QVariant& value, FileAccess access,
+                                       QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    // Set on the temporary file, so the file never exists with wider access.
-    file.setPermissions(permissions);
     const QByteArray xml = toXml(value);
-    if (file.write(xml) != xml.size()) {
-        file.cancelWriting();
-        return false;
+    QString reason;
+    if (!fromData(xml)) {
+        reason = QStringLiteral("the property list for %1 would not read back; not written").arg(path);
+    } else {
+        reason = AtomicFile::write(path, xml, access);
     }
-    return file.commit();
+    if (error != nullptr) {
+        *error = reason;
+    }
+    return reason.isNull();
 }
 
 }  // namespace kivo

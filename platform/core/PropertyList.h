@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/core/AtomicFile.h"
+
 #include <QByteArray>
-#include <QFileDevice>
 #include <QString>
 #include <QVariant>
 
@@ -21,13 +22,14 @@ public:
     static std::optional<QVariant> readFile(const QString& path);
     // The XML form of a value.
     static QByteArray toXml(const QVariant& value);
-    // Writes the XML form to a temporary file beside `path` and renames it over
-    // `path`, so that a crash leaves either the old file or the new one whole.
-    // The new file gets `permissions` (by default readable by its owner only,
-    // since the user defaults hold the service token).
+    // Writes the XML form through an AtomicFileWriter, so that a crash or a
+    // failed write leaves the old file whole. The XML is parsed back before
+    // anything is written: a form that would not read back never replaces a
+    // file. The new file is by default readable by its owner only, since the
+    // user defaults hold the service token. False, with `error` set when
+    // given, when nothing was published.
     static bool writeFileAtomically(const QString& path, const QVariant& value,
-                                    QFileDevice::Permissions permissions = QFileDevice::ReadOwner |
-                                                                           QFileDevice::WriteOwner);
+                                    FileAccess access = FileAccess::OwnerOnly, QString* error = nullptr);
 };
 
 }  // namespace kivo

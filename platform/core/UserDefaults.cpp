@@ -1,14 +1,17 @@
 #include "platform/core/UserDefaults.h"
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Documents.h"
 #include "platform/core/Logging.h"
 #include "platform/core/PropertyList.h"
 
+#include <QFileInfo>
 #include <QLocale>
 
 namespace kivo {
 
 const QString UserDefaults::kLanguagesKey = QStringLiteral("AppleLanguages");
+const QString UserDefaults::kFileName = QStringLiteral("preferences.plist");
 
 UserDefaults& UserDefaults::standard()
 {
@@ -18,21 +21,37 @@ UserDefaults& UserDefaults::standard()
 
 void UserDefaults::loadLocked()
 {
-    const QString path = Documents::filePath(QStringLiteral("preferences.plist"));
+    const QString path = Documents::filePath(kFileName);
     if (path == path_) {
         return;
     }
     path_ = path;
     values_.clear();
+    recovered_ = false;
+    if (!QFileInfo::exists(path_)) {
+        return;
+    }
     if (const auto value = PropertyList::readFile(path_); value && value->typeId() == QMetaType::QVariantMap) {
         values_ = value->toMap();
+        return;
+    }
+    // Writing the next change over it would lose whatever it still holds.
+    recovered_ = true;
+    const QString aside = AtomicFile::moveAside(path_);
+    if (aside.isNull()) {
+        qCWarning(lcPlatform, "the settings file %s cannot be read and could not be moved aside",
+                  qUtf8Printable(path_));
+    } else {
+        qCWarning(lcPlatform, "the settings file %s cannot be read; moved aside as %s", qUtf8Printable(path_),
+                  qUtf8Printable(QFileInfo(aside).fileName()));
     }
 }
 
 bool UserDefaults::writeLocked()
 {
-    if (!PropertyList::writeFileAtomically(path_, values_)) {
-        qCWarning(lcPlatform, "could not write user defaults to %s", qUtf8Printable(path_));
+    QString reason;
+    if (!PropertyList::writeFileAtomically(path_, values_, FileAccess::OwnerOnly, &reason)) {
+        qCWarning(lcPlatform, "could not write the settings: %s", qUtf8Printable(reason));
         return false;
     }
     return true;
@@ -73,7 +92,7 @@ bool UserDefaults::hasKey(const QString& key)
     return values_.contains(key);
 }
 
-void UserDefaults::setObject(const QString& key, const QVariant& value)
+bool UserDefaults::setObject(const QString& key, const QVariant& value)
 {
     QMutexLocker lock(&mutex_);
     loadLocked();
@@ -82,12 +101,19 @@ void UserDefaults::setObject(const QString& key, const QVariant& value)
     } else {
         values_.insert(key, value);
     }
-    writeLocked();
+    return writeLocked();
 }
 
-void UserDefaults::removeObject(const QString& key)
+bool UserDefaults::removeObject(const QString& key)
 {
-    setObject(key, QVariant());
+    return setObject(key, QVariant());
+}
+
+bool UserDefaults::wasRecoveredFromUnreadableFile()
+{
+    QMutexLocker lock(&mutex_);
+    loadLocked();
+    return recovered_;
 }
 
 bool UserDefaults::synchronize()

@@ -1,6 +1,9 @@
 // The kivo program end to end on the offscreen platform: the remote driver's
 // commands and answers, the tour, and --set-token / --open-url from a second
 // process.
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -162,6 +165,35 @@ TEST_F(KivoProgram, SetTokenNeverEchoesTheToken)
     ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
     EXPECT_TRUE(defaults.readAll().contains("tok-123-secret"));
     EXPECT_EQ(defaults.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+}
+
+TEST_F(KivoProgram, SetTokenOnAFullDiskFailsAndKeepsTheStoredToken)
+{
+    kivo::test::SmallFolder folder(dir_.filePath("documents"), 256 * 1024);
+    if (!folder.isMounted()) {
+        GTEST_SKIP() << folder.why().toStdString();
+    }
+    const auto setToken = [this](const QByteArray& token) {
+        QProcess* kivo = start({"--set-token"});
+        kivo->write(token + "\n");
+        kivo->closeWriteChannel();
+        EXPECT_TRUE(kivo->waitForFinished(10000));
+        return std::make_pair(kivo->exitCode(), QString::fromUtf8(kivo->readAllStandardError()));
+    };
+    ASSERT_EQ(setToken("old-token").first, 0);
+    QFile defaults(dir_.filePath("documents/preferences.plist"));
+    ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
+    const QByteArray before = defaults.readAll();
+    defaults.close();
+
+    folder.fill();
+    const auto [status, said] = setToken("new-token");
+    EXPECT_EQ(status, 1) << said.toStdString();
+    EXPECT_FALSE(said.contains("token stored")) << said.toStdString();
+    EXPECT_TRUE(said.contains("could not be written")) << said.toStdString();
+    ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
+    EXPECT_EQ(defaults.readAll(), before);
+    EXPECT_EQ(QDir(dir_.filePath("documents")).entryList({"*.tmp-*"}, QDir::Files), QStringList());
 }
 
 }  // namespace

@@ -452,5 +452,41 @@ TEST_F(ScreensTest, TwoReplacedNotificationsShowOneDatabaseUpdatedAlert)
     KivoHomeViewController::setExitHandler({});
 }
 
+TEST_F(ScreensTest, TheRestartPromptWaitsForAnotherAlertAndThenShowsOnce)
+{
+    std::atomic<int> exitStatus{-1};
+    KivoHomeViewController::setExitHandler([&exitStatus](int status) { exitStatus = status; });
+    navigation_ = launch();
+    ASSERT_NE(openHome(), nullptr);
+    auto other = std::make_unique<Alert>(QStringLiteral("No Matching Fragrance"), QStringLiteral("try our search"));
+    other->addButton(QStringLiteral("OK"));
+    ASSERT_NE(Alert::show(std::move(other)), nullptr);
+
+    std::thread installer([] {
+        NotificationCenter::defaultCenter().post(kDatabaseReplacedNotification);
+        NotificationCenter::defaultCenter().post(kDatabaseReplacedNotification);
+    });
+    installer.join();
+    processEvents(20);
+    ASSERT_NE(Alert::current(), nullptr);
+    EXPECT_EQ(Alert::current()->title(), "No Matching Fragrance");
+
+    ASSERT_TRUE(Alert::current()->tapButton("OK"));
+    ASSERT_TRUE(waitUntil([] { return Alert::current() != nullptr && Alert::current()->isShowing(); }));
+    Alert* prompt = Alert::current();
+    EXPECT_EQ(prompt->title(), "Database Updated");
+    processEvents(20);
+    int shown = 0;
+    for (QWidget* box : navigation_->canvas()->findChildren<QWidget*>("alertView")) {
+        shown += box->isVisibleTo(navigation_->canvas()) ? 1 : 0;
+    }
+    EXPECT_EQ(shown, 1);
+    ASSERT_TRUE(prompt->tapButton("OK"));
+    EXPECT_EQ(exitStatus, 1);
+    processEvents(20);
+    EXPECT_EQ(Alert::current(), nullptr);
+    KivoHomeViewController::setExitHandler({});
+}
+
 }  // namespace
 }  // namespace kivo

@@ -227,6 +227,27 @@ TEST_F(SampleCatalogueTest, PassesTheCatalogueToolsAcceptanceCheck)
     EXPECT_FALSE(out.contains(QLatin1String("missing"))) << out.toStdString();
 }
 
+TEST(CatalogueToolCheck, RefusesWhatTheKioskRefusesAndSaysWhy)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const RefusedCatalogue& c : refusedCatalogues()) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("candidate.sqlite"));
+        QFile::remove(path);
+        c.make(path);
+        QProcess check;
+        check.start(QStringLiteral(KIVO_CATALOGUE_TOOL), {QStringLiteral("check"), path});
+        ASSERT_TRUE(check.waitForFinished(30000));
+        const QString out = QString::fromUtf8(check.readAllStandardOutput());
+        EXPECT_EQ(check.exitCode(), 1) << out.toStdString();
+        EXPECT_TRUE(out.startsWith(QStringLiteral("refused: ") + QLatin1String(c.reason))) << out.toStdString();
+        EXPECT_FALSE(out.contains(QLatin1String("accepted")));
+        // The tool only looks: the file is still there.
+        EXPECT_TRUE(QFileInfo::exists(path));
+    }
+}
+
 class SampleCatalogueKioskTest : public ScratchEnvironment {};
 
 TEST_F(SampleCatalogueKioskTest, KioskInstallsItAsAReplacementCatalogue)

@@ -26,7 +26,8 @@ TEST_F(ConcurrencyTest, QueriesDuringCloseReinstallAndReplace)
                                         "INSERT INTO client_profile VALUES (1, 'b', 'bundle');"));
     const QString candidate = documentsFile(QStringLiteral("newDatabase.sqlite"));
     writeCatalogue(candidate, QStringLiteral("INSERT INTO data_update VALUES (1, 200);"
-                                             "INSERT INTO client_profile VALUES (1, 'n', 'new');"));
+                                             "INSERT INTO client_profile VALUES (1, 'n', 'new');"
+                                             "INSERT INTO fragrance (id, name) VALUES (1, 'Rose Noire');"));
     DatabaseHelper::sharedInstance().forceDBReinstall();
 
     std::atomic<bool> stop{false};

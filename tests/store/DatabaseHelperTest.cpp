@@ -23,7 +23,8 @@ const QString kBundleRows = QStringLiteral("INSERT INTO data_update VALUES (1, 1
 const QString kOldRows = QStringLiteral("INSERT INTO data_update VALUES (1, 1000);"
                                         "INSERT INTO client_profile VALUES (1, 'old', 'old');");
 const QString kNewRows = QStringLiteral("INSERT INTO data_update VALUES (1, 1600000000);"
-                                        "INSERT INTO client_profile VALUES (1, 'new', 'new');");
+                                        "INSERT INTO client_profile VALUES (1, 'new', 'new');"
+                                        "INSERT INTO fragrance (id, name) VALUES (1, 'Rose Noire');");
 
 class DatabaseHelperTest : public ScratchEnvironment {
 protected:
@@ -149,41 +150,95 @@ TEST_F(DatabaseHelperTest, ForceReinstallWithoutBundleCopyKeepsCatalogue)
     EXPECT_EQ(createdOn(), QStringLiteral("old"));
 }
 
-TEST_F(DatabaseHelperTest, ReplaceRefusalsLeaveCatalogueAndConnection)
+TEST_F(DatabaseHelperTest, ReplaceRefusalsLeaveCatalogueAndConnectionAndRemoveTheFile)
 {
     markInstalled();
     EXPECT_EQ(createdOn(), QStringLiteral("old"));
     sqlite3* connection = DatabaseHelper::sharedInstance().database();
 
-    const QString html = documentsFile(QStringLiteral("newDatabase.sqlite"));
-    {
-        QFile file(html);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("<html><body><h1>500 Internal Server Error</h1></body></html>\n");
+    for (const QString& path : {documentsFile(QStringLiteral("absent.sqlite")), QString()}) {
+        LogCapture log;
+        DatabaseHelper::sharedInstance().replaceDatabase(path);
+        EXPECT_TRUE(log.contains(QStringLiteral("no new database")));
     }
-    const QString noTable = documentsFile(QStringLiteral("no_table.sqlite"));
-    runSql(noTable, QStringLiteral("CREATE TABLE fragrance (id INTEGER);"));
-
-    struct Case {
-        QString path;
-        const char* message;
-    } cases[] = {
-        {documentsFile(QStringLiteral("absent.sqlite")), "no new database"},
-        {QString(), "no new database"},
-        {html, "new database doesn't have the correct table"},
-        {noTable, "new database doesn't have the correct table"},
-    };
-    for (const auto& c : cases) {
+    const QString candidate = documentsFile(QStringLiteral("newDatabase.sqlite"));
+    for (const RefusedCatalogue& c : refusedCatalogues()) {
+        SCOPED_TRACE(c.name);
+        c.make(candidate);
         LogCapture log;
         const int shutdownsBefore = shutdowns_;
-        DatabaseHelper::sharedInstance().replaceDatabase(c.path);
-        EXPECT_TRUE(log.contains(QString::fromLatin1(c.message))) << c.message;
+        DatabaseHelper::sharedInstance().replaceDatabase(candidate);
+        EXPECT_TRUE(log.contains(QString::fromLatin1(c.reason))) << log.messages().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(shutdowns_, shutdownsBefore);
         EXPECT_EQ(replacements_, 0);
         EXPECT_EQ(DatabaseHelper::sharedInstance().database(), connection);
         EXPECT_EQ(createdOn(), QStringLiteral("old"));
+        // The refused download is gone, and nothing of it is left beside
+        // the installed catalogue.
+        EXPECT_FALSE(QFileInfo::exists(candidate));
+        EXPECT_EQ(QDir(documentsPath()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files), QStringList());
     }
-    EXPECT_TRUE(QFileInfo::exists(html));
+}
+
+TEST_F(DatabaseHelperTest, AFailedInstallKeepsTheCatalogueAndAnnouncesNothing)
+{
+    markInstalled();
+    EXPECT_EQ(createdOn(), QStringLiteral("old"));
+    const QString candidate = documentsFile(QStringLiteral("newDatabase.sqlite"));
+    writeAcceptableCatalogue(candidate, QStringLiteral("new"), 2000, 400);
+    ASSERT_GT(QFileInfo(candidate).size(), 64 * 1024);
+    {
+        // The copy beside the installed file fails part-way, as on a full disk.
+        FileSizeLimit limit(64 * 1024);
+        LogCapture log;
+        DatabaseHelper::sharedInstance().replaceDatabase(candidate);
+        EXPECT_TRUE(log.contains(QStringLiteral("could not copy")));
+    }
+    EXPECT_EQ(replacements_, 0);
+    EXPECT_EQ(createdOn(), QStringLiteral("old"));
+    EXPECT_EQ(QDir(documentsPath()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files), QStringList());
+    // A good file that could not be installed is not thrown away.
+    EXPECT_TRUE(QFileInfo::exists(candidate));
+
+    DatabaseHelper::sharedInstance().replaceDatabase(candidate);
+    EXPECT_EQ(replacements_, 1);
+    EXPECT_EQ(createdOn(), QStringLiteral("2017-03-09"));
+}
+
+TEST_F(DatabaseHelperTest, AnUnreadableInstalledCatalogueIsReplacedByTheBundleCopyAtStart)
+{
+    struct Case {
+        const char* name;
+        void (*damage)(const QString& path);
+    };
+    const Case cases[] = {
+        {"not a database",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write(QByteArray(8192, 'x'));
+         }},
+        {"a damaged schema page", [](const QString& path) { overwritePages(path, 1, 2); }},
+        {"a table missing", [](const QString& path) { runSql(path, QStringLiteral("DROP TABLE fragrance;")); }},
+        {"zero bytes", [](const QString& path) { QFile(path).resize(0); }},
+    };
+    writeBundleCatalogue(kBundleRows);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        markInstalled();
+        c.damage(installed());
+        LogCapture log;
+        EXPECT_EQ(createdOn(), QStringLiteral("2017-03-09"));
+        EXPECT_TRUE(log.contains(QStringLiteral("the installed catalogue cannot be read")));
+        EXPECT_TRUE(log.contains(QStringLiteral("the bundled copy is installed")));
+        DatabaseHelper::sharedInstance().closeDatabase();
+    }
+    // A readable catalogue is left alone, even with an empty data_update.
+    markInstalled();
+    runSql(installed(), QStringLiteral("DELETE FROM data_update;"));
+    LogCapture log;
+    EXPECT_EQ(createdOn(), QStringLiteral("old"));
+    EXPECT_FALSE(log.contains(QStringLiteral("cannot be read")));
 }
 
 TEST_F(DatabaseHelperTest, ReplaceInstallsCandidateOverStaleJournal)
@@ -217,17 +272,6 @@ TEST_F(DatabaseHelperTest, ReplaceInstallsCandidateOverStaleJournal)
     EXPECT_TRUE(QFileInfo::exists(candidate));  // the candidate stays where it was
 }
 
-TEST_F(DatabaseHelperTest, AnyFileWithDataUpdateTableIsAccepted)
-{
-    markInstalled();
-    const QString candidate = documentsFile(QStringLiteral("newDatabase.sqlite"));
-    runSql(candidate, QStringLiteral("CREATE TABLE data_update (id INTEGER, last_update REAL);"));
-    DatabaseHelper::sharedInstance().replaceDatabase(candidate);
-    EXPECT_EQ(replacements_, 1);
-    EXPECT_FALSE(DataUpdateManager().lastUpdateDate().has_value());
-    EXPECT_TRUE(createdOn().isNull());
-}
-
 TEST_F(DatabaseHelperTest, FailedCopyKeepsPreviousCatalogue)
 {
     markInstalled();
@@ -237,7 +281,7 @@ TEST_F(DatabaseHelperTest, FailedCopyKeepsPreviousCatalogue)
     QDir().mkpath(bundleFile(QStringLiteral("perfume_database.sqlite")));
     DatabaseHelper::sharedInstance().forceDBReinstall();
     EXPECT_EQ(createdOn(), QStringLiteral("old"));
-    EXPECT_FALSE(QFileInfo::exists(installed() + QStringLiteral(".installing")));
+    EXPECT_EQ(QDir(documentsPath()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files), QStringList());
 }
 
 TEST_F(DatabaseHelperTest, InstallFileFailsWholeOnUnwritableFolder)
@@ -260,6 +304,34 @@ TEST_F(DatabaseHelperTest, FixedCatalogueIsReadOnlyAndInstallsNothing)
     EXPECT_FALSE(QFileInfo::exists(installed()));
     EXPECT_FALSE(UserDefaults::standard().hasKey(DeviceManager::kV3UpdateCompleteKey));
     EXPECT_EQ(imagePasses_, 0);
+}
+
+TEST_F(DatabaseHelperTest, LostSettingsAreNoFirstStartAndKeepTheInstalledCatalogue)
+{
+    writeBundleCatalogue(kBundleRows);
+    // A kiosk that had installed a newer, downloaded catalogue, and whose
+    // settings file was cut off.
+    writeCatalogue(installed(), kNewRows);
+    {
+        QFile settings(documentsFile(QStringLiteral("preferences.plist")));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n\t<key>kivo_to");
+    }
+    UserDefaults::standard().reload();
+    LogCapture log;
+
+    EXPECT_EQ(createdOn(), QStringLiteral("new"));
+    EXPECT_TRUE(DeviceManager::isV3UpdateComplete());
+    EXPECT_FALSE(DeviceManager::forceDBUpdate());
+    EXPECT_EQ(imagePasses_, 0);
+    EXPECT_TRUE(log.contains(QStringLiteral("the settings were lost; the installed catalogue is kept")));
+    EXPECT_TRUE(QFileInfo::exists(documentsFile(QStringLiteral("preferences.plist.unreadable"))));
+
+    // The flags are stored again, so a later start keeps the catalogue too.
+    UserDefaults::standard().reload();
+    EXPECT_FALSE(UserDefaults::standard().wasRecoveredFromUnreadableFile());
+    EXPECT_TRUE(DeviceManager::isV3UpdateComplete());
+    EXPECT_FALSE(DeviceManager::forceDBUpdate());
 }
 
 TEST_F(DatabaseHelperTest, DeviceManagerFlags)

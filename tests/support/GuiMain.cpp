@@ -1,5 +1,7 @@
 #include <QApplication>
 
+#include "platform/core/HttpClient.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
@@ -8,6 +10,12 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    // The test program's HTTP client ends before the application object.
+    kivo::HttpClient http;
+    kivo::HttpClient::setShared(&http);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    http.shutdown();
+    kivo::HttpClient::setShared(nullptr);
+    return status;
 }

@@ -6,11 +6,17 @@
 #include "sync/DownloadAgent.h"
 #include "tests/sync/SyncTestSupport.h"
 
+#include <httplib.h>
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 namespace kivo::test {
 namespace {
@@ -55,17 +61,16 @@ TEST_F(CatalogueDownloadTest, WithoutNetworkOnlyTheFailureIsLogged)
     EXPECT_FALSE(log.contains(QStringLiteral("no new database")));
 }
 
-TEST_F(CatalogueDownloadTest, AnswersThatAreNoCatalogueAreStoredButRefused)
+TEST_F(CatalogueDownloadTest, AnswersThatAreNoCatalogueAreRefusedAndRemoved)
 {
     struct Case {
         const char* name;
         QStringList serviceArguments;
-        const char* storedText;
     };
     const Case cases[] = {
-        {"a 500 with an error page", {"--fault", "status500"}, "Server Error"},
-        {"an HTML page with status 200", {"--fault", "html-catalogue"}, "<html>"},
-        {"a 401 for a token the service does not accept", {}, "a valid Token header is required"},
+        {"a 500 with an error page", {"--fault", "status500"}},
+        {"an HTML page with status 200", {"--fault", "html-catalogue"}},
+        {"a 401 for a token the service does not accept", {}},
     };
     installCatalogue(QStringLiteral("installed"), 1000);
     const QString served = writeServedCatalogue(QStringLiteral("served"), 2000);
@@ -82,9 +87,10 @@ TEST_F(CatalogueDownloadTest, AnswersThatAreNoCatalogueAreStoredButRefused)
 
         downloadWithHomeCompletion();
 
-        EXPECT_TRUE(downloadedFile().contains(c.storedText)) << downloadedFile().left(200).toStdString();
-        EXPECT_TRUE(log.contains(QStringLiteral("new database doesn't have the correct table")) ||
-                    log.contains(QStringLiteral("can't open database")));
+        EXPECT_TRUE(log.contains(QStringLiteral("can't open database: file is not a database")));
+        // The second installation attempt finds nothing left to install.
+        EXPECT_TRUE(log.contains(QStringLiteral("no new database")));
+        EXPECT_FALSE(QFile::exists(documentsFile(QStringLiteral("newDatabase.sqlite"))));
         EXPECT_FALSE(log.contains(QStringLiteral("Database download failed")));
         EXPECT_EQ(installedCatalogueName(), QStringLiteral("installed"));
         EXPECT_EQ(replacedCount(), 0);
@@ -128,8 +134,106 @@ TEST_F(CatalogueDownloadTest, AFileThatCannotBeWrittenIsReportedAndNothingIsInst
 
     downloadWithHomeCompletion();
 
-    EXPECT_TRUE(log.contains(QStringLiteral("Database download failed: could not write newDatabase.sqlite")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Database download failed: could not write newDatabase.sqlite (rename)")));
     EXPECT_FALSE(log.contains(QStringLiteral("no new database")));
+    EXPECT_EQ(installedCatalogueName(), QStringLiteral("installed"));
+    EXPECT_EQ(replacedCount(), 0);
+}
+
+TEST_F(CatalogueDownloadTest, AnAnswerBeyondTheSizeBoundIsNeitherKeptNorInstalled)
+{
+    installCatalogue(QStringLiteral("installed"), 1000);
+    const QString served = scratch_.filePath(QStringLiteral("big.sqlite"));
+    writeAcceptableCatalogue(served, QStringLiteral("big"), 2000, 600);
+    QFile file(served);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray body = file.readAll();
+    ASSERT_GT(body.size(), 128 * 1024);
+    constexpr qint64 kLimit = 64 * 1024;
+
+    // Once with the length announced, once sent in chunks without one.
+    for (const bool chunked : {false, true}) {
+        SCOPED_TRACE(chunked ? "chunked" : "with a length");
+        RecordingServer server([&body, chunked](const httplib::Request&, httplib::Response& res) {
+            if (!chunked) {
+                res.set_content(body.constData(), static_cast<size_t>(body.size()), "application/octet-stream");
+                return;
+            }
+            res.set_chunked_content_provider("application/octet-stream", [&body](size_t offset, httplib::DataSink& sink) {
+                const size_t left = static_cast<size_t>(body.size()) - offset;
+                if (left == 0) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(body.constData() + offset, std::min<size_t>(left, 16 * 1024));
+            });
+        });
+        writeConfiguration(bundlePath(), {{QStringLiteral("service_url"), server.url()},
+                                          {DownloadAgent::kDownloadLimitKey, kLimit}});
+        ASSERT_EQ(DownloadAgent::maxCatalogueBytes(), kLimit);
+        // What an earlier download left stays as it was.
+        writeAcceptableCatalogue(documentsFile(QStringLiteral("newDatabase.sqlite")), QStringLiteral("earlier"), 1500);
+        LogCapture log;
+
+        downloadWithHomeCompletion();
+
+        EXPECT_TRUE(log.contains(QStringLiteral("Database download failed: the answer is larger than the limit of 65536 bytes")))
+            << log.messages().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(queryValue(documentsFile(QStringLiteral("newDatabase.sqlite")), QStringLiteral("select name from client_profile")),
+                  QStringLiteral("earlier"));
+        EXPECT_EQ(QDir(documentsPath()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files), QStringList());
+        EXPECT_EQ(installedCatalogueName(), QStringLiteral("installed"));
+        EXPECT_EQ(replacedCount(), 0);
+    }
+}
+
+TEST_F(CatalogueDownloadTest, TheBodyStreamsToTheFileAndTheDefaultBoundFollowsTheBundle)
+{
+    installCatalogue(QStringLiteral("installed"), 1000);
+    // Without a setting: 20 times the bundled copy, at least 64 MiB.
+    EXPECT_EQ(DownloadAgent::maxCatalogueBytes(), qint64(64) << 20);
+    writeAcceptableCatalogue(bundleFile(QStringLiteral("perfume_database.sqlite")), QStringLiteral("bundle"), 1, 12000);
+    EXPECT_EQ(DownloadAgent::maxCatalogueBytes(),
+              20 * QFileInfo(bundleFile(QStringLiteral("perfume_database.sqlite"))).size());
+
+    const QByteArray body(3 << 20, 'k');
+    RecordingServer server([&body](const httplib::Request&, httplib::Response& res) {
+        res.set_content(body.constData(), static_cast<size_t>(body.size()), "application/octet-stream");
+    });
+    HttpRequest request;
+    request.url = server.url() + QStringLiteral("/file");
+    request.bodyFile = documentsFile(QStringLiteral("streamed.bin"));
+    request.maxBodyBytes = body.size();
+    auto seen = std::make_shared<std::optional<HttpResponse>>();
+    HttpClient::shared().send(request, [seen](const HttpResponse& response) { *seen = response; });
+    ASSERT_TRUE(waitFor([&] { return HttpClient::shared().pendingTransfers() == 0; }));
+    ASSERT_TRUE(seen->has_value());
+    EXPECT_FALSE((*seen)->error.has_value());
+    EXPECT_EQ((*seen)->status, 200);
+    EXPECT_TRUE((*seen)->body.isEmpty());
+    QFile streamed(request.bodyFile);
+    ASSERT_TRUE(streamed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(streamed.readAll(), body);
+}
+
+TEST_F(CatalogueDownloadTest, AWriteThatFailsPartWayPublishesNothing)
+{
+    installCatalogue(QStringLiteral("installed"), 1000);
+    const QString served = scratch_.filePath(QStringLiteral("big.sqlite"));
+    writeAcceptableCatalogue(served, QStringLiteral("served"), 2000, 600);
+    ServiceProcess service({"--catalogue", served, "--token", kToken, "--store", scratch_.filePath("store.sqlite")});
+    ASSERT_TRUE(service.isListening());
+    configure(service.url());
+    storeToken(kToken);
+    LogCapture log;
+    {
+        FileSizeLimit limit(64 * 1024);
+        downloadWithHomeCompletion();
+    }
+    EXPECT_TRUE(log.contains(QStringLiteral("Database download failed: could not write newDatabase.sqlite (write)")))
+        << log.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(QFile::exists(documentsFile(QStringLiteral("newDatabase.sqlite"))));
+    EXPECT_EQ(QDir(documentsPath()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files), QStringList());
     EXPECT_EQ(installedCatalogueName(), QStringLiteral("installed"));
     EXPECT_EQ(replacedCount(), 0);
 }
@@ -170,6 +274,99 @@ TEST_F(CatalogueDownloadTest, TheHomeScreenUpdateDownloadsOnlyANewerCatalogue)
         DatabaseHelper::sharedInstance().closeDatabase();
         QFile::remove(DatabaseHelper::databasePath());
     }
+}
+
+QByteArray readWhole(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(CatalogueDownloadTest, RedirectsStayOnTheServicesOriginAndTheTokenNeverLeavesIt)
+{
+    installCatalogue(QStringLiteral("installed"), 1000);
+    const QByteArray catalogue = readWhole(writeServedCatalogue(QStringLiteral("served"), 2000));
+    RecordingServer elsewhere([&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(catalogue.toStdString(), "application/octet-stream");
+    });
+    RecordingServer service([&](const httplib::Request& req, httplib::Response& res) {
+        if (req.path == "/api/DeviceServices/DownloadSqlite") {
+            res.set_redirect(req.has_param("away") ? elsewhere.url().toStdString() + "/catalogue.sqlite"
+                                                   : std::string("/files/catalogue.sqlite"));
+        } else {
+            res.set_content(catalogue.toStdString(), "application/octet-stream");
+        }
+    });
+    storeToken(kToken);
+
+    // To another origin: refused, nothing written, the token never sent.
+    configure(service.url());
+    LogCapture log;
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    DownloadAgent().download(service.url() + QStringLiteral("/api/DeviceServices/DownloadSqlite?away=1"),
+                             CatalogueUpdate::kDownloadFileName, [done](const std::optional<HttpError>& error) {
+                                 CatalogueUpdate::downloadCompleted(error);
+                                 *done = true;
+                             });
+    ASSERT_TRUE(waitFor([&] { return done->load(); }));
+    EXPECT_TRUE(log.contains(QStringLiteral("Database download failed: redirected to another origin")))
+        << log.messages().join('\n').toStdString();
+    EXPECT_EQ(elsewhere.requestCount(), 0);
+    EXPECT_FALSE(QFile::exists(documentsFile(QStringLiteral("newDatabase.sqlite"))));
+    EXPECT_EQ(installedCatalogueName(), QStringLiteral("installed"));
+    EXPECT_EQ(replacedCount(), 0);
+
+    // Within the origin: followed with the token, and installed.
+    downloadWithHomeCompletion();
+    EXPECT_EQ(installedCatalogueName(), QStringLiteral("served"));
+    const QList<RecordingServer::Seen> seen = service.requests();
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen.last().path, "/files/catalogue.sqlite");
+    for (const auto& request : seen) {
+        ASSERT_EQ(request.headers.count("Token"), 1u);
+        EXPECT_EQ(request.headers.at("Token"), kToken.toStdString());
+    }
+}
+
+TEST_F(CatalogueDownloadTest, ASlowButProgressingFiveMegabyteCatalogueInstalls)
+{
+    installCatalogue(QStringLiteral("installed"), 1000);
+    const QString servedPath = writeServedCatalogue(QStringLiteral("served"), 2000);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(servedPath).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE padding (b); INSERT INTO padding VALUES (zeroblob(5000000));",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const std::string catalogue = readWhole(servedPath).toStdString();
+    ASSERT_GT(catalogue.size(), 5000000u);
+    // About 2.5 seconds for the whole file, never more than a tenth of a
+    // second without data; the stall time is one second.
+    RecordingServer service([&](const httplib::Request&, httplib::Response& res) {
+        const size_t piece = catalogue.size() / 25 + 1;
+        res.set_content_provider(catalogue.size(), "application/octet-stream",
+                                 [&, piece](size_t offset, size_t, httplib::DataSink& sink) {
+                                     const size_t length = std::min(piece, catalogue.size() - offset);
+                                     sink.write(catalogue.data() + offset, length);
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                                     return true;
+                                 });
+    });
+    configure(service.url());
+    storeToken(kToken);
+    const HttpClient::Settings before = HttpClient::shared().settings();
+    HttpClient::Settings quick = before;
+    quick.stallTimeout = std::chrono::milliseconds(1000);
+    HttpClient::shared().setSettings(quick);
+
+    downloadWithHomeCompletion();
+    HttpClient::shared().setSettings(before);
+
+    EXPECT_EQ(installedCatalogueName(), QStringLiteral("served"));
+    EXPECT_EQ(readWhole(documentsFile(QStringLiteral("newDatabase.sqlite"))).size(),
+              static_cast<qsizetype>(catalogue.size()));
 }
 
 }  // namespace

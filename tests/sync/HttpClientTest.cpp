@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -128,27 +129,168 @@ TEST(HttpClientTest, TheTransferTimeOutEndsASlowAnswer)
         << response->error->description.toStdString();
 }
 
-TEST(HttpClientTest, RedirectsAreFollowedOnlyWhenTheRequestAllowsThem)
+TEST(HttpClientTest, RedirectsFollowTheRequestsRule)
 {
-    RecordingServer server([](const httplib::Request& req, httplib::Response& res) {
+    // The other origin: the same host on another port.
+    RecordingServer other([](const httplib::Request&, httplib::Response& res) {
+        res.set_content("elsewhere", "text/plain");
+    });
+    RecordingServer server([&](const httplib::Request& req, httplib::Response& res) {
         if (req.path == "/old") {
             res.set_redirect("/new");
+            res.set_content("a redirect's own page", "text/html");
+        } else if (req.path == "/away") {
+            res.set_redirect(other.url().toStdString() + "/taken");
+        } else if (req.path == "/posted") {
+            res.set_redirect("/new", 303);
+        } else if (req.path == "/loop") {
+            res.set_redirect("/loop");
         } else {
-            res.set_content("moved here", "text/plain");
+            res.set_content("moved here " + req.method, "text/plain");
+        }
+    });
+    struct Case {
+        const char* name;
+        const char* path;
+        QByteArray method;
+        Redirects redirects;
+        int status;           // 0: the transfer fails
+        QByteArray body;
+        int otherRequests;
+    };
+    const Case cases[] = {
+        {"refused: the redirect comes back as it is", "/old", "GET", Redirects::Refuse, 302, "a redirect's own page", 0},
+        {"same origin: followed", "/old", "GET", Redirects::SameOrigin, 200, "moved here GET", 0},
+        {"same origin: another origin is refused", "/away", "GET", Redirects::SameOrigin, 0, {}, 0},
+        {"see other after a POST continues as a GET", "/posted", "POST", Redirects::SameOrigin, 200, "moved here GET", 0},
+        {"a redirect loop ends", "/loop", "GET", Redirects::SameOrigin, 0, {}, 0},
+        {"follow: another origin too", "/away", "GET", Redirects::Follow, 200, "elsewhere", 1},
+    };
+    int otherBefore = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        HttpRequest request;
+        request.method = c.method;
+        request.url = server.url() + QString::fromLatin1(c.path);
+        request.headers.append({QByteArrayLiteral("Token"), QByteArrayLiteral("secret-1")});
+        if (c.method == "POST") {
+            request.body = "[]";
+        }
+        request.redirects = c.redirects;
+        const int before = server.requestCount();
+        const auto response = fetch(request);
+        ASSERT_TRUE(response);
+        if (c.status == 0) {
+            ASSERT_TRUE(response->error);
+            EXPECT_TRUE(response->body.isEmpty());
+        } else {
+            ASSERT_FALSE(response->error) << response->error->description.toStdString();
+            EXPECT_EQ(response->status, c.status);
+            EXPECT_EQ(response->body, c.body);
+        }
+        EXPECT_EQ(other.requestCount() - otherBefore, c.otherRequests);
+        otherBefore = other.requestCount();
+        // Every hop on the same origin carried the token.
+        const QList<RecordingServer::Seen> seen = server.requests().mid(before);
+        ASSERT_FALSE(seen.isEmpty());
+        EXPECT_LE(seen.size(), 6);
+        for (const auto& hop : seen) {
+            EXPECT_EQ(hop.headers.count("Token"), 1u) << hop.path;
+        }
+        if (QByteArray(c.path) == "/away" && c.redirects == Redirects::SameOrigin) {
+            EXPECT_TRUE(log.contains(QStringLiteral("refused a redirect from http://127.0.0.1:%1 to http://127.0.0.1:%2")
+                                         .arg(server.port())
+                                         .arg(other.port())))
+                << log.messages().join('\n').toStdString();
+            EXPECT_FALSE(log.contains(QStringLiteral("secret-1")));
+        }
+    }
+}
+
+// Sends `total` bytes in pieces of `piece`, sleeping `pause` between them,
+// and before the last piece also `stallBeforeLast`.
+void trickle(httplib::Response& res, size_t total, size_t piece, std::chrono::milliseconds pause,
+             std::chrono::milliseconds stallBeforeLast = {})
+{
+    res.set_content_provider(total, "application/octet-stream",
+                             [=](size_t offset, size_t, httplib::DataSink& sink) {
+                                 const size_t length = std::min(piece, total - offset);
+                                 if (offset + length >= total) {
+                                     std::this_thread::sleep_for(stallBeforeLast);
+                                 }
+                                 const std::string bytes(length, 'k');
+                                 sink.write(bytes.data(), bytes.size());
+                                 std::this_thread::sleep_for(pause);
+                                 return true;
+                             });
+}
+
+TEST(HttpClientTest, ASlowTransferThatKeepsMovingFinishesAndAStalledOneEnds)
+{
+    // 1 MB in 20 pieces over about two seconds: twice the stall time, but
+    // never a second without data.
+    RecordingServer server([](const httplib::Request& req, httplib::Response& res) {
+        if (req.path == "/slow") {
+            trickle(res, 1 << 20, (1 << 20) / 20, std::chrono::milliseconds(100));
+        } else {
+            trickle(res, 4000, 1000, std::chrono::milliseconds(0), std::chrono::milliseconds(1600));
         }
     });
     HttpRequest request;
-    request.url = server.url() + QStringLiteral("/old");
-    request.redirects = Redirects::Refuse;
+    request.stallTimeout = std::chrono::milliseconds(1000);
+    request.url = server.url() + QStringLiteral("/slow");
     auto response = fetch(request);
     ASSERT_TRUE(response);
-    EXPECT_EQ(response->status, 302);
+    ASSERT_FALSE(response->error) << response->error->description.toStdString();
+    EXPECT_EQ(response->body.size(), 1 << 20);
 
-    request.redirects = Redirects::Follow;
+    request.url = server.url() + QStringLiteral("/stalls");
     response = fetch(request);
     ASSERT_TRUE(response);
-    EXPECT_EQ(response->status, 200);
-    EXPECT_EQ(response->body, "moved here");
+    ASSERT_TRUE(response->error);
+    EXPECT_EQ(response->error->code, 28) << response->error->description.toStdString();  // timed out
+    EXPECT_TRUE(response->error->description.contains(QStringLiteral("stalled")));
+}
+
+TEST(HttpClientTest, ShutdownCancelsTransfersWaitsForARunningCompletionAndDropsTheRest)
+{
+    Gate gate;
+    RecordingServer server([&](const httplib::Request& req, httplib::Response& res) {
+        if (req.path == "/held") {
+            gate.wait();
+        }
+        res.set_content("answer", "text/plain");
+    });
+    auto client = std::make_unique<HttpClient>();
+    std::atomic<int> heldCompletions{0};
+    std::atomic<bool> runningStarted{false};
+    std::atomic<bool> runningEnded{false};
+    HttpRequest quick;
+    quick.url = server.url() + QStringLiteral("/quick");
+    client->send(quick, [&](const HttpResponse&) {
+        runningStarted = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        runningEnded = true;
+    });
+    HttpRequest held;
+    held.url = server.url() + QStringLiteral("/held");
+    client->send(held, [&](const HttpResponse&) { ++heldCompletions; });
+    ASSERT_TRUE(waitFor([&] { return runningStarted.load(); }));
+
+    client->shutdown();
+    // The completion under way ran to its end; the held transfer was
+    // cancelled without its completion.
+    EXPECT_TRUE(runningEnded.load());
+    EXPECT_EQ(client->pendingTransfers(), 0);
+    EXPECT_TRUE(client->isShutDown());
+    LogCapture log;
+    client->send(quick, [&](const HttpResponse&) { ++heldCompletions; });
+    EXPECT_EQ(client->pendingTransfers(), 0);
+    EXPECT_TRUE(log.contains(QStringLiteral("the HTTP client is shut down")));
+    gate.open();
+    client.reset();
+    EXPECT_EQ(heldCompletions.load(), 0);
 }
 
 TEST(HttpClientTest, TransfersRunSideBySide)

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <atomic>
 
@@ -134,17 +135,145 @@ TEST_F(ImageManagerTest, ANameWithASpaceIsFetchedEncodedAndStoredUnderItsExactNa
     }
 }
 
-TEST_F(ImageManagerTest, AnErrorPageIsLoggedAndNotStored)
+TEST_F(ImageManagerTest, OnlyASuccessThatDecodesIsStoredAndAnErrorAnswerIsNeverDecoded)
+{
+    struct Case {
+        const char* name;
+        int status;
+        QByteArray body;
+        const char* logged;
+    };
+    // A 500 whose body happens to be a picture shows that an error answer is
+    // never decoded or stored.
+    const Case cases[] = {
+        {"a 404 error page", 404, "<html><body><h1>Not Found</h1></body></html>", "the image server answered 404"},
+        {"a 500 that carries a picture", 500, pictureBytes(), "the image server answered 500"},
+        {"a 200 error page", 200, "<html><body>Sorry</body></html>", "what we downloaded wasn't an image"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingServer server([&](const httplib::Request&, httplib::Response& res) {
+            res.status = c.status;
+            res.set_content(c.body.toStdString(), "text/html");
+        });
+        configure(QString(), server.url() + QStringLiteral("/pictures/"));
+        LogCapture log;
+        auto images = ImageManager::create();
+        const QString name = QStringLiteral("answer-%1.jpg").arg(c.status);
+        images->downloadLargeImageForFragrance(fragranceWith({}, name));
+        waitForChain(images);
+        EXPECT_EQ(server.requestCount(), 1);
+        EXPECT_TRUE(log.contains(QString::fromLatin1(c.logged))) << log.messages().join('\n').toStdString();
+        EXPECT_FALSE(QFile::exists(documentsFile(name)));
+        // The summary names the failure; a failed picture is not asked for
+        // again in this run.
+        EXPECT_TRUE(log.contains(QStringLiteral("pictures: 0 fetched, 1 failed")));
+        images->downloadLargeImageForFragrance(fragranceWith({}, name));
+        EXPECT_FALSE(images->isDownloading());
+        EXPECT_EQ(server.requestCount(), 1);
+    }
+}
+
+TEST_F(ImageManagerTest, NamesOfTheKiosksOwnFilesAreNeverFetchedOrRead)
 {
     PictureServer server({});
     configure(QString(), server.imageLocation());
+    const QByteArray settings = "<plist>the kiosk's settings</plist>";
+    writeFile(documentsFile(QStringLiteral("preferences.plist")), settings);
+    writeFile(documentsFile(QStringLiteral("2017_3_9.log")), pictureBytes());
+    auto images = ImageManager::create();
+    LogCapture log;
+    const QString names[] = {QStringLiteral("perfume_database.sqlite"), QStringLiteral("perfume_database.sqlite-journal"),
+                             QStringLiteral("perfume_database.sqlite.installing"), QStringLiteral("newDatabase.sqlite"),
+                             QStringLiteral("preferences.plist"), QStringLiteral("analytics.jsonl"),
+                             QStringLiteral("2017_3_9.log"), QStringLiteral("2017_3_9.log.unreadable")};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(ImageManager::isKioskFileName(name));
+        const Fragrance fragrance = fragranceWith(name, name);
+        EXPECT_FALSE(images->fragranceLargeImageAvailable(fragrance));
+        EXPECT_TRUE(images->largeImageforFragrance(fragrance).isNull());
+        images->downloadMediumImageForFragrance(fragrance);
+        images->downloadLargeImageForFragrance(fragrance);
+    }
+    EXPECT_FALSE(ImageManager::isKioskFileName(QStringLiteral("perfume.jpg")));
+    EXPECT_FALSE(ImageManager::isKioskFileName(QStringLiteral("catalogue 2017_3_9.log.jpg")));
+    EXPECT_FALSE(images->isDownloading());
+    EXPECT_EQ(server.recorder().requestCount(), 0);
+    EXPECT_TRUE(log.contains(QStringLiteral("picture name preferences.plist is one of the kiosk's own files")));
+    EXPECT_EQ(readFile(documentsFile(QStringLiteral("preferences.plist"))), settings);
+}
+
+TEST_F(ImageManagerTest, APictureQueuedOrBeingFetchedByAnyStoreIsNotAskedForAgain)
+{
+    const QByteArray picture = pictureBytes();
+    PictureServer server({{"held.jpg", picture}, {"next.jpg", picture}}, "held.jpg");
+    configure(QString(), server.imageLocation());
+    auto first = ImageManager::create();
+    auto second = ImageManager::create();
+    first->downloadMediumImageForFragrance(fragranceWith(QStringLiteral("held.jpg"), {}));
+    ASSERT_TRUE(waitFor([&] { return server.recorder().requestCount() == 1; }));
+    first->downloadMediumImageForFragrance(fragranceWith(QStringLiteral("next.jpg"), {}));
+    // Being fetched by the first store, queued by the first store, and
+    // being fetched again by the first store itself.
+    second->downloadMediumImageForFragrance(fragranceWith(QStringLiteral("held.jpg"), {}));
+    second->downloadLargeImageForFragrance(fragranceWith({}, QStringLiteral("next.jpg")));
+    first->downloadMediumImageForFragrance(fragranceWith(QStringLiteral("held.jpg"), {}));
+    EXPECT_FALSE(second->isDownloading());
+    EXPECT_EQ(first->queuedCount(), 1);
+    LogCapture log;
+    server.release();
+    waitForChain(first);
+    EXPECT_EQ(server.paths(), (QStringList{QStringLiteral("/pictures/md/held.jpg"), QStringLiteral("/pictures/md/next.jpg")}));
+    EXPECT_TRUE(log.contains(QStringLiteral("pictures: 2 fetched, none failed")));
+}
+
+TEST_F(ImageManagerTest, EmptyOrUndecodablePicturesCountAsMissingAndAreFetchedAgain)
+{
+    const QByteArray picture = pictureBytes();
+    const QByteArray png = pictureBytes("PNG", 8);
+    PictureServer server({{"empty.jpg", picture}, {"junk.jpg", picture}, {"good.jpg", picture}});
+    configure(QString(), server.imageLocation());
+    // What a full disk left before: a zero-byte file; and a file that is no picture.
+    writeFile(documentsFile(QStringLiteral("empty.jpg")), QByteArray());
+    writeFile(documentsFile(QStringLiteral("junk.jpg")), QByteArray("<html>not a picture</html>"));
+    writeFile(documentsFile(QStringLiteral("good.jpg")), png);
+
+    auto images = ImageManager::create();
+    for (const char* name : {"empty.jpg", "junk.jpg"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(ImageManager::isUsablePicture(documentsFile(QString::fromLatin1(name))));
+        EXPECT_FALSE(images->fragranceLargeImageAvailable(fragranceWith({}, QString::fromLatin1(name))));
+        EXPECT_TRUE(images->largeImageforFragrance(fragranceWith({}, QString::fromLatin1(name))).isNull());
+    }
+    EXPECT_TRUE(images->fragranceLargeImageAvailable(fragranceWith({}, QStringLiteral("good.jpg"))));
+
+    images->downloadLargeImageForFragrance(fragranceWith({}, QStringLiteral("empty.jpg")));
+    images->downloadLargeImageForFragrance(fragranceWith({}, QStringLiteral("junk.jpg")));
+    waitForChain(images);
+    EXPECT_EQ(readFile(documentsFile(QStringLiteral("empty.jpg"))), picture);
+    EXPECT_EQ(readFile(documentsFile(QStringLiteral("junk.jpg"))), picture);
+    EXPECT_TRUE(images->fragranceLargeImageAvailable(fragranceWith({}, QStringLiteral("empty.jpg"))));
+}
+
+TEST_F(ImageManagerTest, APictureThatCannotBeWrittenLeavesNoFileAndIsLogged)
+{
+    const QByteArray picture = pictureBytes("PNG", 400);
+    ASSERT_GT(picture.size(), 64);
+    PictureServer server({{"big.jpg", picture}});
+    configure(QString(), server.imageLocation());
     LogCapture log;
     auto images = ImageManager::create();
-    images->downloadLargeImageForFragrance(fragranceWith({}, QStringLiteral("missing.jpg")));
-    waitForChain(images);
-    EXPECT_EQ(server.paths(), QStringList{QStringLiteral("/pictures/lg/missing.jpg")});
-    EXPECT_TRUE(log.contains(QStringLiteral("what we downloaded wasn't an image")));
-    EXPECT_FALSE(QFile::exists(documentsFile(QStringLiteral("missing.jpg"))));
+    {
+        FileSizeLimit limit(64);
+        images->downloadLargeImageForFragrance(fragranceWith({}, QStringLiteral("big.jpg")));
+        waitForChain(images);
+    }
+    EXPECT_TRUE(log.contains(QStringLiteral("could not write big.jpg (write)")));
+    EXPECT_FALSE(log.contains(QStringLiteral("big.jpg downloaded")));
+    EXPECT_FALSE(QFile::exists(documentsFile(QStringLiteral("big.jpg"))));
+    EXPECT_EQ(QDir(documentsPath()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files), QStringList());
+    EXPECT_FALSE(images->fragranceLargeImageAvailable(fragranceWith({}, QStringLiteral("big.jpg"))));
 }
 
 TEST_F(ImageManagerTest, APictureAskedForTwiceIsFetchedOnceAndTheLaterSizeWins)
@@ -284,6 +413,9 @@ TEST_F(ImageManagerTest, TheFirstInstallationFetchesTheMissingPicturesFromTheSer
 
     ImageManager::installMissingImagePass();
     ASSERT_NE(DatabaseHelper::sharedInstance().database(), nullptr);
+    // The pass runs on a thread of its own, so the installation does not wait
+    // for it.
+    ASSERT_TRUE(ImageManager::waitForMissingImagePasses(10000));
     ASSERT_TRUE(waitFor([&] { return completions->load() >= 1; }));
     ASSERT_TRUE(waitFor([] { return HttpClient::shared().pendingTransfers() == 0; }));
 
@@ -294,8 +426,21 @@ TEST_F(ImageManagerTest, TheFirstInstallationFetchesTheMissingPicturesFromTheSer
     EXPECT_FALSE(QFile::exists(documentsFile(QStringLiteral("unstocked.jpg"))));
     EXPECT_FALSE(QFile::exists(documentsFile(QStringLiteral("gone.jpg"))));
     EXPECT_FALSE(QFile::exists(scratch_.filePath(QStringLiteral("escape.jpg"))));
-    EXPECT_TRUE(log.contains(QStringLiteral("what we downloaded wasn't an image")));
+    EXPECT_TRUE(log.contains(QStringLiteral("gone.jpg: the image server answered 404")));
     EXPECT_TRUE(log.contains(QStringLiteral("would leave the picture folder")));
+    // The chain sums up in a summary line (or a few, should the queue run dry
+    // while the pass still walks).
+    int fetched = 0;
+    int failed = 0;
+    for (const QString& line : log.messages()) {
+        static const QRegularExpression summary(QStringLiteral("^pictures: (\\d+) fetched, (none|\\d+) failed"));
+        if (const auto match = summary.match(line); match.hasMatch()) {
+            fetched += match.captured(1).toInt();
+            failed += match.captured(2).toInt();
+        }
+    }
+    EXPECT_EQ(fetched, 3);
+    EXPECT_EQ(failed, 1);
 }
 
 TEST_F(ImageManagerTest, ABodyThatIsNotAPictureFromTheServiceIsNotStored)

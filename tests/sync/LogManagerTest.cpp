@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -78,6 +79,26 @@ TEST_F(LogManagerTest, RecordsAreAppendedToTheDayFileInOrder)
         << a.value("CreatedOn").toString().toStdString();
     EXPECT_EQ(b.value("EntityID").toLongLong(), 7);
     EXPECT_EQ(b.value("ActionType").toLongLong(), 6);
+}
+
+TEST_F(LogManagerTest, ARecordThatCannotBeWrittenKeepsTheDaysEarlierRecords)
+{
+    const QDateTime time = localTime(2017, 3, 9, 10, 15, 30, 250);
+    for (int i = 0; i < 20; ++i) {
+        LogManager(fixedClock(time)).addItem(i, 1);
+    }
+    const QString path = dayFile(QStringLiteral("2017_3_9.log"));
+    const qint64 size = QFileInfo(path).size();
+    LogCapture log;
+    {
+        FileSizeLimit limit(size);
+        LogManager(fixedClock(time)).addItem(99, 1);
+    }
+    EXPECT_TRUE(log.contains(QStringLiteral("the record was not logged: could not write 2017_3_9.log (write)")));
+    const auto records = LogManager::readRecords(path);
+    ASSERT_TRUE(records);
+    EXPECT_EQ(records->size(), 20);
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
 }
 
 TEST_F(LogManagerTest, TimesCarryTheirOffsetFromUtc)

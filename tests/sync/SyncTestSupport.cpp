@@ -234,7 +234,8 @@ QString SyncEnvironment::writeServedCatalogue(const QString& name, double lastUp
     const QString path =
         QDir(scratch_.filePath(QStringLiteral("served"))).filePath(fileName.isEmpty() ? name + QStringLiteral(".sqlite") : fileName);
     writeCatalogue(path, QStringLiteral("INSERT INTO data_update VALUES (1, %1);"
-                                        "INSERT INTO client_profile VALUES (1, '%2', '2017-03-09');")
+                                        "INSERT INTO client_profile VALUES (1, '%2', '2017-03-09');"
+                                        "INSERT INTO fragrance (id, name) VALUES (1, 'Rose Noire');")
                              .arg(lastUpdate, 0, 'f', 3)
                              .arg(name));
     return path;

@@ -1,5 +1,7 @@
 #include "tools/catalogue/CheckCommand.h"
 
+#include "store/CatalogueCheck.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -34,36 +36,21 @@ int runCheck(const QStringList& args)
         return 2;
     }
     const QString path = args.first();
-    if (!QFileInfo(path).isFile()) {
-        std::printf("refused: no new database (%s does not exist)\n", qUtf8Printable(path));
-        return 1;
-    }
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        std::printf("refused: can't open database\n");
-        sqlite3_close(db);
-        return 1;
-    }
-    sqlite3_stmt* check = nullptr;
-    if (sqlite3_prepare_v2(db, "select * from data_update", -1, &check, nullptr) != SQLITE_OK) {
-        std::printf("refused: new database doesn't have the correct table\n");
-        sqlite3_close(db);
-        return 1;
-    }
-    if (sqlite3_step(check) == SQLITE_ROW && sqlite3_column_count(check) > 1) {
-        const auto when = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(sqlite3_column_double(check, 1) * 1000.0), Qt::UTC);
-        std::printf("last update: %s\n", qUtf8Printable(when.toString(Qt::ISODate)));
-    } else {
-        std::printf("last update: none\n");
-    }
-    sqlite3_finalize(check);
-    for (const char* table : {"fragrance", "brand", "family", "style", "note_consolidated", "recommendation"}) {
-        const long long rows = countRows(db, table);
-        if (rows < 0) {
-            std::printf("%s: missing\n", table);
+    const CatalogueVerdict verdict = CatalogueCheck::check(path);
+    if (!verdict.accepted) {
+        if (!QFileInfo(path).isFile()) {
+            std::printf("refused: %s (%s does not exist)\n", qUtf8Printable(verdict.reason), qUtf8Printable(path));
         } else {
-            std::printf("%s: %lld rows\n", table, rows);
+            std::printf("refused: %s\n", qUtf8Printable(verdict.reason));
         }
+        return 1;
+    }
+    const auto when = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(*verdict.lastUpdate * 1000.0), Qt::UTC);
+    std::printf("last update: %s\n", qUtf8Printable(when.toString(Qt::ISODate)));
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    for (const char* table : {"fragrance", "brand", "family", "style", "note_consolidated", "recommendation"}) {
+        std::printf("%s: %lld rows\n", table, countRows(db, table));
     }
     sqlite3_close(db);
     std::printf("accepted\n");

@@ -7,6 +7,7 @@
 #include "store/BottleDesignerFragranceLinkManager.h"
 #include "store/BottleDesignerManager.h"
 #include "store/BrandManager.h"
+#include "store/CatalogueCheck.h"
 #include "store/CreativeDirectionManager.h"
 #include "store/DatabaseHelper.h"
 #include "store/ExploreManager.h"
@@ -733,7 +734,8 @@ const Operation& findOperation(const std::vector<Operation>& all, const QString&
     return *matches.front();
 }
 
-// True when `path` is an SQLite database that can be read.
+// True when `path` is a catalogue that can be read: an SQLite database with
+// every table the kiosk reads.
 bool isReadableCatalogue(const QString& path, QString* why)
 {
     const QFileInfo info(path);
@@ -747,11 +749,11 @@ bool isReadableCatalogue(const QString& path, QString* why)
     }
     sqlite3* db = nullptr;
     bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
-    if (ok) {
-        ok = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
     if (!ok) {
         *why = db != nullptr ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    } else if (const QString problem = CatalogueCheck::probe(db); !problem.isNull()) {
+        ok = false;
+        *why = QStringLiteral("not a catalogue: %1").arg(problem);
     }
     sqlite3_close(db);
     return ok;

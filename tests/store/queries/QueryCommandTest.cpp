@@ -181,6 +181,12 @@ TEST_F(QueryCommandTest, ErrorsExitWithStatusTwo)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("this is not a catalogue, just some text that is long enough to be looked at");
     }
+    const QString emptyDatabase = dir_.filePath(QStringLiteral("empty.sqlite"));
+    runSql(emptyDatabase, QStringLiteral("CREATE TABLE other (id INTEGER); DROP TABLE other;"));
+    const QString zeroBytes = dir_.filePath(QStringLiteral("zero.sqlite"));
+    QFile(zeroBytes).open(QIODevice::WriteOnly);
+    const QString noFragrance = dir_.filePath(QStringLiteral("no-fragrance.sqlite"));
+    writeCatalogue(noFragrance, QStringLiteral("DROP TABLE fragrance;"));
     struct Case {
         const char* label;
         QStringList args;
@@ -201,6 +207,10 @@ TEST_F(QueryCommandTest, ErrorsExitWithStatusTwo)
         {"no operation", {}, {}, "no operation"},
         {"missing file", {"findFragrance", "12"}, dir_.filePath(QStringLiteral("missing.sqlite")), "no such file"},
         {"not a database", {"findFragrance", "12"}, notADatabase, "cannot read the catalogue"},
+        // An SQLite file is not yet a catalogue: these printed null and exited 0.
+        {"an empty database", {"findFragrance", "12"}, emptyDatabase, "not a catalogue: the table data_update is missing"},
+        {"a zero-byte file", {"findFragrance", "12"}, zeroBytes, "not a catalogue"},
+        {"a table missing", {"findFragrance", "12"}, noFragrance, "not a catalogue: the table fragrance is missing"},
         {"ambiguous name", {"find", "1", "2"}, {}, "several services"},
         {"writing operation", {"AccordFragranceLinkManager.deleteAll"}, {}, "only reads"},
     };
