@@ -7,13 +7,19 @@ namespace kivo {
 
 namespace {
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QFont& font, const char* colour)
+// Plain labels coloured through their palette: the list is repainted on
+// every keystroke, and a style sheet per label would make each row slow to
+// paint.
+QLabel* makeLabel(QWidget* parent, const char* name, const QFont& font, const QColor& colour)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setFont(font);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QLatin1String(colour)));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->setAutoFillBackground(false);
     return label;
 }
 
@@ -22,9 +28,9 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QFont& font, const ch
 KivoSearchResultTableViewCell::KivoSearchResultTableViewCell(QWidget* parent) : TableViewCell(parent)
 {
     setAttribute(Qt::WA_NoSystemBackground);
-    resultLabel_ = makeLabel(this, "resultLabel", Fonts::helveticaNeue(21), "#1c1c1e");
-    brandLabel_ = makeLabel(this, "brandLabel", Fonts::helveticaNeueLight(15), "#4a4a4f");
-    stockedLabel_ = makeLabel(this, "stockedLabel", Fonts::avenirHeavy(17), "#7a1f2b");
+    resultLabel_ = makeLabel(this, "resultLabel", Fonts::helveticaNeue(21), QColor(0x1c, 0x1c, 0x1e));
+    brandLabel_ = makeLabel(this, "brandLabel", Fonts::helveticaNeueLight(15), QColor(0x4a, 0x4a, 0x4f));
+    stockedLabel_ = makeLabel(this, "stockedLabel", Fonts::avenirHeavy(17), QColor(0x7a, 0x1f, 0x2b));
     stockedLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     const QHash<QString, QWidget*> views{{QStringLiteral("resultLabel"), resultLabel_},

@@ -92,8 +92,10 @@ void KivoSearchViewController::loadView()
     table->setFocusPolicy(Qt::NoFocus);
     table->viewport()->setFocusPolicy(Qt::NoFocus);
     table->setFrameShape(QFrame::NoFrame);
-    table->viewport()->setAutoFillBackground(false);
-    table->setStyleSheet(QStringLiteral("background: transparent;"));
+    // The list fills itself with the screen's grey, so that a keystroke
+    // repaints it once instead of every layer beneath it too.
+    table->viewport()->setAutoFillBackground(true);
+    table->viewport()->setPalette(palette);
     resultsTableView_ = table;
 
     const QHash<QString, QWidget*> views{{QStringLiteral("searchTextField"), field},
