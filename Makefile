@@ -1,5 +1,5 @@
 # Entry points for people and CI. Each target installs what is missing first.
-.PHONY: deps build run test test-tsan test-debug bench tour clean
+.PHONY: deps build run test test-tsan test-debug bench tour package clean
 
 JOBS ?= $(shell nproc)
 
@@ -33,6 +33,10 @@ bench: build
 	@./build/default/bin/kivo_bench
 	@./build/default/bin/kivo_ui_bench
 	@./build/default/bin/kivo_keystroke_bench
+
+# The Debian package, in build/package.
+package: build
+	@cpack --config build/default/CPackConfig.cmake -B build/package
 
 tour: build
 	@./build/default/bin/kivo --tour build/tour

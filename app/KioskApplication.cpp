@@ -17,6 +17,7 @@
 #include "presentation/PresentationScreens.h"
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "search/SearchScreens.h"
+#include "styles/StyleScreens.h"
 #include "sync/ImageManager.h"
 
 #include <QApplication>
@@ -76,6 +77,7 @@ void KioskApplication::registerScreens()
     registerShellScreens(storyboard);
     registerSearchScreens(storyboard);
     registerPresentationScreens(storyboard);
+    registerStyleScreens(storyboard);
 }
 
 void KioskApplication::launch(bool showWindow)

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -319,6 +320,16 @@ QJsonObject RemoteDriver::execute(const QString& line)
             return error(QStringLiteral("wait needs milliseconds"));
         }
         settle(ms);
+        return ok();
+    }
+    if (command == QLatin1String("stall")) {
+        // The event loop stands still, as in a hung screen: for the watchdog tests.
+        bool good = false;
+        const int ms = rest.toInt(&good);
+        if (!good || ms < 0 || ms > 600000) {
+            return error(QStringLiteral("stall needs milliseconds"));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         return ok();
     }
     if (command == QLatin1String("dump")) {

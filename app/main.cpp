@@ -1,19 +1,24 @@
 // The kiosk program: the window, and its staff and test modes (--set-token,
-// --open-url, --tour, --drive).
+// --set-smtp-password, --open-url, --tour, --drive).
 #include "app/KioskApplication.h"
 #include "app/KioskOptions.h"
 #include "app/KivoAppDelegate.h"
 #include "app/LinkChannel.h"
 #include "app/RemoteDriver.h"
+#include "app/SmtpPasswordProvisioning.h"
 #include "app/TokenProvisioning.h"
 #include "app/Tour.h"
+#include "platform/core/ServiceManager.h"
 #include "platform/ui/NavigationController.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 using namespace kivo;
 
@@ -31,6 +36,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication::setApplicationName(QStringLiteral("kivo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KIVO_VERSION));
+    // Under the service manager, log lines go to the journal with their level.
+    ServiceManager::installJournalLogging();
 
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
@@ -58,6 +65,10 @@ int main(int argc, char** argv)
     if (options.mode == KioskOptions::Mode::SetToken) {
         QCoreApplication app(argc, argv);
         return TokenProvisioning::run(stdin);
+    }
+    if (options.mode == KioskOptions::Mode::SetSmtpPassword) {
+        QCoreApplication app(argc, argv);
+        return SmtpPasswordProvisioning::run(stdin);
     }
     if (options.mode == KioskOptions::Mode::Run && !options.openUrl.isEmpty()) {
         QCoreApplication app(argc, argv);
@@ -99,11 +110,22 @@ int main(int argc, char** argv)
     }
 
     kiosk.launch(true);
+    // Ready once the event loop runs with the first screen shown; from then on
+    // the event loop itself pings the watchdog, so a hung screen stops the
+    // pings and gets the kiosk restarted.
+    QTimer::singleShot(0, &kiosk, [&kiosk] {
+        ServiceManager::notifyReady(QStringLiteral("showing the intro screen"));
+        if (const auto interval = ServiceManager::watchdogInterval(getpid())) {
+            new WatchdogPinger(*interval, &kiosk);
+        }
+    });
     if (options.mode == KioskOptions::Mode::Drive) {
         auto* driver = new RemoteDriver(kiosk.navigationController(), kiosk.delegate(), {}, &kiosk);
         QObject::connect(driver, &RemoteDriver::quitRequested, &app, [] { QCoreApplication::exit(0); },
                          Qt::QueuedConnection);
         driver->startReadingStandardInput();
     }
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    ServiceManager::notifyStopping();
+    return status;
 }

@@ -1,6 +1,7 @@
 #include "platform/core/Bundle.h"
 
 #include "platform/core/LanguageUtil.h"
+#include "util/InstallLayout.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,7 +61,7 @@ QString Bundle::resourcePath()
     }
     const QString appDir = QCoreApplication::instance() != nullptr ? QCoreApplication::applicationDirPath()
                                                                    : QDir::currentPath();
-    return QDir(appDir).filePath(QStringLiteral("resources"));
+    return InstallLayout::bundleForProgramIn(appDir);
 }
 
 void Bundle::setResourcePath(const QString& path)

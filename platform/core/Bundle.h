@@ -10,7 +10,7 @@ namespace kivo {
 // string tables in language folders ("en.lproj", ...) and the pictures.
 // Resolved as: the folder set with setResourcePath() (the --bundle option),
 // else the KIVO_BUNDLE_DIR environment variable, else "resources" beside the
-// program.
+// program, else the installed share folder (InstallLayout).
 class Bundle {
 public:
     static QString resourcePath();

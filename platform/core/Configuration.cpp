@@ -1,8 +1,12 @@
 #include "platform/core/Configuration.h"
 
 #include "platform/core/Bundle.h"
+#include "platform/core/Logging.h"
 #include "platform/core/PropertyList.h"
+#include "util/InstallLayout.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
@@ -22,23 +26,50 @@ const QString Configuration::kImageLocation = QStringLiteral("image_location");
 const QString Configuration::kShareBrandImage = QStringLiteral("share_brand_image");
 const QString Configuration::kEmailLink = QStringLiteral("email_link");
 const QString Configuration::kServiceUrl = QStringLiteral("service_url");
+const QString Configuration::kSmtpUrl = QStringLiteral("smtp_url");
+const QString Configuration::kSmtpFrom = QStringLiteral("smtp_from");
+const QString Configuration::kPrinter = QStringLiteral("printer");
+const QString Configuration::kProductUrl = QStringLiteral("product_url");
 
 namespace {
 QMutex gMutex;
 std::optional<QVariantMap> gShared;
 }  // namespace
 
+QString Configuration::overlayPath()
+{
+    return QDir(InstallLayout::configurationDirectory()).filePath(QStringLiteral("perfume-config.plist"));
+}
+
 QVariantMap Configuration::load()
 {
+    QVariantMap config;
     const QString path = Bundle::pathForResource(QStringLiteral("perfume-config"), QStringLiteral("plist"));
-    if (path.isEmpty()) {
-        return {};
+    if (!path.isEmpty()) {
+        const auto value = PropertyList::readFile(path);
+        if (value && value->typeId() == QMetaType::QVariantMap) {
+            config = value->toMap();
+        }
     }
-    const auto value = PropertyList::readFile(path);
+
+    // The retailer's overlay wins key by key; what it lacks comes from the
+    // bundle. A broken overlay must not take the kiosk down with it, nor leave
+    // it half-configured: it is ignored whole.
+    const QString overlay = overlayPath();
+    if (!QFileInfo::exists(overlay)) {
+        return config;
+    }
+    const auto value = PropertyList::readFile(overlay);
     if (!value || value->typeId() != QMetaType::QVariantMap) {
-        return {};
+        qCWarning(lcPlatform, "configuration %s ignored: it is not a readable property-list dictionary",
+                  qUtf8Printable(overlay));
+        return config;
     }
-    return value->toMap();
+    const QVariantMap overrides = value->toMap();
+    for (auto it = overrides.cbegin(); it != overrides.cend(); ++it) {
+        config.insert(it.key(), it.value());
+    }
+    return config;
 }
 
 QVariantMap Configuration::shared()

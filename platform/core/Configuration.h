@@ -7,12 +7,17 @@
 namespace kivo {
 
 // The configuration dictionary: the read-only contents of the bundle resource
-// "perfume-config.plist". A missing or unreadable file gives an empty
-// dictionary, so every key reads as absent.
+// "perfume-config.plist", with the retailer's overlay of the same name in the
+// configuration folder (InstallLayout::configurationDirectory(), "/etc/kivo")
+// read over it key by key. A missing or unreadable bundle file gives an empty
+// dictionary, so every key reads as absent; an overlay that does not parse as
+// a dictionary is ignored whole, with one log line.
 class Configuration {
 public:
-    // Reads the resource afresh.
+    // Reads the resource and the overlay afresh.
     static QVariantMap load();
+    // The overlay file's path, present or not.
+    static QString overlayPath();
     // The dictionary loaded once per process (at launch, or at first use).
     static QVariantMap shared();
     // Drops the process copy, so that the next shared() reads the file again; for tests.
@@ -36,6 +41,10 @@ public:
     static const QString kShareBrandImage;           // "share_brand_image"
     static const QString kEmailLink;                 // "email_link"
     static const QString kServiceUrl;                // "service_url"
+    static const QString kSmtpUrl;                   // "smtp_url"
+    static const QString kSmtpFrom;                  // "smtp_from"
+    static const QString kPrinter;                   // "printer"
+    static const QString kProductUrl;                // "product_url"
 };
 
 }  // namespace kivo

@@ -1,6 +1,7 @@
 // The kivo program end to end on the offscreen platform: the remote driver's
 // commands and answers, the tour, and --set-token / --open-url from a second
 // process.
+#include "tests/support/DriverClient.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -11,53 +12,143 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A service manager's notify socket: a datagram socket that records every
+// notice with the time it arrived.
+class NotifySocket {
+public:
+    struct Notice {
+        Clock::time_point at;
+        QByteArray text;
+    };
+
+    explicit NotifySocket(const QString& path) : path_(path)
+    {
+        fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = path.toLocal8Bit();
+        if (fd_ < 0 || name.size() >= static_cast<qsizetype>(sizeof(address.sun_path))) {
+            return;
+        }
+        std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+            return;
+        }
+        bound_ = true;
+        reader_ = std::thread([this] {
+            while (!stop_) {
+                pollfd ready{fd_, POLLIN, 0};
+                if (poll(&ready, 1, 50) <= 0) {
+                    continue;
+                }
+                char buffer[4096];
+                const ssize_t size = recv(fd_, buffer, sizeof(buffer), 0);
+                if (size > 0) {
+                    std::lock_guard lock(mutex_);
+                    notices_.push_back({Clock::now(), QByteArray(buffer, static_cast<qsizetype>(size))});
+                }
+            }
+        });
+    }
+    ~NotifySocket()
+    {
+        stop_ = true;
+        if (reader_.joinable()) {
+            reader_.join();
+        }
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    bool bound() const { return bound_; }
+    std::vector<Notice> notices() const
+    {
+        std::lock_guard lock(mutex_);
+        return notices_;
+    }
+    // The arrival times of the watchdog pings.
+    std::vector<Clock::time_point> pings() const
+    {
+        std::vector<Clock::time_point> times;
+        for (const Notice& notice : notices()) {
+            if (notice.text.split('\n').contains("WATCHDOG=1")) {
+                times.push_back(notice.at);
+            }
+        }
+        return times;
+    }
+    // Waits up to `limit` for a notice that holds `line`.
+    bool waitFor(const QByteArray& line, std::chrono::milliseconds limit) const
+    {
+        const auto end = Clock::now() + limit;
+        while (Clock::now() < end) {
+            for (const Notice& notice : notices()) {
+                if (notice.text.split('\n').contains(line)) {
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+private:
+    QString path_;
+    int fd_ = -1;
+    bool bound_ = false;
+    std::atomic<bool> stop_{false};
+    mutable std::mutex mutex_;
+    std::vector<Notice> notices_;
+    std::thread reader_;
+};
 
 class KivoProgram : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
 
-    QProcess* start(const QStringList& arguments)
+    // Starts the program; its log goes to `logFile` when one is given.
+    QProcess* start(const QStringList& arguments, const QList<std::pair<QString, QString>>& extraEnvironment = {},
+                    const QString& logFile = {})
     {
         auto* process = new QProcess;
+        if (!logFile.isEmpty()) {
+            process->setStandardErrorFile(logFile);
+        }
         processes_.emplace_back(process);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("KIVO_DATA_DIR", dir_.filePath("documents"));
+        for (const auto& [name, value] : extraEnvironment) {
+            env.insert(name, value);
+        }
         process->setProcessEnvironment(env);
         process->start(QStringLiteral(KIVO_PROGRAM), arguments);
         EXPECT_TRUE(process->waitForStarted(5000));
         return process;
     }
 
-    // Sends one command and reads its one-line answer.
-    QJsonObject send(QProcess* process, const QString& command)
-    {
-        process->write(command.toUtf8() + "\n");
-        process->waitForBytesWritten(2000);
-        while (!process->canReadLine()) {
-            if (!process->waitForReadyRead(10000)) {
-                ADD_FAILURE() << "no answer to " << command.toStdString();
-                return {};
-            }
-        }
-        const QByteArray line = process->readLine();
-        QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(line, &error);
-        EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
-        return document.object();
-    }
-
+    QJsonObject send(QProcess* process, const QString& command) { return kivo::test::sendCommand(process, command); }
     static QJsonObject viewNamed(const QJsonObject& dump, const QString& name)
     {
-        for (const QJsonValue& view : dump["views"].toArray()) {
-            if (view.toObject()["name"].toString() == name) {
-                return view.toObject();
-            }
-        }
-        return {};
+        return kivo::test::viewNamed(dump, name);
     }
 
     QTemporaryDir dir_;
@@ -119,6 +210,42 @@ TEST_F(KivoProgram, DriverAnswersEveryCommandWithOneJsonLine)
     EXPECT_TRUE(send(kivo, "quit")["ok"].toBool());
     ASSERT_TRUE(kivo->waitForFinished(10000));
     EXPECT_EQ(kivo->exitCode(), 0);
+}
+
+TEST_F(KivoProgram, TellsTheServiceManagerItIsReadyAndPingsFromItsEventLoop)
+{
+    NotifySocket socket(dir_.filePath("notify"));
+    ASSERT_TRUE(socket.bound());
+    // A 400 ms watchdog: a ping every 200 ms.
+    // Nothing reads the log while the test waits on the socket: it goes to a
+    // file, so a full pipe cannot stall the kiosk.
+    QProcess* kivo = start({"--drive"}, {{"NOTIFY_SOCKET", dir_.filePath("notify")}, {"WATCHDOG_USEC", "400000"}},
+                           dir_.filePath("kivo.log"));
+    ASSERT_TRUE(socket.waitFor("READY=1", std::chrono::seconds(20)));
+    const auto ready = socket.notices().front();
+    EXPECT_TRUE(ready.text.split('\n').contains("READY=1")) << "the first notice is " << ready.text.toStdString();
+    ASSERT_TRUE(socket.waitFor("WATCHDOG=1", std::chrono::seconds(5)));
+    EXPECT_TRUE(send(kivo, "wait 1000")["ok"].toBool());
+    EXPECT_GE(socket.pings().size(), 3u);
+
+    // A blocked event loop sends nothing until it runs again.
+    const auto stallStart = Clock::now();
+    EXPECT_TRUE(send(kivo, "stall 2000")["ok"].toBool());
+    const auto stallEnd = Clock::now();
+    const size_t before = socket.pings().size();
+    for (const auto at : socket.pings()) {
+        // A ping sent just before the stall may arrive a moment into it.
+        EXPECT_FALSE(at > stallStart + std::chrono::milliseconds(300) && at < stallEnd - std::chrono::milliseconds(100))
+            << "a ping arrived "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(at - stallStart).count()
+            << " ms into the stall";
+    }
+    EXPECT_TRUE(send(kivo, "wait 1000")["ok"].toBool());
+    EXPECT_GT(socket.pings().size(), before);
+
+    EXPECT_TRUE(send(kivo, "quit")["ok"].toBool());
+    ASSERT_TRUE(kivo->waitForFinished(10000));
+    EXPECT_TRUE(socket.waitFor("STOPPING=1", std::chrono::seconds(2)));
 }
 
 TEST_F(KivoProgram, TourSavesOnePictureOfEachScreen)
@@ -194,6 +321,22 @@ TEST_F(KivoProgram, SetTokenOnAFullDiskFailsAndKeepsTheStoredToken)
     ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
     EXPECT_EQ(defaults.readAll(), before);
     EXPECT_EQ(QDir(dir_.filePath("documents")).entryList({"*.tmp-*"}, QDir::Files), QStringList());
+}
+
+TEST_F(KivoProgram, SetSmtpPasswordNeverEchoesThePassword)
+{
+    QProcess* kivo = start({"--set-smtp-password"});
+    kivo->write("mail-pw-secret\n");
+    kivo->closeWriteChannel();
+    ASSERT_TRUE(kivo->waitForFinished(10000));
+    EXPECT_EQ(kivo->exitCode(), 0);
+    const QByteArray said = kivo->readAllStandardOutput() + kivo->readAllStandardError();
+    EXPECT_FALSE(said.contains("mail-pw-secret"));
+    EXPECT_TRUE(said.contains("SMTP password stored"));
+    QFile secret(dir_.filePath("documents/smtp-password"));
+    ASSERT_TRUE(secret.open(QIODevice::ReadOnly));
+    EXPECT_EQ(secret.readAll(), "mail-pw-secret");
+    EXPECT_EQ(secret.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "screenbase/Handoff.h"
 #include "screenbase/KivoBaseViewController.h"
 #include "app/KivoHomeViewController.h"
+#include "presentation/KivoFragranceDetailsViewController.h"
 #include "platform/core/Documents.h"
 #include "platform/core/LanguageUtil.h"
 #include "platform/ui/Image.h"
@@ -142,21 +143,12 @@ protected:
     {
         ShellEnvironment::SetUp();
         KioskApplication::registerScreens();
-        Storyboard* storyboard = Storyboard::named("Storyboard");
-        if (!storyboard->hasScreen("fragrance_detail_view")) {
-            storyboard->registerScreen<Details>("fragrance_detail_view");
-        }
     }
     // A screen of a later subsystem that watches its builders' taps.
     class Host : public KivoBaseViewController {
     public:
         QList<int> tapped;
         void buttonTapped(QWidget* view) override { tapped << tagOf(view); }
-    };
-    class Details : public KivoBaseViewController, public FragranceReceiver {
-    public:
-        FragrancePtr given;
-        void setFragrance(FragrancePtr fragrance) override { given = std::move(fragrance); }
     };
 };
 
@@ -223,10 +215,10 @@ TEST_F(BuildersTest, PushingARecommendedFragranceLogsItAndOpensItsDetails)
     recommendation.recommendationFragranceId = 3;
     intro->pushNewFragranceView(recommendation);
     QCoreApplication::processEvents();
-    auto* details = dynamic_cast<Details*>(navigation->topViewController());
+    auto* details = dynamic_cast<KivoFragranceDetailsViewController*>(navigation->topViewController());
     ASSERT_NE(details, nullptr);
-    ASSERT_TRUE(details->given);
-    EXPECT_EQ(details->given->fragranceId, 3);
+    ASSERT_TRUE(details->fragrance());
+    EXPECT_EQ(details->fragrance()->fragranceId, 3);
     const auto records = LogManager::readRecords(Documents::filePath(LogManager().todayLogFilename()));
     ASSERT_TRUE(records.has_value());
     ASSERT_EQ(records->size(), 1);
@@ -271,9 +263,10 @@ TEST_F(BuildersTest, AMatchedProductLinkOpensTheFirstMatchAboveHome)
     const QList<ViewController*> stack = navigation->viewControllers();
     ASSERT_EQ(stack.size(), 3);
     EXPECT_STREQ(stack[1]->metaObject()->className(), "kivo::KivoHomeViewController");
-    auto* details = dynamic_cast<Details*>(stack[2]);
-    ASSERT_TRUE(details && details->given);
-    EXPECT_EQ(details->given->fragranceId, 2);
+    // The kiosk's own details page, given the first match.
+    auto* details = dynamic_cast<KivoFragranceDetailsViewController*>(stack[2]);
+    ASSERT_TRUE(details && details->fragrance());
+    EXPECT_EQ(details->fragrance()->fragranceId, 2);
 }
 
 }  // namespace

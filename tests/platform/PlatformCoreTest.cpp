@@ -4,8 +4,10 @@
 #include "platform/core/LanguageUtil.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/ServiceManager.h"
 #include "platform/core/UserDefaults.h"
 #include "tests/support/TestSupport.h"
+#include "util/InstallLayout.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -184,6 +189,164 @@ TEST_F(PlatformTest, ConfigurationReadsPlistAndToleratesBadFiles)
     EXPECT_EQ(loaded.value(Configuration::kExploreItems).toList().value(0).toMap().value("query").toString(),
               QStringLiteral("select * from fragrance"));
     EXPECT_FALSE(loaded.contains(Configuration::kImageLocation));
+}
+
+// The retailer's overlay in the configuration folder, read over the bundle's
+// file key by key.
+class ConfigurationOverlayTest : public PlatformTest {
+protected:
+    void SetUp() override
+    {
+        PlatformTest::SetUp();
+        saved_ = qgetenv("KIVO_CONFIG_DIR");
+        qputenv("KIVO_CONFIG_DIR", dir_.filePath(QStringLiteral("etc/kivo")).toUtf8());
+        QVariantMap bundle;
+        bundle.insert(QStringLiteral("retailer"), QStringLiteral("Maison Orvelle"));
+        bundle.insert(QStringLiteral("languages"), QVariantList{QStringLiteral("en"), QStringLiteral("fr")});
+        bundle.insert(QStringLiteral("home_page_timeout"), 90.0);
+        ASSERT_TRUE(PropertyList::writeFileAtomically(dir_.filePath(QStringLiteral("bundle/perfume-config.plist")),
+                                                      bundle));
+    }
+    void TearDown() override
+    {
+        qputenv("KIVO_CONFIG_DIR", saved_);
+        PlatformTest::TearDown();
+    }
+    QByteArray saved_;
+};
+
+TEST_F(ConfigurationOverlayTest, OverlayWinsKeyByKeyAndTheBundleFillsTheRest)
+{
+    EXPECT_EQ(Configuration::overlayPath(), dir_.filePath(QStringLiteral("etc/kivo/perfume-config.plist")));
+    QVariantMap overlay;
+    overlay.insert(QStringLiteral("retailer"), QStringLiteral("Parfumerie Lys"));
+    overlay.insert(QStringLiteral("home_page_timeout"), 45.0);
+    overlay.insert(QStringLiteral("service_url"), QStringLiteral("https://catalogue.example.invalid"));
+    QDir().mkpath(dir_.filePath(QStringLiteral("etc/kivo")));
+    ASSERT_TRUE(PropertyList::writeFileAtomically(Configuration::overlayPath(), overlay));
+
+    test::LogCapture log;
+    const QVariantMap config = Configuration::shared();
+    EXPECT_EQ(config.value(Configuration::kRetailer).toString(), QStringLiteral("Parfumerie Lys"));
+    EXPECT_DOUBLE_EQ(config.value(Configuration::kHomePageTimeout).toDouble(), 45.0);
+    EXPECT_EQ(config.value(Configuration::kServiceUrl).toString(), QStringLiteral("https://catalogue.example.invalid"));
+    EXPECT_EQ(config.value(Configuration::kLanguages).toStringList(), (QStringList{"en", "fr"}));  // from the bundle
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join('\n').toStdString();
+}
+
+TEST_F(ConfigurationOverlayTest, BrokenOrMissingOverlayLeavesTheBundleValues)
+{
+    struct Case {
+        const char* name;
+        const char* content;  // null: no overlay file
+        bool logged;
+    };
+    const Case cases[] = {
+        {"no overlay", nullptr, false},
+        {"not a property list", "<html>retailer</html>", true},
+        {"cut short", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>retailer</key><string>Ha", true},
+        {"an array, not a dictionary", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>", true},
+        {"empty file", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(Configuration::overlayPath());
+        if (c.content != nullptr) {
+            writeFile(QStringLiteral("etc/kivo/perfume-config.plist"), c.content);
+        }
+        test::LogCapture log;
+        const QVariantMap config = Configuration::load();
+        EXPECT_EQ(config.value(Configuration::kRetailer).toString(), QStringLiteral("Maison Orvelle"));
+        EXPECT_EQ(config.value(Configuration::kLanguages).toStringList(), (QStringList{"en", "fr"}));
+        const QStringList lines = log.messages();
+        if (c.logged) {
+            ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+            EXPECT_TRUE(lines.first().contains(Configuration::overlayPath())) << lines.first().toStdString();
+            EXPECT_TRUE(lines.first().contains(QStringLiteral("ignored")));
+        } else {
+            EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+        }
+    }
+}
+
+TEST(ServiceManager, TheWatchdogIsTakenOnlyWhenItIsMeantForThisProcess)
+{
+    struct Case {
+        const char* name;
+        const char* usec;  // null: unset
+        const char* pid;   // null: unset; "self": this process
+        qint64 expected;   // microseconds; 0: no watchdog
+    };
+    const Case cases[] = {
+        {"no watchdog", nullptr, nullptr, 0},
+        {"handed down by a launcher that cleared the pid", "30000000", nullptr, 30000000},
+        {"for this process", "400000", "self", 400000},
+        {"for another process", "400000", "1", 0},
+        {"not a number", "soon", nullptr, 0},
+        {"zero", "0", nullptr, 0},
+    };
+    const QByteArray savedUsec = qgetenv("WATCHDOG_USEC");
+    const QByteArray savedPid = qgetenv("WATCHDOG_PID");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.usec != nullptr ? qputenv("WATCHDOG_USEC", c.usec) : qunsetenv("WATCHDOG_USEC");
+        if (c.pid == nullptr) {
+            qunsetenv("WATCHDOG_PID");
+        } else {
+            qputenv("WATCHDOG_PID", qstrcmp(c.pid, "self") == 0 ? QByteArray::number(getpid()) : QByteArray(c.pid));
+        }
+        const auto interval = ServiceManager::watchdogInterval(getpid());
+        EXPECT_EQ(interval ? interval->count() : 0, c.expected);
+    }
+    savedUsec.isNull() ? qunsetenv("WATCHDOG_USEC") : qputenv("WATCHDOG_USEC", savedUsec);
+    savedPid.isNull() ? qunsetenv("WATCHDOG_PID") : qputenv("WATCHDOG_PID", savedPid);
+
+    WatchdogPinger pinger(std::chrono::microseconds(30000000));
+    EXPECT_EQ(pinger.period(), std::chrono::milliseconds(15000));
+}
+
+TEST(ServiceManager, LogLinesGoToTheJournalOnlyWhenStandardErrorIsItsStream)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("stream")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    struct stat info {};
+    ASSERT_EQ(fstat(file.handle(), &info), 0);
+    const QByteArray saved = qgetenv("JOURNAL_STREAM");
+    const QByteArray matching = QByteArray::number(static_cast<qulonglong>(info.st_dev)) + ':' +
+                                QByteArray::number(static_cast<qulonglong>(info.st_ino));
+    qputenv("JOURNAL_STREAM", matching);
+    EXPECT_TRUE(ServiceManager::isJournalStream(file.handle()));
+    qputenv("JOURNAL_STREAM", QByteArray::number(static_cast<qulonglong>(info.st_dev)) + ':' +
+                                  QByteArray::number(static_cast<qulonglong>(info.st_ino) + 1));
+    EXPECT_FALSE(ServiceManager::isJournalStream(file.handle()));  // a stream the kiosk's stderr is not
+    qputenv("JOURNAL_STREAM", "garbage");
+    EXPECT_FALSE(ServiceManager::isJournalStream(file.handle()));
+    qunsetenv("JOURNAL_STREAM");
+    EXPECT_FALSE(ServiceManager::isJournalStream(file.handle()));
+    saved.isNull() ? qunsetenv("JOURNAL_STREAM") : qputenv("JOURNAL_STREAM", saved);
+
+    EXPECT_EQ(ServiceManager::journalPriority(QtDebugMsg), 7);
+    EXPECT_EQ(ServiceManager::journalPriority(QtInfoMsg), 6);
+    EXPECT_EQ(ServiceManager::journalPriority(QtWarningMsg), 4);
+    EXPECT_EQ(ServiceManager::journalPriority(QtCriticalMsg), 3);
+    EXPECT_EQ(ServiceManager::journalPriority(QtFatalMsg), 2);
+}
+
+TEST(InstallLayout, ProgramsFindTheBundleBesideThemOrInTheirShareFolder)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString bin = root.filePath(QStringLiteral("usr/bin"));
+    QDir().mkpath(bin);
+    // Neither folder: the build-tree name, so the error names what is missing.
+    EXPECT_EQ(InstallLayout::bundleForProgramIn(bin), QDir(bin).filePath(QStringLiteral("resources")));
+    QDir().mkpath(root.filePath(QStringLiteral("usr/share/kivo")));
+    EXPECT_EQ(InstallLayout::bundleForProgramIn(bin), root.filePath(QStringLiteral("usr/share/kivo")));
+    // A build tree's bundle beside the program comes first.
+    QDir().mkpath(QDir(bin).filePath(QStringLiteral("resources")));
+    EXPECT_EQ(InstallLayout::bundleForProgramIn(bin), QDir(bin).filePath(QStringLiteral("resources")));
 }
 
 TEST_F(PlatformTest, BundleResourcesStayInsideTheBundle)

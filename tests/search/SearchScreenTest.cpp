@@ -3,6 +3,7 @@
 #include "platform/ui/KeyboardKey.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
+#include "search/KivoFragrancesResultsViewController.h"
 #include "search/KivoSearchResultTableViewCell.h"
 #include "search/KivoSearchViewController.h"
 #include "store/DeviceManager.h"
@@ -360,6 +361,34 @@ TEST_F(SearchScreenTest, BrandModeLogsTheConfigurationWithItsSecretsMasked)
         EXPECT_FALSE(message.contains(QStringLiteral("hunter2"))) << message.toStdString();
     }
     EXPECT_TRUE(dumped);
+}
+
+}  // namespace
+}  // namespace kivo
+
+namespace kivo {
+namespace {
+
+// The real results grid behind the brand search: a group none of whose
+// brands has a stocked fragrance opens a grid without tiles.
+TEST_F(SearchScreenTest, ABrandGroupWithNothingStockedOpensAnEmptyResultsGrid)
+{
+    storyboard->registerScreen<KivoFragrancesResultsViewController>(KivoFragrancesResultsViewController::kIdentifier);
+    storyboard->registerSegue(KivoSearchViewController::kResultsSegue, KivoFragrancesResultsViewController::kIdentifier);
+    KivoSearchViewController* screen = open(1);
+    const int row = rowNamed(screen, QStringLiteral("Ghost Group"));
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(screen->resultsTableView()->tapItem(IndexPath::forRow(row, 0)));
+    auto* results = dynamic_cast<KivoFragrancesResultsViewController*>(navigation->topViewController());
+    ASSERT_NE(results, nullptr);
+    EXPECT_TRUE(results->fragrances().isEmpty());
+    EXPECT_FALSE(results->hasHeader());
+    CollectionView* grid = results->fragrancesCollectionView();
+    int tiles = 0;
+    for (int section = 0; section < grid->numberOfSections(); ++section) {
+        tiles += grid->numberOfItemsInSection(section);
+    }
+    EXPECT_EQ(tiles, 0);
 }
 
 }  // namespace

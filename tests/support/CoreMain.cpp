@@ -1,3 +1,5 @@
+#include "tests/support/TestSupport.h"
+
 #include <QCoreApplication>
 
 #include "platform/core/HttpClient.h"
@@ -6,6 +8,7 @@
 
 int main(int argc, char** argv)
 {
+    kivo::test::keepHostConfigurationOut();
     QCoreApplication app(argc, argv);
     // The test program's HTTP client ends before the application object.
     kivo::HttpClient http;

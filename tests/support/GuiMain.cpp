@@ -1,3 +1,5 @@
+#include "tests/support/TestSupport.h"
+
 #include <QApplication>
 
 #include "platform/core/HttpClient.h"
@@ -6,6 +8,7 @@
 
 int main(int argc, char** argv)
 {
+    kivo::test::keepHostConfigurationOut();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

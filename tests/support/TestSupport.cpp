@@ -230,6 +230,16 @@ void writeStringTable(const QString& tsPath, const QString& qmPath, const QList<
               0);
 }
 
+void keepHostConfigurationOut()
+{
+    if (!qEnvironmentVariableIsEmpty("KIVO_CONFIG_DIR")) {
+        return;
+    }
+    // Lives as long as the process: the folder stays empty and is removed at exit.
+    static QTemporaryDir emptyFolder;
+    qputenv("KIVO_CONFIG_DIR", emptyFolder.path().toUtf8());
+}
+
 void ScratchEnvironment::SetUp()
 {
     ASSERT_TRUE(scratch_.isValid());

@@ -89,6 +89,12 @@ protected:
     QTemporaryDir scratch_;
 };
 
+// Points the configuration overlay folder (KIVO_CONFIG_DIR) at an empty
+// folder of the test run unless the environment names one, so that neither
+// the tests nor the programs they start read the machine's own overlay.
+// Called by the test programs' main() before anything else.
+void keepHostConfigurationOut();
+
 // Captures the messages logged while it lives.
 class LogCapture {
 public:

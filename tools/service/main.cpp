@@ -2,6 +2,7 @@
 // end-to-end tests and for demos next to the kiosk.
 
 #include "tools/service/ReferenceService.h"
+#include "util/InstallLayout.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,8 +27,8 @@ int main(int argc, char** argv)
     arguments.removeFirst();
 
     kivo::service::ServiceOptions options;
-    options.bundledCatalogue = QDir(QCoreApplication::applicationDirPath()).filePath(
-        QStringLiteral("resources/perfume_database.sqlite"));
+    options.bundledCatalogue = QDir(kivo::InstallLayout::bundleForProgramIn(QCoreApplication::applicationDirPath()))
+                                   .filePath(QStringLiteral("perfume_database.sqlite"));
     QString error;
     bool help = false;
     if (!kivo::service::parseOptions(arguments, options, error, help)) {
