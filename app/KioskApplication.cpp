@@ -19,6 +19,7 @@
 #include "search/SearchScreens.h"
 #include "styles/StyleScreens.h"
 #include "sync/ImageManager.h"
+#include "wheel/WheelScreens.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -77,6 +78,7 @@ void KioskApplication::registerScreens()
     registerShellScreens(storyboard);
     registerSearchScreens(storyboard);
     registerPresentationScreens(storyboard);
+    registerWheelScreens(storyboard);
     registerStyleScreens(storyboard);
 }
 
