@@ -622,21 +622,26 @@ void ServiceHttpServer::writeAnswer(int fd, const ServiceRequest& request, const
         return;  // the client has gone
     }
     // Lets the client read the whole answer before the close: a close with
-    // unread request bytes pending would reset the connection.
+    // unread request bytes pending would reset the connection and could
+    // take the answer with it. A body refused unread is thrown away, a
+    // little of it (at most 1 MiB, at most 200 ms), never kept.
     ::shutdown(fd, SHUT_WR);
     if (!request.body.empty() || request.method == "GET") {
         return;
     }
     char drain[4096];
+    std::size_t drained = 0;
     const auto drainUntil = Clock::now() + std::chrono::milliseconds(200);
-    while (Clock::now() < drainUntil) {
+    while (Clock::now() < drainUntil && drained < 1024 * 1024) {
         pollfd waitFor{fd, POLLIN, 0};
         if (::poll(&waitFor, 1, 50) <= 0) {
             break;
         }
-        if (::recv(fd, drain, sizeof(drain), 0) <= 0) {
+        const ssize_t got = ::recv(fd, drain, sizeof(drain), 0);
+        if (got <= 0) {
             break;
         }
+        drained += static_cast<std::size_t>(got);
     }
 }
 
