@@ -1,6 +1,8 @@
 #include "app/KivoIntroViewController.h"
 
 #include "screenbase/TextFormat.h"
+#include "app/StaffPanel.h"
+#include "app/StaffPinPad.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Configuration.h"
 #include "platform/core/LanguageUtil.h"
@@ -9,7 +11,9 @@
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
 #include "store/DataUpdateManager.h"
+#include "screenbase/TextFormat.h"
 #include "util/Fonts.h"
 
 #include <QDate>
@@ -174,6 +178,9 @@ void KivoIntroViewController::viewDidLoad()
     // The footer answers a double tap; a single tap does nothing.
     broughtToYouLabel_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     broughtToYouLabel_->installEventFilter(this);
+    staffPress_.setSingleShot(true);
+    staffPress_.setInterval(kStaffPressMs);
+    connect(&staffPress_, &QTimer::timeout, this, [this] { openStaffMode(); });
 }
 
 void KivoIntroViewController::configureView()
@@ -263,8 +270,31 @@ void KivoIntroViewController::showAppDetails()
     Alert::show(std::move(alert));
 }
 
+void KivoIntroViewController::openStaffMode()
+{
+    QWidget* host = navigationController() != nullptr ? navigationController()->canvas() : nullptr;
+    if (host == nullptr && Window::main() != nullptr) {
+        host = Window::main()->canvas();
+    }
+    if (host == nullptr || host->findChild<StaffOverlay*>() != nullptr) {
+        return;
+    }
+    if (StaffPinPad* pad = StaffPinPad::openIfPinSet(host)) {
+        connect(pad, &StaffPinPad::accepted, host, [host] { StaffPanel::open(host); });
+    }
+}
+
 bool KivoIntroViewController::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == broughtToYouLabel_) {
+        // The staff press: held, not tapped; a release or a double tap ends it.
+        if (event->type() == QEvent::MouseButtonPress) {
+            staffPress_.start();
+        } else if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick ||
+                   event->type() == QEvent::Leave || event->type() == QEvent::Hide) {
+            staffPress_.stop();
+        }
+    }
     if (watched == broughtToYouLabel_ && event->type() == QEvent::MouseButtonDblClick) {
         showAppDetails();
         return true;

@@ -247,6 +247,27 @@ QJsonObject RemoteDriver::execute(const QString& line)
         settle(0);
         return ok();
     }
+    if (command == QLatin1String("hold")) {
+        // A press held in place for MS, then released (staff mode's gesture).
+        bool good = false;
+        const int ms = args.value(args.size() - 1).toInt(&good);
+        const QString name = rest.left(rest.lastIndexOf(QLatin1Char(' '))).trimmed();
+        if (args.size() < 2 || !good || ms < 0 || ms > 60000) {
+            return error(QStringLiteral("hold needs a view name and milliseconds"));
+        }
+        QPointer<QWidget> view = findView(name);
+        if (view.isNull()) {
+            return error(QStringLiteral("no visible view %1").arg(name));
+        }
+        const QPoint centre = view->rect().center();
+        QTest::mousePress(view, Qt::LeftButton, {}, centre);
+        settle(ms);
+        if (!view.isNull()) {
+            QTest::mouseRelease(view, Qt::LeftButton, {}, centre);
+        }
+        settle(0);
+        return ok();
+    }
     if (command == QLatin1String("tapAt")) {
         bool okX = false;
         bool okY = false;

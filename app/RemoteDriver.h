@@ -20,7 +20,7 @@ class NavigationController;
 
 // Drives the kiosk from outside, one command per line, each answered with one
 // JSON line: tap NAME (a view by object name, or text:LABEL by its visible
-// text), tapAt X Y, doubleTap NAME, type TEXT, key NAME, drag X1 Y1 X2 Y2 MS,
+// text), tapAt X Y, doubleTap NAME, hold NAME MS, type TEXT, key NAME, drag X1 Y1 X2 Y2 MS,
 // wait MS, stall MS (the event loop stands still), dump, screenshot PATH,
 // open-url URL, background, foreground, quit.
 // Coordinates and frames are canvas points. An unknown or failing command is

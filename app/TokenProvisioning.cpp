@@ -66,20 +66,23 @@ bool TokenProvisioning::storeToken(const QString& token, QString& error)
     return true;
 }
 
+QString TokenProvisioning::readSecret(std::FILE* input, const char* prompt)
+{
+    EchoOff echoOff(fileno(input));
+    if (echoOff.active()) {
+        std::fputs(prompt, stderr);
+        std::fflush(stderr);
+    }
+    const QString secret = readToken(input);
+    if (echoOff.active()) {
+        std::fputs("\n", stderr);
+    }
+    return secret;
+}
+
 int TokenProvisioning::run(std::FILE* input)
 {
-    QString token;
-    {
-        EchoOff echoOff(fileno(input));
-        if (echoOff.active()) {
-            std::fputs("Catalogue-service token: ", stderr);
-            std::fflush(stderr);
-        }
-        token = readToken(input);
-        if (echoOff.active()) {
-            std::fputs("\n", stderr);
-        }
-    }
+    const QString token = readSecret(input, "Catalogue-service token: ");
     QString error;
     if (!storeToken(token, error)) {
         std::fprintf(stderr, "kivo: %s\n", qUtf8Printable(error));

@@ -5,6 +5,7 @@
 #include "app/KivoAppDelegate.h"
 #include "app/LinkChannel.h"
 #include "app/RemoteDriver.h"
+#include "app/StaffAccess.h"
 #include "app/TokenProvisioning.h"
 #include "app/Tour.h"
 #include "platform/core/ServiceManager.h"
@@ -64,6 +65,10 @@ int main(int argc, char** argv)
     if (options.mode == KioskOptions::Mode::SetToken) {
         QCoreApplication app(argc, argv);
         return TokenProvisioning::run(stdin);
+    }
+    if (options.mode == KioskOptions::Mode::SetStaffPin) {
+        QCoreApplication app(argc, argv);
+        return StaffAccess::runSetPin(stdin);
     }
     if (options.mode == KioskOptions::Mode::Run && !options.openUrl.isEmpty()) {
         QCoreApplication app(argc, argv);
