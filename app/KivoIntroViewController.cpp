@@ -20,6 +20,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace kivo {
@@ -179,6 +180,8 @@ void KivoIntroViewController::viewDidLoad()
     broughtToYouLabel_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     broughtToYouLabel_->installEventFilter(this);
     staffPress_.setSingleShot(true);
+    // Three seconds, not three give or take five percent.
+    staffPress_.setTimerType(Qt::PreciseTimer);
     staffPress_.setInterval(kStaffPressMs);
     connect(&staffPress_, &QTimer::timeout, this, [this] { openStaffMode(); });
 }
@@ -276,8 +279,14 @@ void KivoIntroViewController::openStaffMode()
     if (host == nullptr && Window::main() != nullptr) {
         host = Window::main()->canvas();
     }
-    if (host == nullptr || host->findChild<StaffOverlay*>() != nullptr) {
+    if (host == nullptr) {
         return;
+    }
+    // One staff layer at a time (a closed one may wait to be deleted).
+    for (const StaffOverlay* layer : host->findChildren<StaffOverlay*>()) {
+        if (layer->isVisible()) {
+            return;
+        }
     }
     if (StaffPinPad* pad = StaffPinPad::openIfPinSet(host)) {
         connect(pad, &StaffPinPad::accepted, host, [host] { StaffPanel::open(host); });
@@ -287,11 +296,17 @@ void KivoIntroViewController::openStaffMode()
 bool KivoIntroViewController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == broughtToYouLabel_) {
-        // The staff press: held, not tapped; a release or a double tap ends it.
+        // The staff press: held in place, not tapped; a release, a double
+        // tap or a finger that slides away ends it.
         if (event->type() == QEvent::MouseButtonPress) {
+            staffPressAt_ = static_cast<QMouseEvent*>(event)->position().toPoint();
             staffPress_.start();
+        } else if (event->type() == QEvent::MouseMove) {
+            if ((static_cast<QMouseEvent*>(event)->position().toPoint() - staffPressAt_).manhattanLength() > 40) {
+                staffPress_.stop();
+            }
         } else if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick ||
-                   event->type() == QEvent::Leave || event->type() == QEvent::Hide) {
+                   event->type() == QEvent::Hide) {
             staffPress_.stop();
         }
     }

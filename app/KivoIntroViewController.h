@@ -62,6 +62,7 @@ private:
     QPointer<QWidget> languageStackView_;
     bool languagesLoaded_ = false;
     QTimer staffPress_;
+    QPoint staffPressAt_;
 };
 
 }  // namespace kivo

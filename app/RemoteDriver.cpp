@@ -15,6 +15,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -259,11 +260,16 @@ QJsonObject RemoteDriver::execute(const QString& line)
         if (view.isNull()) {
             return error(QStringLiteral("no visible view %1").arg(name));
         }
-        const QPoint centre = view->rect().center();
-        QTest::mousePress(view, Qt::LeftButton, {}, centre);
+        // The press and the release go to the view itself: a layer that
+        // opens during the hold must not take the release from it.
+        const QPointF centre = QRectF(view->rect()).center();
+        const QPointF global = view->mapToGlobal(centre);
+        QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(view, &press);
         settle(ms);
         if (!view.isNull()) {
-            QTest::mouseRelease(view, Qt::LeftButton, {}, centre);
+            QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, {});
+            QCoreApplication::sendEvent(view, &release);
         }
         settle(0);
         return ok();
