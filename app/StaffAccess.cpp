@@ -150,7 +150,7 @@ StaffAccess::Result StaffAccess::check(const QString& pin)
 
 int StaffAccess::runSetPin(std::FILE* input)
 {
-    const QString pin = TokenProvisioning::readSecret(input, "Staff PIN (4 to 12 digits): ");
+    const QString pin = TokenProvisioning::readSecretLine(input, "Staff PIN (4 to 12 digits): ").trimmed();
     QString error;
     if (!storePin(pin, error)) {
         std::fprintf(stderr, "kivo: %s\n", qUtf8Printable(error));

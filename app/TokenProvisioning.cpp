@@ -39,16 +39,38 @@ private:
     bool active_ = false;
 };
 
+QString readLine(std::FILE* input)
+{
+    std::string line;
+    // A secret is a short line; anything past 4096 bytes is not one.
+    for (int c = std::fgetc(input); c != EOF && c != '\n' && line.size() < 4096; c = std::fgetc(input)) {
+        line.push_back(static_cast<char>(c));
+    }
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+}
+
 }  // namespace
 
 QString TokenProvisioning::readToken(std::FILE* input)
 {
-    std::string line;
-    // A token is a short line; anything past 4096 bytes is not one.
-    for (int c = std::fgetc(input); c != EOF && c != '\n' && line.size() < 4096; c = std::fgetc(input)) {
-        line.push_back(static_cast<char>(c));
+    return readLine(input).trimmed();
+}
+
+QString TokenProvisioning::readSecretLine(std::FILE* input, const char* prompt)
+{
+    EchoOff echoOff(fileno(input));
+    if (echoOff.active()) {
+        std::fputs(prompt, stderr);
+        std::fflush(stderr);
     }
-    return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())).trimmed();
+    const QString line = readLine(input);
+    if (echoOff.active()) {
+        std::fputs("\n", stderr);
+    }
+    return line;
 }
 
 bool TokenProvisioning::storeToken(const QString& token, QString& error)
@@ -66,23 +88,9 @@ bool TokenProvisioning::storeToken(const QString& token, QString& error)
     return true;
 }
 
-QString TokenProvisioning::readSecret(std::FILE* input, const char* prompt)
-{
-    EchoOff echoOff(fileno(input));
-    if (echoOff.active()) {
-        std::fputs(prompt, stderr);
-        std::fflush(stderr);
-    }
-    const QString secret = readToken(input);
-    if (echoOff.active()) {
-        std::fputs("\n", stderr);
-    }
-    return secret;
-}
-
 int TokenProvisioning::run(std::FILE* input)
 {
-    const QString token = readSecret(input, "Catalogue-service token: ");
+    const QString token = readSecretLine(input, "Catalogue-service token: ").trimmed();
     QString error;
     if (!storeToken(token, error)) {
         std::fprintf(stderr, "kivo: %s\n", qUtf8Printable(error));

@@ -13,11 +13,11 @@ namespace kivo {
 class TokenProvisioning {
 public:
     // The token in `input`: its first line without surrounding white space.
-    // Typing at a terminal has echo switched off while it reads.
     static QString readToken(std::FILE* input);
-    // The same line, with `prompt` on standard error and echo switched off
-    // while a terminal is read; used for the token and the staff PIN.
-    static QString readSecret(std::FILE* input, const char* prompt);
+    // The first line of `input` without its line end, as typed: at a
+    // terminal `prompt` is shown and echo is off while it reads. Shared by
+    // every secret staff provision this way.
+    static QString readSecretLine(std::FILE* input, const char* prompt);
     // Stores a non-empty token and writes the user defaults at once; false,
     // with `error` set, when the token is empty or cannot be stored.
     static bool storeToken(const QString& token, QString& error);

@@ -1,11 +1,12 @@
 // The kiosk program: the window, and its staff and test modes (--set-token,
-// --open-url, --tour, --drive).
+// --set-smtp-password, --open-url, --tour, --drive).
 #include "app/KioskApplication.h"
 #include "app/KioskOptions.h"
 #include "app/KivoAppDelegate.h"
 #include "app/LinkChannel.h"
 #include "app/RemoteDriver.h"
 #include "app/StaffAccess.h"
+#include "app/SmtpPasswordProvisioning.h"
 #include "app/TokenProvisioning.h"
 #include "app/Tour.h"
 #include "platform/core/ServiceManager.h"
@@ -69,6 +70,10 @@ int main(int argc, char** argv)
     if (options.mode == KioskOptions::Mode::SetStaffPin) {
         QCoreApplication app(argc, argv);
         return StaffAccess::runSetPin(stdin);
+    }
+    if (options.mode == KioskOptions::Mode::SetSmtpPassword) {
+        QCoreApplication app(argc, argv);
+        return SmtpPasswordProvisioning::run(stdin);
     }
     if (options.mode == KioskOptions::Mode::Run && !options.openUrl.isEmpty()) {
         QCoreApplication app(argc, argv);

@@ -23,6 +23,10 @@ const QString Configuration::kImageLocation = QStringLiteral("image_location");
 const QString Configuration::kShareBrandImage = QStringLiteral("share_brand_image");
 const QString Configuration::kEmailLink = QStringLiteral("email_link");
 const QString Configuration::kServiceUrl = QStringLiteral("service_url");
+const QString Configuration::kSmtpUrl = QStringLiteral("smtp_url");
+const QString Configuration::kSmtpFrom = QStringLiteral("smtp_from");
+const QString Configuration::kPrinter = QStringLiteral("printer");
+const QString Configuration::kProductUrl = QStringLiteral("product_url");
 
 namespace {
 QMutex gMutex;

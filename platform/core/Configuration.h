@@ -34,6 +34,10 @@ public:
     static const QString kShareBrandImage;           // "share_brand_image"
     static const QString kEmailLink;                 // "email_link"
     static const QString kServiceUrl;                // "service_url"
+    static const QString kSmtpUrl;                   // "smtp_url"
+    static const QString kSmtpFrom;                  // "smtp_from"
+    static const QString kPrinter;                   // "printer"
+    static const QString kProductUrl;                // "product_url"
 };
 
 }  // namespace kivo

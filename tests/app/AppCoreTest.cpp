@@ -5,9 +5,11 @@
 #include "app/KioskOptions.h"
 #include "app/LinkChannel.h"
 #include "app/ProductLink.h"
+#include "app/SmtpPasswordProvisioning.h"
 #include "app/TokenProvisioning.h"
 #include "platform/core/AnalyticsTracker.h"
 #include "platform/core/Documents.h"
+#include "platform/core/SmtpSender.h"
 #include "platform/core/UserDefaults.h"
 #include "store/DeviceManager.h"
 #include "tests/support/TestSupport.h"
@@ -39,6 +41,8 @@ TEST(KioskOptionsTest, ParsesTheProgramsOptions)
     const OptionsCase cases[] = {
         {"none", {}, true, KioskOptions::Mode::Run},
         {"set_token", {"--set-token"}, true, KioskOptions::Mode::SetToken},
+        {"set_smtp_password", {"--set-smtp-password"}, true, KioskOptions::Mode::SetSmtpPassword},
+        {"token_and_password", {"--set-token", "--set-smtp-password"}, false, KioskOptions::Mode::Run},
         {"tour", {"--tour", "out"}, true, KioskOptions::Mode::Tour},
         {"drive", {"--drive", "--size", "800x600"}, true, KioskOptions::Mode::Drive},
         {"tour_needs_dir", {"--tour"}, false, KioskOptions::Mode::Run},
@@ -124,6 +128,42 @@ TEST_F(ShellScratch, SetTokenRefusesAnEmptyTokenAndKeepsTheOldOne)
     EXPECT_EQ(TokenProvisioning::run(in), 1);
     std::fclose(in);
     EXPECT_EQ(DeviceManager::getToken(), "old");
+}
+
+TEST_F(ShellScratch, SetSmtpPasswordKeepsTheLineAsTypedInAnOwnerOnlyFile)
+{
+    test::LogCapture log;
+    struct Case {
+        const char* name;
+        const char* input;
+        int status;
+        QString stored;  // what the sender reads afterwards
+    } const cases[] = {
+        {"first", " pass phrase 1 \r\nsecond\n", 0, " pass phrase 1 "},
+        {"replaced", "n\xc3\xa9w-secret", 0, u"néw-secret"_qs},
+        {"empty_keeps_old", "\n", 1, u"néw-secret"_qs},
+    };
+    for (const Case& c : cases) {
+        QByteArray input(c.input);
+        std::FILE* in = fmemopen(input.data(), static_cast<size_t>(input.size()), "r");
+        ASSERT_NE(in, nullptr);
+        EXPECT_EQ(SmtpPasswordProvisioning::run(in), c.status) << c.name;
+        std::fclose(in);
+        EXPECT_EQ(SmtpSettings::fromConfiguration().password, c.stored) << c.name;
+        EXPECT_EQ(QFile::permissions(SmtpSettings::passwordFilePath()) &
+                      (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                       QFileDevice::WriteOther),
+                  QFileDevice::Permissions())
+            << c.name;
+    }
+    // Neither the settings file nor the log holds the password.
+    QFile preferences(documentsFile("preferences.plist"));
+    if (preferences.open(QIODevice::ReadOnly)) {
+        EXPECT_FALSE(preferences.readAll().contains("secret"));
+    }
+    for (const QString& line : log.messages()) {
+        EXPECT_FALSE(line.contains("secret") || line.contains("phrase")) << line.toStdString();
+    }
 }
 
 // Runs the event loop until `done` is ready (bounded).

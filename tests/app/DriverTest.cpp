@@ -323,4 +323,20 @@ TEST_F(KivoProgram, SetTokenOnAFullDiskFailsAndKeepsTheStoredToken)
     EXPECT_EQ(QDir(dir_.filePath("documents")).entryList({"*.tmp-*"}, QDir::Files), QStringList());
 }
 
+TEST_F(KivoProgram, SetSmtpPasswordNeverEchoesThePassword)
+{
+    QProcess* kivo = start({"--set-smtp-password"});
+    kivo->write("mail-pw-secret\n");
+    kivo->closeWriteChannel();
+    ASSERT_TRUE(kivo->waitForFinished(10000));
+    EXPECT_EQ(kivo->exitCode(), 0);
+    const QByteArray said = kivo->readAllStandardOutput() + kivo->readAllStandardError();
+    EXPECT_FALSE(said.contains("mail-pw-secret"));
+    EXPECT_TRUE(said.contains("SMTP password stored"));
+    QFile secret(dir_.filePath("documents/smtp-password"));
+    ASSERT_TRUE(secret.open(QIODevice::ReadOnly));
+    EXPECT_EQ(secret.readAll(), "mail-pw-secret");
+    EXPECT_EQ(secret.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+}
+
 }  // namespace

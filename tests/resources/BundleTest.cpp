@@ -3,6 +3,8 @@
 // complete, and the built-in product pictures match the catalogue.
 
 #include "platform/core/Bundle.h"
+#include "platform/core/MailAddress.h"
+#include "platform/core/SmtpSender.h"
 #include "platform/core/PropertyList.h"
 #include "tests/support/TestSupport.h"
 #include "tools/catalogue/sample/ProductPicture.h"
@@ -15,6 +17,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <cmath>
 
@@ -231,6 +234,13 @@ TEST(BundleConfiguration, HasWorkingValuesForEveryKey)
     EXPECT_TRUE(config.value(QStringLiteral("image_location")).toString().endsWith(QLatin1Char('/')));
     EXPECT_TRUE(config.value(QStringLiteral("service_url")).toString().startsWith(QLatin1String("http://127.0.0.1:")));
     EXPECT_FALSE(loadPicture(config.value(QStringLiteral("share_brand_image")).toString()).isNull());
+    // The demo's mail server is the sink of make run, its printer a PDF file,
+    // its shop link a pattern for the product code.
+    EXPECT_EQ(SmtpSender::securityFor(QUrl(config.value(QStringLiteral("smtp_url")).toString())),
+              SmtpSecurity::LoopbackPlain);
+    EXPECT_TRUE(MailAddress::isValid(config.value(QStringLiteral("smtp_from")).toString()));
+    EXPECT_TRUE(config.value(QStringLiteral("printer")).toString().endsWith(QLatin1String(".pdf")));
+    EXPECT_TRUE(config.value(QStringLiteral("product_url")).toString().contains(QLatin1String("{code}")));
 }
 
 TEST(ProductPictures, BuiltInPicturesCoverTheFirstFragrancesAndMatchTheRenderer)

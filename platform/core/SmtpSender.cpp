@@ -1,0 +1,284 @@
+#include "platform/core/SmtpSender.h"
+
+#include "platform/core/Configuration.h"
+#include "platform/core/Documents.h"
+#include "platform/core/MailAddress.h"
+#include "platform/core/MainThread.h"
+#include "platform/core/SecretFile.h"
+
+#include <QDateTime>
+#include <QHostAddress>
+#include <QPointer>
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace kivo {
+
+namespace {
+
+// The message text handed to libcurl as it asks for it.
+struct Upload {
+    QByteArray data;
+    qsizetype offset = 0;
+};
+
+size_t readUpload(char* buffer, size_t size, size_t count, void* user)
+{
+    auto* upload = static_cast<Upload*>(user);
+    const qsizetype room = static_cast<qsizetype>(size * count);
+    const qsizetype chunk = std::min(room, upload->data.size() - upload->offset);
+    std::memcpy(buffer, upload->data.constData() + upload->offset, static_cast<size_t>(chunk));
+    upload->offset += chunk;
+    return static_cast<size_t>(chunk);
+}
+
+int checkAbort(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* abort = static_cast<const std::atomic<bool>*>(user);
+    return abort != nullptr && abort->load() ? 1 : 0;
+}
+
+SmtpResult result(SmtpOutcome outcome, const QString& description)
+{
+    return SmtpResult{outcome, description};
+}
+
+SmtpResult fromCurl(CURLcode code, const char* errorBuffer)
+{
+    QString description = QString::fromUtf8(curl_easy_strerror(code));
+    const QString detail = QString::fromUtf8(errorBuffer).trimmed();
+    if (!detail.isEmpty()) {
+        description += QStringLiteral(": ") + detail;
+    }
+    switch (code) {
+    case CURLE_OK:
+        return result(SmtpOutcome::Sent, QStringLiteral("the server accepted the message"));
+    case CURLE_OPERATION_TIMEDOUT:
+        return result(SmtpOutcome::TimedOut, description);
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_USE_SSL_FAILED:
+        return result(SmtpOutcome::Unreachable, description);
+    case CURLE_LOGIN_DENIED:
+        return result(SmtpOutcome::Rejected, description);
+    default:
+        break;
+    }
+    // libcurl names the step that the server refused in its error text.
+    if (detail.startsWith(QLatin1String("RCPT failed"))) {
+        return result(SmtpOutcome::RecipientRefused, description);
+    }
+    if (code == CURLE_WEIRD_SERVER_REPLY || detail.startsWith(QLatin1String("MAIL failed")) ||
+        detail.startsWith(QLatin1String("DATA failed"))) {
+        return result(SmtpOutcome::Rejected, description);
+    }
+    return result(SmtpOutcome::Failed, description);
+}
+
+SmtpResult sendWith(const SmtpSettings& settings, const MailMessage& message, const std::atomic<bool>* abort)
+{
+    if (!settings.isConfigured()) {
+        return result(SmtpOutcome::NotConfigured, QStringLiteral("no SMTP server is configured (smtp_url)"));
+    }
+    const QUrl url(settings.url.trimmed(), QUrl::StrictMode);
+    const SmtpSecurity security = SmtpSender::securityFor(url);
+    if (security == SmtpSecurity::Refused) {
+        return result(SmtpOutcome::BadSettings,
+                      QStringLiteral("smtp_url must be smtps://HOST[:PORT] or smtp://HOST[:PORT], without a password"));
+    }
+    const auto from = MailAddress::normalized(settings.from);
+    if (!from) {
+        return result(SmtpOutcome::BadSettings, QStringLiteral("smtp_from is not one valid e-mail address"));
+    }
+    const auto to = MailAddress::normalized(message.to);
+    if (!to) {
+        return result(SmtpOutcome::BadRecipient, QStringLiteral("the recipient is not one valid e-mail address"));
+    }
+
+    MailMessage outgoing = message;
+    outgoing.from = *from;
+    outgoing.to = *to;
+    Upload upload{MimeMessage::compose(outgoing, QDateTime::currentDateTimeUtc()), 0};
+
+    CURL* easy = curl_easy_init();
+    if (easy == nullptr) {
+        return result(SmtpOutcome::Failed, QStringLiteral("the mail transfer could not be set up"));
+    }
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    const QByteArray target = url.adjusted(QUrl::RemoveUserInfo).toString(QUrl::FullyEncoded).toUtf8();
+    const QByteArray mailFrom = '<' + from->toLatin1() + '>';
+    const QByteArray rcpt = '<' + to->toLatin1() + '>';
+    curl_slist* recipients = curl_slist_append(nullptr, rcpt.constData());
+    const QString user = url.userName(QUrl::FullyDecoded).isEmpty() ? *from : url.userName(QUrl::FullyDecoded);
+    const QByteArray userName = user.toUtf8();
+    const QByteArray password = settings.password.toUtf8();
+
+    curl_easy_setopt(easy, CURLOPT_URL, target.constData());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_USE_SSL,
+                     security == SmtpSecurity::LoopbackPlain ? static_cast<long>(CURLUSESSL_NONE)
+                                                             : static_cast<long>(CURLUSESSL_ALL));
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeout.count()));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.transferTimeout.count()));
+    curl_easy_setopt(easy, CURLOPT_MAIL_FROM, mailFrom.constData());
+    curl_easy_setopt(easy, CURLOPT_MAIL_RCPT, recipients);
+    if (!password.isEmpty()) {
+        curl_easy_setopt(easy, CURLOPT_USERNAME, userName.constData());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, password.constData());
+    }
+    curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(easy, CURLOPT_READFUNCTION, readUpload);
+    curl_easy_setopt(easy, CURLOPT_READDATA, &upload);
+    curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(upload.data.size()));
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, checkAbort);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(abort));
+
+    const CURLcode code = curl_easy_perform(easy);
+    curl_slist_free_all(recipients);
+    curl_easy_cleanup(easy);
+    return fromCurl(code, errorBuffer);
+}
+
+}  // namespace
+
+SmtpSettings SmtpSettings::fromConfiguration()
+{
+    const QVariantMap configuration = Configuration::shared();
+    SmtpSettings settings;
+    settings.url = configuration.value(Configuration::kSmtpUrl).toString();
+    settings.from = configuration.value(Configuration::kSmtpFrom).toString();
+    if (const auto secret = SecretFile::read(passwordFilePath())) {
+        settings.password = QString::fromUtf8(*secret);
+    }
+    return settings;
+}
+
+QString SmtpSettings::passwordFilePath()
+{
+    return Documents::filePath(QStringLiteral("smtp-password"));
+}
+
+SmtpSecurity SmtpSender::securityFor(const QUrl& url)
+{
+    if (!url.isValid() || url.host().isEmpty() || !url.password().isEmpty() || url.hasQuery() || url.hasFragment()) {
+        return SmtpSecurity::Refused;
+    }
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("smtps")) {
+        return SmtpSecurity::ImplicitTls;
+    }
+    if (scheme != QLatin1String("smtp")) {
+        return SmtpSecurity::Refused;
+    }
+    const QString host = url.host().toLower();
+    const QHostAddress address(host);
+    if (host == QLatin1String("localhost") || (!address.isNull() && address.isLoopback())) {
+        return SmtpSecurity::LoopbackPlain;
+    }
+    return SmtpSecurity::StartTlsRequired;
+}
+
+SmtpResult SmtpSender::sendNow(const SmtpSettings& settings, const MailMessage& message)
+{
+    return sendWith(settings, message, nullptr);
+}
+
+struct SmtpSender::Worker {
+    struct Job {
+        SmtpSettings settings;
+        MailMessage message;
+        QPointer<QObject> context;
+        Completion completion;
+    };
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Job> jobs;
+    std::atomic<bool> stopping{false};
+    std::atomic<int> pending{0};
+    std::thread thread;
+
+    ~Worker()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+
+    void run()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [this] { return stopping.load() || !jobs.empty(); });
+                if (stopping) {
+                    return;
+                }
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            const SmtpResult outcome = sendWith(job.settings, job.message, &stopping);
+            if (stopping) {
+                return;
+            }
+            runOnMain([this, context = job.context, completion = std::move(job.completion), outcome] {
+                if (context && completion) {
+                    completion(outcome);
+                }
+                pending.fetch_sub(1);
+            });
+        }
+    }
+};
+
+SmtpSender::SmtpSender() : worker_(std::make_unique<Worker>()) {}
+
+SmtpSender::~SmtpSender() = default;
+
+SmtpSender& SmtpSender::shared()
+{
+    static SmtpSender sender;
+    return sender;
+}
+
+void SmtpSender::send(SmtpSettings settings, MailMessage message, QObject* context, Completion completion)
+{
+    worker_->pending.fetch_add(1);
+    {
+        std::lock_guard lock(worker_->mutex);
+        if (!worker_->thread.joinable()) {
+            curl_global_init(CURL_GLOBAL_DEFAULT);
+            worker_->thread = std::thread([worker = worker_.get()] { worker->run(); });
+        }
+        worker_->jobs.push_back(Worker::Job{std::move(settings), std::move(message), context, std::move(completion)});
+    }
+    worker_->wake.notify_one();
+}
+
+int SmtpSender::pendingMessages() const
+{
+    return worker_->pending.load();
+}
+
+}  // namespace kivo

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/core/MailMessage.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace kivo {
+
+// Where and how the kiosk sends mail: the configuration's `smtp_url` and
+// `smtp_from`, and the account password provisioned with
+// `kivo --set-smtp-password` (an owner-only file in the documents folder).
+// The account's user name is the URL's user part, else the sender address.
+struct SmtpSettings {
+    QString url;
+    QString from;
+    QString password;  // empty: no login
+    std::chrono::milliseconds connectTimeout{15000};
+    std::chrono::milliseconds transferTimeout{60000};
+
+    // Read at the moment of use; `url` is empty when the kiosk has no server.
+    static SmtpSettings fromConfiguration();
+    static QString passwordFilePath();  // "smtp-password" in the documents folder
+    bool isConfigured() const { return !url.trimmed().isEmpty(); }
+};
+
+// How a server URL is spoken to. A server elsewhere is only ever reached over
+// TLS: smtps:// from the first byte, or smtp:// upgraded with STARTTLS, which
+// is then required (a server that does not offer it gets nothing). Only a
+// server on this machine may be spoken to in the clear.
+enum class SmtpSecurity {
+    ImplicitTls,       // smtps://
+    StartTlsRequired,  // smtp:// to another machine
+    LoopbackPlain,     // smtp:// to 127.0.0.0/8, ::1 or localhost
+    Refused,           // another scheme, no host, or a password in the URL
+};
+
+enum class SmtpOutcome {
+    Sent,
+    NotConfigured,    // no smtp_url
+    BadSettings,      // the URL or the sender address cannot be used
+    BadRecipient,     // not exactly one valid address
+    RecipientRefused, // the server would not take the recipient
+    Rejected,         // the server refused the message or the login
+    Unreachable,      // no connection, or TLS could not be set up
+    TimedOut,
+    Failed,           // the connection broke off, or anything else
+};
+
+// What became of one message: only Sent means the server took it. The
+// description is a plain English line for the log; it never holds the
+// recipient's address or the password.
+struct SmtpResult {
+    SmtpOutcome outcome = SmtpOutcome::Failed;
+    QString description;
+    bool sent() const { return outcome == SmtpOutcome::Sent; }
+};
+
+// Sends mail over SMTP with libcurl, one message to one recipient. Servers'
+// certificates and host names are always verified. send() works on a thread
+// of its own, so the screens never wait on a mail server; each message has
+// the settings' time-outs.
+//
+// Ownership: shared() lives for the whole process; its thread starts with the
+// first message and is stopped (a transfer still running is abandoned, its
+// completion dropped) when the process ends.
+class SmtpSender {
+public:
+    using Completion = std::function<void(const SmtpResult&)>;
+
+    static SmtpSender& shared();
+
+    static SmtpSecurity securityFor(const QUrl& url);
+
+    // Sends on the calling thread and returns when done; for the worker and tests.
+    static SmtpResult sendNow(const SmtpSettings& settings, const MailMessage& message);
+
+    // Sends on the worker thread; `completion` runs on the main thread, once,
+    // unless `context` is gone by then.
+    void send(SmtpSettings settings, MailMessage message, QObject* context, Completion completion);
+
+    // Messages handed to send() whose completion has not run yet.
+    int pendingMessages() const;
+
+    SmtpSender(const SmtpSender&) = delete;
+    SmtpSender& operator=(const SmtpSender&) = delete;
+    ~SmtpSender();
+
+private:
+    SmtpSender();
+    struct Worker;
+    std::unique_ptr<Worker> worker_;
+};
+
+}  // namespace kivo

@@ -1,0 +1,178 @@
+#include "presentation/KivoPyramidViewController.h"
+
+#include "platform/core/Bundle.h"
+#include "platform/core/LanguageUtil.h"
+#include "platform/ui/ConstraintLayout.h"
+#include "platform/ui/ImageView.h"
+#include "store/NoteManager.h"
+#include "store/StoryManager.h"
+#include "util/Fonts.h"
+
+#include <QLabel>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScroller>
+
+namespace kivo {
+
+namespace {
+
+constexpr int kColumnLeft = 80;
+constexpr int kColumnWidth = 500;
+constexpr int kTop = 80;
+constexpr int kGap = 16;
+constexpr int kPictureGap = 80;
+constexpr int kRightMargin = 30;
+constexpr int kHeadingGap = 40;
+constexpr int kBottomMargin = 40;
+constexpr int kMinimumLabelHeight = 20;
+
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, const QFont& font, bool wraps)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setWordWrap(wraps);
+    return label;
+}
+
+}  // namespace
+
+KivoPyramidViewController::KivoPyramidViewController(QObject* parent)
+    : KivoBaseViewController(parent), brandManager_(std::make_unique<BrandManager>())
+{
+}
+
+KivoPyramidViewController::~KivoPyramidViewController() = default;
+
+void KivoPyramidViewController::setFragrance(FragrancePtr fragrance)
+{
+    fragrance_ = std::move(fragrance);
+}
+
+QString KivoPyramidViewController::displayedPhonetic(const QString& phonetic)
+{
+    static const QRegularExpression entity(QStringLiteral("&nbsp;"), QRegularExpression::CaseInsensitiveOption);
+    return QString(phonetic).replace(entity, QStringLiteral(" "));
+}
+
+QString KivoPyramidViewController::informationLine(const Brand* brand, qint64 year, const Note* note)
+{
+    QStringList parts;
+    if (brand != nullptr) {
+        parts << brand->brandName;
+    }
+    parts << QString::number(year);
+    if (note != nullptr) {
+        parts << note->noteName;
+    }
+    return parts.join(QStringLiteral(" \u2022 "));
+}
+
+void KivoPyramidViewController::viewDidLoad()
+{
+    KivoBaseViewController::viewDidLoad();
+    auto* scroll = new QScrollArea(view());
+    scroll->setObjectName(QStringLiteral("pyramidScrollView"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(false);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: white; }"));
+    QScroller::grabGesture(scroll->viewport(), QScroller::LeftMouseButtonGesture);
+    pyramidScrollView_ = scroll;
+    auto* layout = ConstraintLayout::of(view());
+    layout->addConstraints(QStringLiteral("H:|-0-[pyramidScrollView]-0-|"));
+    layout->addConstraints(QStringLiteral("V:|-0-[pyramidScrollView]-0-|"));
+}
+
+void KivoPyramidViewController::viewWillAppear(Animated animated)
+{
+    KivoBaseViewController::viewWillAppear(animated);
+    if (!viewHasLoaded_) {
+        buildContent();
+        viewHasLoaded_ = true;
+    }
+}
+
+void KivoPyramidViewController::buildContent()
+{
+    const QString language = LanguageUtil::userLanguage();
+    BrandPtr brand;
+    NotePtr note;
+    StoryPtr story;
+    if (fragrance_) {
+        brand = brandManager_->findBrand(fragrance_->brandId, language);
+        note = NoteManager().findNote(fragrance_->noteId, language);
+        story = StoryManager().findStory(fragrance_->storyId, language);
+    }
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("pyramidContentView"));
+    content->setAutoFillBackground(true);
+    QPalette palette = content->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    content->setPalette(palette);
+
+    const QString name = fragrance_ ? fragrance_->name : QString();
+    makeLabel(content, QStringLiteral("nameLabel"), name, Fonts::avenirMedium(25), true);
+    const bool hasPhonetic = fragrance_ && !fragrance_->phonetic.isNull();
+    if (hasPhonetic) {
+        QLabel* phonetic = makeLabel(content, QStringLiteral("phoneticLabel"),
+                                     displayedPhonetic(fragrance_->phonetic), Fonts::timesNewRomanItalic(20), false);
+        QPalette grey = phonetic->palette();
+        grey.setColor(QPalette::WindowText, QColor(0xaa, 0xaa, 0xaa));
+        phonetic->setPalette(grey);
+    }
+    makeLabel(content, QStringLiteral("infoLabel"),
+              informationLine(brand.get(), fragrance_ ? fragrance_->year : 0, note.get()), Fonts::helveticaNeue(15),
+              false);
+    makeLabel(content, QStringLiteral("storyLabel"), story ? story->story : QString(), Fonts::helveticaNeue(15), true);
+    auto* picture = new ImageView(QStringLiteral("pyramid_top"), content);
+    picture->setObjectName(QStringLiteral("pyramidImageView"));
+    picture->setContentMode(ImageView::ContentMode::ScaleAspectFit);
+    QLabel* heading = makeLabel(content, QStringLiteral("headingLabel"),
+                                Bundle::runTimeLocalizedStringForKey(QStringLiteral("fragrance.similar_fragrances")),
+                                Fonts::avenirBlack(13), false);
+
+    // One column of labels 80 from the left and 500 wide, 16 apart; the
+    // picture 80 to the right of the name, level with it, 30 from the right
+    // edge of the content; the heading centred 40 below the picture.
+    const QSize pictureSize = picture->sizeHint();
+    content->resize(kColumnLeft + kColumnWidth + kPictureGap + pictureSize.width() + kRightMargin, 1);
+    auto* layout = ConstraintLayout::of(content);
+    const QString column = hasPhonetic ? QStringLiteral("V:|-%1-[nameLabel(>=%2)]-%3-[phoneticLabel(>=%2)]-%3-"
+                                                        "[infoLabel(>=%2)]-%3-[storyLabel(>=%2)]")
+                                       : QStringLiteral("V:|-%1-[nameLabel(>=%2)]-%3-[infoLabel(>=%2)]-%3-"
+                                                        "[storyLabel(>=%2)]");
+    layout->addConstraints(column.arg(kTop).arg(kMinimumLabelHeight).arg(kGap));
+    for (const char* label : {"nameLabel", "phoneticLabel", "infoLabel", "storyLabel"}) {
+        if (content->findChild<QLabel*>(QLatin1String(label), Qt::FindDirectChildrenOnly)) {
+            layout->addConstraints(
+                QStringLiteral("H:|-%1-[%2(%3)]").arg(kColumnLeft).arg(QLatin1String(label)).arg(kColumnWidth));
+        }
+    }
+    layout->addConstraints(QStringLiteral("H:[nameLabel]-%1-[pyramidImageView(%2)]-%3-|")
+                               .arg(kPictureGap)
+                               .arg(pictureSize.width())
+                               .arg(kRightMargin));
+    layout->addConstraints(QStringLiteral("V:|-%1-[pyramidImageView(%2)]-%3-[headingLabel(>=%4)]")
+                               .arg(kTop)
+                               .arg(pictureSize.height())
+                               .arg(kHeadingGap)
+                               .arg(kMinimumLabelHeight));
+    layout->centerX(heading);
+    layout->apply();
+
+    int bottom = 0;
+    for (const QWidget* child : content->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        bottom = std::max(bottom, child->geometry().bottom() + 1);
+    }
+    content->resize(content->width(), bottom + kBottomMargin);
+    layout->apply();
+    pyramidScrollView_->setWidget(content);
+}
+
+}  // namespace kivo
