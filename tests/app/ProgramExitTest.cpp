@@ -309,7 +309,8 @@ TEST_F(StaffProgram, StaffReachTheirPanelWithThePinAndEachActionIsLogged)
         EXPECT_TRUE(answer(kivo, "tap staffUploadDays")["ok"].toBool());
         EXPECT_TRUE(waitForText(kivo, "staffLastUpload", [](const QString& t) { return t.contains("accepted"); })
                         .startsWith("2020_2_2.log: accepted"));
-        EXPECT_EQ(textOf(kivo, "staffDayFiles"), "0");
+        // The figures follow the finished upload within a second.
+        EXPECT_EQ(waitForText(kivo, "staffDayFiles", [](const QString& t) { return t == "0"; }), "0");
         EXPECT_FALSE(QFile::exists(day.fileName()));
 
         EXPECT_TRUE(answer(kivo, "tap staffClose")["ok"].toBool());
