@@ -17,6 +17,8 @@ namespace kivo {
 // opens the staff PIN pad.
 //
 // Ownership: the screen owns its views (children of its view).
+//
+// Threads: the main thread only, like every widget.
 class KivoIntroViewController : public KivoBaseViewController {
     Q_OBJECT
 public:

@@ -3,8 +3,8 @@
 #include <QChildEvent>
 #include <QEvent>
 #include <QScrollBar>
-#include <QScroller>
-#include <QScrollerProperties>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <cmath>
@@ -26,21 +26,14 @@ ScrollView::ScrollView(QWidget* parent) : QScrollArea(parent)
     content_->installEventFilter(this);
     setWidget(content_);
 
-    QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
-    QScroller* scroller = QScroller::scroller(viewport());
-    QScrollerProperties properties = scroller->scrollerProperties();
-    // As in the lists: a quick tap still reaches a button, a drag scrolls.
-    properties.setScrollMetric(QScrollerProperties::MousePressEventDelay, 0.1);
-    properties.setScrollMetric(QScrollerProperties::DragStartDistance, 0.003);
-    properties.setScrollMetric(QScrollerProperties::DecelerationFactor, 0.2);
-    properties.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
-                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
-    scroller->setScrollerProperties(properties);
+    // A finger drag anywhere on the page scrolls it, also when it starts on a
+    // button: the events of the whole window pass by this view first.
+    qApp->installEventFilter(this);
 }
 
 ScrollView::~ScrollView()
 {
-    QScroller::ungrabGesture(viewport());
+    qApp->removeEventFilter(this);
     if (content_) {
         content_->removeEventFilter(this);
     }
@@ -91,12 +84,68 @@ void ScrollView::queueFit()
     });
 }
 
+bool ScrollView::handleDrag(QWidget* receiver, QMouseEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (event->button() == Qt::LeftButton && viewport()->isAncestorOf(receiver)) {
+            pressed_ = receiver;
+            pressPoint_ = event->globalPosition().toPoint();
+            pressValue_ = verticalScrollBar()->value();
+            dragging_ = false;
+        }
+        return false;
+    case QEvent::MouseMove: {
+        if (!pressed_ || !(event->buttons() & Qt::LeftButton)) {
+            return false;
+        }
+        const int dy = event->globalPosition().toPoint().y() - pressPoint_.y();
+        if (!dragging_ && std::abs(dy) >= kDragStartDistance) {
+            dragging_ = true;
+        }
+        if (dragging_) {
+            verticalScrollBar()->setValue(pressValue_ - dy);
+            return true;
+        }
+        return false;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (!pressed_ || event->button() != Qt::LeftButton) {
+            return false;
+        }
+        QPointer<QWidget> pressed = pressed_;
+        const bool dragged = dragging_;
+        pressed_.clear();
+        dragging_ = false;
+        if (!dragged) {
+            return false;
+        }
+        // A drag is no tap: the pressed view gets its release far outside
+        // itself, so a button lets go without clicking.
+        if (pressed) {
+            QMouseEvent away(QEvent::MouseButtonRelease, QPointF(-10000, -10000), QPointF(-10000, -10000),
+                             Qt::LeftButton, Qt::NoButton, event->modifiers());
+            QCoreApplication::sendEvent(pressed, &away);
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 bool ScrollView::eventFilter(QObject* watched, QEvent* event)
 {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) &&
+        watched->isWidgetType() && isVisible()) {
+        if (handleDrag(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event))) {
+            return true;
+        }
+    }
     // Children are placed by the content's layout as events run; the height
     // follows once they are placed, so every move, resize, show or hide of a
     // direct child asks for one fitting pass.
-    const QEvent::Type type = event->type();
     if (watched == content_) {
         if (type == QEvent::ChildAdded || type == QEvent::ChildRemoved) {
             auto* change = static_cast<QChildEvent*>(event);

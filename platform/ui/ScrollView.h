@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
 
@@ -10,7 +11,8 @@ namespace kivo {
 // after every layout pass of the content (its ConstraintLayout, say) the
 // height becomes the lowest bottom edge among the content's visible children
 // plus the bottom inset, so the rules alone decide how far the page scrolls.
-// Touch scrolling is kinetic, as in the lists.
+// A finger drag anywhere on the page scrolls it, also one that starts on a
+// button, which then lets go without a click.
 //
 // Ownership: owns its content view; the caller owns what it puts inside.
 // Threads: main thread only.
@@ -35,12 +37,19 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    static constexpr int kDragStartDistance = 8;
+
     void queueFit();
+    bool handleDrag(QWidget* receiver, QMouseEvent* event);
 
     QPointer<QWidget> content_;
     qreal bottomInset_ = 0;
     bool fitting_ = false;
     bool fitQueued_ = false;
+    QPointer<QWidget> pressed_;
+    QPoint pressPoint_;
+    int pressValue_ = 0;
+    bool dragging_ = false;
 };
 
 }  // namespace kivo

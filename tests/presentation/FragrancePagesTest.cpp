@@ -334,6 +334,19 @@ TEST_F(FragrancePages, GridHoldsUpToFourRecommendationsChosenByGender)
     EXPECT_EQ(family.size(), QSize(256, 350));
     EXPECT_EQ(family.top(), female->similarLabel()->geometry().bottom() + 1 + 16);
     EXPECT_EQ(gridButton(female, "scentButton_3")->geometry().topLeft(), QPoint(768, family.bottom() + 1));
+    // A drag that starts on a button scrolls the page and opens nothing.
+    QPushButton* brand = gridButton(female, "brandButton_2");
+    QScrollBar* bar = female->contentScrollView()->verticalScrollBar();
+    const int before = bar->value();
+    QTest::mousePress(brand, Qt::LeftButton, {}, QPoint(100, 40));
+    for (int y = 40; y >= -160; y -= 20) {
+        QTest::mouseMove(brand, QPoint(100, y));
+    }
+    QTest::mouseRelease(brand, Qt::LeftButton, {}, QPoint(100, -160));
+    processEvents(0);
+    EXPECT_GT(bar->value(), before);
+    EXPECT_EQ(navigation_->topViewController(), female);
+    EXPECT_FALSE(brand->isDown());
     // The page scrolls exactly to the grid's end.
     EXPECT_EQ(female->contentScrollView()->contentView()->height(), family.bottom() + 1 + 350);
     EXPECT_EQ(gridButton(female, "scentButton_3")->findChild<QLabel*>("titleLabel")->text(), "His scents");
@@ -399,7 +412,10 @@ TEST_F(FragrancePages, GridButtonsOpenTheirListsWithTitlesAndHeaders)
         SCOPED_TRACE(c.button);
         QPushButton* button = gridButton(page, c.button);
         ASSERT_NE(button, nullptr);
-        button->click();
+        // A customer taps what is in sight: the grid is below the fold.
+        page->contentScrollView()->ensureWidgetVisible(button, 0, 0);
+        processEvents(0);
+        QTest::mouseClick(button, Qt::LeftButton);
         processEvents(0);
         auto* results = top<KivoFragrancesResultsViewController>();
         ASSERT_NE(results, nullptr);
