@@ -15,6 +15,7 @@ QString KioskOptions::usage()
         "  --open-url URL      hand a product-code link to the running kiosk (or start with it)\n"
         "  --set-token         read the catalogue-service token from standard input, store it, exit\n"
         "  --set-staff-pin     read the staff PIN (4 to 12 digits) from standard input, store its hash, exit\n"
+        "  --set-analytics-token  the same for the analytics (Matomo) server's token_auth\n"
         "  --set-smtp-password read the mail account's password from standard input, store it, exit\n"
         "  --tour DIR          visit every screen, save a 1024 x 768 PNG of each in DIR, exit\n"
         "  --drive             take commands on standard input, answer each with one JSON line\n"
@@ -70,6 +71,9 @@ bool KioskOptions::parse(const QStringList& arguments, KioskOptions& options, QS
         } else if (arg == QLatin1String("--set-staff-pin")) {
             options.mode = Mode::SetStaffPin;
             ++modes;
+        } else if (arg == QLatin1String("--set-analytics-token")) {
+            options.mode = Mode::SetAnalyticsToken;
+            ++modes;
         } else if (arg == QLatin1String("--set-smtp-password")) {
             options.mode = Mode::SetSmtpPassword;
             ++modes;
@@ -91,7 +95,9 @@ bool KioskOptions::parse(const QStringList& arguments, KioskOptions& options, QS
         }
     }
     if (modes > 1) {
-        error = QStringLiteral("--set-token, --set-staff-pin, --set-smtp-password, --tour and --drive exclude each other");
+        error = QStringLiteral(
+            "--set-token, --set-analytics-token, --set-staff-pin, --set-smtp-password, --tour and --drive exclude "
+            "each other");
         return false;
     }
     return true;
