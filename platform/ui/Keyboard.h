@@ -30,6 +30,7 @@ class TextField;
 //
 // Ownership: one keyboard per canvas, a child of it, made on first use;
 // it borrows its client field and lets go of it when the field goes.
+// Threads: the main thread only, like every widget.
 class Keyboard : public QWidget {
     Q_OBJECT
 public:
@@ -54,6 +55,11 @@ public:
     QString language() const { return layout_.language; }
     KeyboardKey* key(const QString& name) const;
     QList<KeyboardKey*> keys() const;
+
+    // Taps the key of each character of `text` in turn, as the tour and
+    // demos do; stops at a character the current layout has no key for and
+    // returns false.
+    bool tapKeys(const QString& text);
 
     // The frame in canvas points: docked while shown, below the canvas when
     // hidden.

@@ -4,6 +4,9 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QPixmap>
+
+class QPainter;
 
 namespace kivo {
 
@@ -13,6 +16,7 @@ namespace kivo {
 // leaves the text field focused. Backspace repeats while held.
 //
 // Ownership: owned by its keyboard.
+// Threads: the main thread only, like every widget.
 class KeyboardKey : public QAbstractButton {
     Q_OBJECT
 public:
@@ -36,8 +40,12 @@ protected:
 
 private:
     bool isCommandKey() const;
+    void drawCap(QPainter& painter, bool pressed) const;
 
     KeyboardKeySpec spec_;
+    // The key as drawn at rest and under the finger, at its current size.
+    QPixmap restingCap_;
+    QPixmap pressedCap_;
 };
 
 }  // namespace kivo
