@@ -19,6 +19,7 @@ namespace kivo::service {
 // file is in WAL mode, so readers (the fleet simulation's count) never wait.
 //
 // Ownership: owns its connection.
+// Threads: any thread, as every LogStore.
 class SqliteLogStore : public LogStore {
 public:
     static std::unique_ptr<LogStore> open(const QString& path, QString& error);
