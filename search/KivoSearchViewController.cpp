@@ -95,6 +95,7 @@ void KivoSearchViewController::loadView()
     // The list fills itself with the screen's grey, so that a keystroke
     // repaints it once instead of every layer beneath it too.
     table->viewport()->setAutoFillBackground(true);
+    table->viewport()->setBackgroundRole(QPalette::Window);
     table->viewport()->setPalette(palette);
     resultsTableView_ = table;
 
