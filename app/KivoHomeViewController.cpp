@@ -124,16 +124,21 @@ void KivoHomeViewController::setExitHandler(ExitHandler handler)
     gExitHandler = std::move(handler);
 }
 
+void KivoHomeViewController::exitKiosk(int status)
+{
+    exitProcess(status);
+}
+
+void KivoHomeViewController::promptForRestart()
+{
+    runOnMain([] { showRestartPrompt(); });
+}
+
 void KivoHomeViewController::addHomeButton() {}
 
 void KivoHomeViewController::loadView()
 {
-    auto* root = new QWidget;
-    root->setObjectName(QStringLiteral("view"));
-    root->setAutoFillBackground(true);
-    QPalette palette = root->palette();
-    palette.setColor(QPalette::Window, QColor(0x0d, 0x0d, 0x0f));
-    root->setPalette(palette);
+    QWidget* root = makeRootView();
     QPointer<QPushButton>* fields[] = {&matchButton_, &exploreButton_, &scentButton_, &styleButton_, &brandButton_};
     for (int i = 0; i < 5; ++i) {
         auto* button = new HomeButton(QString::fromLatin1(kLooks[i].background), QString::fromLatin1(kLooks[i].emblem),
@@ -319,7 +324,7 @@ void KivoHomeViewController::databaseReplaced()
     // Delivered on the thread that installed the catalogue; the alert is
     // shown from the main thread. The second notification of one download
     // finds the prompt on screen (or waiting) and shows nothing more.
-    runOnMain([] { showRestartPrompt(); });
+    promptForRestart();
 }
 
 }  // namespace kivo

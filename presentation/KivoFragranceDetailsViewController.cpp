@@ -43,7 +43,6 @@ namespace {
 constexpr char kPyramidCell[] = "pyramid_cell";
 constexpr int kPanelHeight = 560;
 constexpr int kRowHeight = 350;
-const QColor kGround(0x0d, 0x0d, 0x0f);
 const QColor kGold(0xd9, 0xb7, 0x79);
 const QColor kText(0xe8, 0xe4, 0xdc);
 const QColor kQuiet(0xb4, 0xad, 0xa2);
@@ -97,7 +96,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), kGround);
+        painter.fillRect(rect(), KivoBaseViewController::groundColor());
         painter.setPen(QPen(QColor(0xb8, 0x93, 0x4f, 160), 1));
         painter.drawRect(QRectF(rect()).adjusted(20.5, 20.5, -20.5, -0.5));
     }
@@ -212,12 +211,7 @@ QList<RecommendationPtr> KivoFragranceDetailsViewController::chooseRecommendatio
 
 void KivoFragranceDetailsViewController::loadView()
 {
-    auto* root = new QWidget;
-    root->setObjectName(QStringLiteral("view"));
-    root->setAutoFillBackground(true);
-    QPalette palette = root->palette();
-    palette.setColor(QPalette::Window, kGround);
-    root->setPalette(palette);
+    QWidget* root = makeRootView();
 
     auto* scroll = new ScrollView(root);
     scroll->setObjectName(QStringLiteral("contentScrollView"));
@@ -281,6 +275,7 @@ void KivoFragranceDetailsViewController::loadView()
                                              {QStringLiteral("things"), things}, {QStringLiteral("gender"), gender},
                                              {QStringLiteral("button"), button}};
         ConstraintLayout* layout = ConstraintLayout::of(panel);
+        ConstraintLayout::Batch batch(layout);
         layout->addConstraints(bottle ? QStringLiteral("H:|-60-[picture(340)]") : QStringLiteral("H:|-80-[picture(300)]"),
                                views);
         layout->addConstraints(bottle ? QStringLiteral("V:|-50-[picture(480)]") : QStringLiteral("V:|-110-[picture(300)]"),
@@ -297,6 +292,7 @@ void KivoFragranceDetailsViewController::loadView()
                                              {QStringLiteral("gender"), genderImageView_},
                                              {QStringLiteral("details"), detailsLabel_}};
         ConstraintLayout* layout = ConstraintLayout::of(mainBottleView_);
+        ConstraintLayout::Batch batch(layout);
         layout->addConstraints(QStringLiteral("H:|-478-[online]-60-|"), views);
         layout->alignTop(onlineLabel_, genderImageView_, 4);
         layout->addConstraints(QStringLiteral("H:|-440-[details]-60-|"), views);
@@ -307,6 +303,7 @@ void KivoFragranceDetailsViewController::loadView()
                                              {QStringLiteral("list"), pyramidTableView_},
                                              {QStringLiteral("button"), viewDescriptionButton_}};
         ConstraintLayout* layout = ConstraintLayout::of(mainPyramidView_);
+        ConstraintLayout::Batch batch(layout);
         layout->addConstraints(QStringLiteral("H:|-440-[list]-60-|"), views);
         layout->addConstraints(QStringLiteral("V:[gender]-20-[list]-24-[button]"), views);
     }
@@ -316,6 +313,7 @@ void KivoFragranceDetailsViewController::loadView()
                                          {QStringLiteral("pyramid"), mainPyramidView_},
                                          {QStringLiteral("similarLabel"), similarLabel_}};
     ConstraintLayout* layout = ConstraintLayout::of(content);
+    ConstraintLayout::Batch batch(layout);
     layout->addConstraints(QStringLiteral("H:|-0-[bottle]-0-|"), views);
     layout->addConstraints(QStringLiteral("H:|-0-[pyramid]-0-|"), views);
     layout->addConstraints(QStringLiteral("V:|-0-[bottle(%1)]-28-[similarLabel(24)]").arg(kPanelHeight), views);
@@ -606,21 +604,24 @@ void KivoFragranceDetailsViewController::buildGridView(QWidget* above)
     QWidget* content = contentScrollView_->contentView();
     const QList<QWidget*> row1{familyButton, tile(0), brandButton, tile(1)};
     const QList<QWidget*> row2{tile(2), styleOrTile, tile(3), scentButton};
-    ConstraintLayout* layout = ConstraintLayout::of(content);
-    QHash<QString, QWidget*> views{{QStringLiteral("above"), above}};
-    for (int i = 0; i < 4; ++i) {
-        views.insert(QStringLiteral("a%1").arg(i), row1[i]);
-        views.insert(QStringLiteral("b%1").arg(i), row2[i]);
-    }
-    for (QWidget* cell : row1 + row2) {
-        cell->setParent(content);
-        cell->show();
-    }
-    const QString size = QStringLiteral("(%1)").arg(column);
-    layout->addConstraints(QStringLiteral("H:|-0-[a0%1]-0-[a1%1]-0-[a2%1]-0-[a3%1]").arg(size), views);
-    layout->addConstraints(QStringLiteral("H:|-0-[b0%1]-0-[b1%1]-0-[b2%1]-0-[b3%1]").arg(size), views);
-    for (int i = 0; i < 4; ++i) {
-        layout->addConstraints(QStringLiteral("V:[above]-16-[a%1(%2)]-0-[b%1(%2)]").arg(i).arg(kRowHeight), views);
+    {
+        ConstraintLayout* layout = ConstraintLayout::of(content);
+        QHash<QString, QWidget*> views{{QStringLiteral("above"), above}};
+        ConstraintLayout::Batch batch(layout);
+        for (int i = 0; i < 4; ++i) {
+            views.insert(QStringLiteral("a%1").arg(i), row1[i]);
+            views.insert(QStringLiteral("b%1").arg(i), row2[i]);
+        }
+        for (QWidget* cell : row1 + row2) {
+            cell->setParent(content);
+            cell->show();
+        }
+        const QString size = QStringLiteral("(%1)").arg(column);
+        layout->addConstraints(QStringLiteral("H:|-0-[a0%1]-0-[a1%1]-0-[a2%1]-0-[a3%1]").arg(size), views);
+        layout->addConstraints(QStringLiteral("H:|-0-[b0%1]-0-[b1%1]-0-[b2%1]-0-[b3%1]").arg(size), views);
+        for (int i = 0; i < 4; ++i) {
+            layout->addConstraints(QStringLiteral("V:[above]-16-[a%1(%2)]-0-[b%1(%2)]").arg(i).arg(kRowHeight), views);
+        }
     }
     contentScrollView_->fitContent();
 }
