@@ -32,6 +32,7 @@ test-debug: deps
 bench: build
 	@./build/default/bin/kivo_bench
 	@./build/default/bin/kivo_ui_bench
+	@./build/default/bin/kivo_pages_bench
 
 # The Debian package, in build/package.
 package: build

@@ -18,6 +18,7 @@
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "search/SearchScreens.h"
 #include "sync/ImageManager.h"
+#include "wheel/WheelScreens.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -76,6 +77,7 @@ void KioskApplication::registerScreens()
     registerShellScreens(storyboard);
     registerSearchScreens(storyboard);
     registerPresentationScreens(storyboard);
+    registerWheelScreens(storyboard);
 }
 
 void KioskApplication::launch(bool showWindow)

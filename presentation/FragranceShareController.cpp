@@ -13,6 +13,7 @@
 #include "util/Fonts.h"
 
 #include <QBuffer>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QSysInfo>
@@ -40,6 +41,26 @@ void release(QPointer<Popover>& popover)
 FragranceShareController::FragranceShareController(KivoBaseViewController* screen, FragranceSource fragrance)
     : QObject(screen), screen_(screen), fragrance_(std::move(fragrance))
 {
+}
+
+bool FragranceShareController::eventFilter(QObject* watched, QEvent* event)
+{
+    // The panels stand on the canvas, above every screen: when the page
+    // leaves (back, home, the kiosk timeout), they go with it.
+    if (screen_ && watched == screen_->view() && event->type() == QEvent::Hide) {
+        dismissSharePopover();
+        dismissPrintPanel();
+        dismissPhonePanel();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void FragranceShareController::watchScreen()
+{
+    if (screen_ && !watching_) {
+        screen_->view()->installEventFilter(this);
+        watching_ = true;
+    }
 }
 
 FragranceShareController::~FragranceShareController()
@@ -119,6 +140,7 @@ void FragranceShareController::showShareDialog()
         dismissSharePopover();
         return;
     }
+    watchScreen();
     auto* share = new KivoShareFragranceViewController(!currentProductLink().isEmpty());
     share->view()->resize(share->contentSize());
     share->setDelegate(this);
@@ -194,6 +216,7 @@ void FragranceShareController::printFragrance()
         return;
     }
     dismissPrintPanel();
+    watchScreen();
     const FragrancePtr fragrance = fragrance_ ? fragrance_() : nullptr;
     auto* panel = new PrintPanel(takeSnapshot(), printJobName(fragrance ? fragrance->name : QString()));
     auto* popover = new Popover(panel, this);
@@ -223,6 +246,7 @@ void FragranceShareController::phoneFragrance()
         qCWarning(lcUi, "The product link cannot be drawn as a QR code");
         return;
     }
+    watchScreen();
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("phonePanel"));
     content->resize(kPhonePanel);

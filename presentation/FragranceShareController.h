@@ -25,7 +25,8 @@ class KivoBaseViewController;
 // At most one share popover and one print panel exist at a time; both are
 // anchored to the screen's share button, which keeps taking taps while they
 // show. A tap outside the popover closes it and any print panel; a tap
-// outside the print panel or the QR panel closes that panel.
+// outside the print panel or the QR panel closes that panel. All of them
+// close when the page leaves the screen.
 //
 // Ownership: a child of the screen it serves; owns its popovers. The mail
 // composer belongs to the screen's view it covers.
@@ -63,7 +64,11 @@ public:
     Popover* phonePopover() const { return phonePopover_; }
     MailComposerPanel* mailComposer() const { return mailComposer_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void watchScreen();
     void dismissSharePopover();
     void dismissPrintPanel();
     void dismissPhonePanel();
@@ -76,6 +81,7 @@ private:
     QPointer<Popover> printInteractionController_;
     QPointer<Popover> phonePopover_;
     QPointer<MailComposerPanel> mailComposer_;
+    bool watching_ = false;
 };
 
 }  // namespace kivo

@@ -34,6 +34,8 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QFont& font, const QC
     label->setObjectName(QString::fromLatin1(name));
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
+    // Catalogue names are plain text, never markup.
+    label->setTextFormat(Qt::PlainText);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);

@@ -322,6 +322,18 @@ void ConstraintLayout::centerY(QWidget* view, qreal offset)
     apply();
 }
 
+void ConstraintLayout::alignTop(QWidget* view, QWidget* other, qreal offset)
+{
+    rules_.append(Rule{Kind::AlignStart, Axis::Vertical, view, other, offset});
+    apply();
+}
+
+void ConstraintLayout::alignLeft(QWidget* view, QWidget* other, qreal offset)
+{
+    rules_.append(Rule{Kind::AlignStart, Axis::Horizontal, view, other, offset});
+    apply();
+}
+
 void ConstraintLayout::setWidth(QWidget* view, qreal width)
 {
     setFixed(view, Axis::Horizontal, width);
@@ -441,6 +453,7 @@ void ConstraintLayout::resolve(Axis axis, QHash<QWidget*, QRectF>& frames)
             }
             break;
         case Kind::Follows:
+        case Kind::AlignStart:
             break;
         }
     }
@@ -464,6 +477,17 @@ void ConstraintLayout::resolve(Axis axis, QHash<QWidget*, QRectF>& frames)
                 }
                 if (after.start && !before.end) {
                     before.end = *after.start - rule.value;
+                    changed = true;
+                }
+            }
+            for (const Rule& rule : rules_) {
+                if (rule.axis != axis || rule.kind != Kind::AlignStart || !rule.view || !rule.other) {
+                    continue;
+                }
+                Span& aligned = spans[rule.view];
+                const Span& to = spans[rule.other];
+                if (to.start && !aligned.start) {
+                    aligned.start = *to.start + rule.value;
                     changed = true;
                 }
             }

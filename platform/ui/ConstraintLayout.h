@@ -21,7 +21,8 @@ namespace kivo {
 //   "H:[cell(256)]"              a fixed width
 //   "H:|[a][b]|", "H:|-[a]-[b]"  no gap; the standard gaps (20 to an edge, 8 between)
 //
-// plus centring on either axis with an offset and fixed sizes by call. It is
+// plus centring on either axis with an offset, the top or left edge of one
+// view aligned to another's, and fixed sizes by call. It is
 // a small resolver, not a general solver: each rule fixes an edge, a gap or
 // a size; an edge or size that no rule fixes comes from the view's size hint
 // (its height for its width where it has one), and an axis that no rule
@@ -53,6 +54,10 @@ public:
     // left or up).
     void centerX(QWidget* view, qreal offset = 0);
     void centerY(QWidget* view, qreal offset = 0);
+    // The view's top (left) edge at the other view's top (left) edge plus
+    // `offset`; both are children of the container.
+    void alignTop(QWidget* view, QWidget* other, qreal offset = 0);
+    void alignLeft(QWidget* view, QWidget* other, qreal offset = 0);
     // A fixed width or height; a second call for the same view replaces the
     // first (a height constraint whose constant changes).
     void setWidth(QWidget* view, qreal width);
@@ -72,7 +77,7 @@ protected:
 
 private:
     enum class Axis { Horizontal, Vertical };
-    enum class Kind { LeadingEdge, TrailingEdge, Follows, Size, MinimumSize, MaximumSize, Centre };
+    enum class Kind { LeadingEdge, TrailingEdge, Follows, Size, MinimumSize, MaximumSize, Centre, AlignStart };
     struct Rule {
         Kind kind;
         Axis axis;

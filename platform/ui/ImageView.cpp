@@ -2,6 +2,7 @@
 
 #include "platform/ui/Image.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace kivo {
@@ -79,6 +80,36 @@ void ImageView::paintEvent(QPaintEvent*)
         break;
     }
     painter.drawPixmap(target, image_, QRectF(image_.rect()));
+}
+
+void ImageView::setUserInteractionEnabled(bool enabled)
+{
+    interactive_ = enabled;
+    pressed_ = false;
+}
+
+void ImageView::mousePressEvent(QMouseEvent* event)
+{
+    if (!interactive_ || event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    pressed_ = true;
+    event->accept();
+}
+
+void ImageView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool wasPressed = pressed_;
+    pressed_ = false;
+    if (!interactive_ || !wasPressed || event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    if (rect().contains(event->position().toPoint())) {
+        emit tapped(event->position());
+    }
 }
 
 }  // namespace kivo

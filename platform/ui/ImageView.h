@@ -34,13 +34,27 @@ public:
 
     QSize sizeHint() const override;
 
+    // Whether the view takes taps; off unless set. A view that takes none
+    // passes presses on to its parent.
+    bool isUserInteractionEnabled() const { return interactive_; }
+    void setUserInteractionEnabled(bool enabled);
+
+signals:
+    // A tap (press and release inside the view, the finger not moved away)
+    // while the view takes taps, at `position` in the view's own points.
+    void tapped(QPointF position);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QString imageName_;
     QPixmap image_;
     ContentMode mode_ = ContentMode::ScaleToFill;
+    bool interactive_ = false;
+    bool pressed_ = false;
 };
 
 }  // namespace kivo

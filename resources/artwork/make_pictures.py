@@ -257,8 +257,11 @@ def family_and_style_pictures():
 
 
 def wheel():
-    size, c = 360, 180
-    r_out, r_in = 112, 46
+    # 300 points across: the wheel and its item ring fit above the family
+    # strip of the wheel screen. The ring of items runs 35 points inside the
+    # rim (radius 115), just outside the coloured segments.
+    size, c = 300, 150
+    r_out, r_in = 86, 36
     step = 360 / 14
     body = [f'<circle cx="{c}" cy="{c}" r="{r_out + 6}" fill="{BLACK}"/>']
     for s in range(14):

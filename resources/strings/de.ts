@@ -95,5 +95,6 @@
     <message><source>print.no_printer</source><translation>Kein Drucker verfügbar.</translation></message>
     <message><source>print.failed</source><translation>Die Seite konnte nicht gedruckt werden. Bitte fragen Sie unser Team.</translation></message>
     <message><source>phone.caption</source><translation>Scannen Sie mit der Kamera Ihres Handys, um diesen Duft auf unserer Website zu öffnen.</translation></message>
+    <message><source>fragrance.about_fragrance</source><translation>Über diesen Duft</translation></message>
 </context>
 </TS>

@@ -95,5 +95,6 @@
     <message><source>print.no_printer</source><translation>No printer is available.</translation></message>
     <message><source>print.failed</source><translation>The page could not be printed. Please ask a member of our team.</translation></message>
     <message><source>phone.caption</source><translation>Scan with your phone's camera to open this fragrance on our website.</translation></message>
+    <message><source>fragrance.about_fragrance</source><translation>About this fragrance</translation></message>
 </context>
 </TS>

@@ -95,5 +95,6 @@
     <message><source>print.no_printer</source><translation>Aucune imprimante n'est disponible.</translation></message>
     <message><source>print.failed</source><translation>La page n'a pas pu être imprimée. Demandez à un membre de notre équipe.</translation></message>
     <message><source>phone.caption</source><translation>Scannez avec l'appareil photo de votre téléphone pour retrouver ce parfum sur notre site.</translation></message>
+    <message><source>fragrance.about_fragrance</source><translation>À propos de ce parfum</translation></message>
 </context>
 </TS>

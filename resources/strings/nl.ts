@@ -95,5 +95,6 @@
     <message><source>print.no_printer</source><translation>Er is geen printer beschikbaar.</translation></message>
     <message><source>print.failed</source><translation>De pagina kon niet worden afgedrukt. Vraag het een medewerker.</translation></message>
     <message><source>phone.caption</source><translation>Scan met de camera van uw telefoon om deze geur op onze website te openen.</translation></message>
+    <message><source>fragrance.about_fragrance</source><translation>Over deze geur</translation></message>
 </context>
 </TS>

@@ -200,7 +200,8 @@ TEST_F(ScreensTest, ProductLinksLookUpTheSecondPieceOfTheQuery)
             ids << f->fragranceId;
         }
         EXPECT_EQ(ids, c.matches) << c.name;
-        EXPECT_EQ(navigation_->viewControllers().size(), c.toRoot ? 1 : 2) << c.name;
+        // A match opens its details page above the home screen.
+        EXPECT_EQ(navigation_->viewControllers().size(), c.toRoot ? 1 : 3) << c.name;
         Alert* alert = Alert::current();
         EXPECT_EQ(alert != nullptr, c.alert) << c.name;
         if (alert != nullptr) {

@@ -4,6 +4,7 @@
 #include "screenbase/Handoff.h"
 #include "screenbase/KivoBaseViewController.h"
 #include "app/KivoHomeViewController.h"
+#include "presentation/KivoFragranceDetailsViewController.h"
 #include "platform/core/Documents.h"
 #include "platform/core/LanguageUtil.h"
 #include "platform/ui/Image.h"
@@ -142,9 +143,6 @@ protected:
         ShellEnvironment::SetUp();
         KioskApplication::registerScreens();
         Storyboard* storyboard = Storyboard::named("Storyboard");
-        if (!storyboard->hasScreen("fragrance_detail_view")) {
-            storyboard->registerScreen<Details>("fragrance_detail_view");
-        }
         if (!storyboard->hasScreen("search_view")) {
             storyboard->registerScreen<Search>("search_view");
         }
@@ -160,11 +158,6 @@ protected:
     public:
         int mode = -1;
         void setSearchMode(SearchMode searchMode) override { mode = static_cast<int>(searchMode); }
-    };
-    class Details : public KivoBaseViewController, public FragranceReceiver {
-    public:
-        FragrancePtr given;
-        void setFragrance(FragrancePtr fragrance) override { given = std::move(fragrance); }
     };
 };
 
@@ -231,10 +224,10 @@ TEST_F(BuildersTest, PushingARecommendedFragranceLogsItAndOpensItsDetails)
     recommendation.recommendationFragranceId = 3;
     intro->pushNewFragranceView(recommendation);
     QCoreApplication::processEvents();
-    auto* details = dynamic_cast<Details*>(navigation->topViewController());
+    auto* details = dynamic_cast<KivoFragranceDetailsViewController*>(navigation->topViewController());
     ASSERT_NE(details, nullptr);
-    ASSERT_TRUE(details->given);
-    EXPECT_EQ(details->given->fragranceId, 3);
+    ASSERT_TRUE(details->fragrance());
+    EXPECT_EQ(details->fragrance()->fragranceId, 3);
     const auto records = LogManager::readRecords(Documents::filePath(LogManager().todayLogFilename()));
     ASSERT_TRUE(records.has_value());
     ASSERT_EQ(records->size(), 1);
@@ -279,9 +272,10 @@ TEST_F(BuildersTest, AMatchedProductLinkOpensTheFirstMatchAboveHome)
     const QList<ViewController*> stack = navigation->viewControllers();
     ASSERT_EQ(stack.size(), 3);
     EXPECT_STREQ(stack[1]->metaObject()->className(), "kivo::KivoHomeViewController");
-    auto* details = dynamic_cast<Details*>(stack[2]);
-    ASSERT_TRUE(details && details->given);
-    EXPECT_EQ(details->given->fragranceId, 2);
+    // The kiosk's own details page, given the first match.
+    auto* details = dynamic_cast<KivoFragranceDetailsViewController*>(stack[2]);
+    ASSERT_TRUE(details && details->fragrance());
+    EXPECT_EQ(details->fragrance()->fragranceId, 2);
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/Storyboard.h"
 #include "app/KivoAppDelegate.h"
 #include "platform/ui/Window.h"
 #include "presentation/FragranceShareController.h"
+#include "presentation/KivoFragranceDetailsViewController.h"
+#include "presentation/KivoPyramidViewController.h"
 #include "presentation/MailComposerPanel.h"
 #include "presentation/PrintPanel.h"
 #include "store/FragranceManager.h"
@@ -451,6 +454,47 @@ TEST_F(Sharing, PrintingWritesOnePageUnderTheJobNameOrSaysWhyNot)
     EXPECT_NE(host->controller()->printInteractionController(), nullptr) << "the panel stays open";
     EXPECT_EQ(qobject_cast<QLabel*>(named("printStatusLabel"))->text(), "The page could not be printed.");
     EXPECT_TRUE(log.contains("Print failed"));
+}
+
+TEST_F(Sharing, PanelsGoWithThePageThatOpenedThem)
+{
+    for (const char* choice : {"", "printButton", "phoneButton"}) {
+        ShareHost* host = open(1);
+        tapShare(host);
+        if (*choice != '\0') {
+            tap(named(QString::fromLatin1(choice)));
+        }
+        ASSERT_NE(named("popoverOverlay"), nullptr) << choice;
+        // Home, as the kiosk timeout does it: nothing of the page stays on the canvas.
+        host->redirectToHome();
+        processEvents(50);
+        EXPECT_EQ(named("popoverOverlay"), nullptr) << choice;
+        EXPECT_EQ(named("popoverView"), nullptr) << choice;
+    }
+}
+
+TEST_F(Sharing, TheDetailsPageSharesAndOpensThePyramidPage)
+{
+    auto details = Storyboard::named(QStringLiteral("Storyboard"))
+                       ->instantiate<KivoFragranceDetailsViewController>(KivoFragranceDetailsViewController::kIdentifier);
+    ASSERT_NE(details, nullptr);
+    details->setFragrance(FragranceManager().findFragrance(1, QStringLiteral("en")));
+    KivoFragranceDetailsViewController* page = details.get();
+    navigation_->pushViewController(std::move(details), Animated::No);
+    processEvents(50);
+    tap(page->shareButtonItem());
+    EXPECT_NE(named("emailButton"), nullptr);
+    tap(page->shareButtonItem());
+    EXPECT_EQ(named("emailButton"), nullptr);
+
+    page->showPyramid();
+    processEvents(20);
+    tap(named("pyramidPageButton"));
+    processEvents(50);
+    auto* pyramid = qobject_cast<KivoPyramidViewController*>(navigation_->topViewController());
+    ASSERT_NE(pyramid, nullptr);
+    ASSERT_NE(pyramid->fragrance(), nullptr);
+    EXPECT_EQ(pyramid->fragrance()->fragranceId, 1);
 }
 
 }  // namespace

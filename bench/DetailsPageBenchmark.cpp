@@ -1,0 +1,157 @@
+// Opening a fragrance's details page, from the tap to the laid-out page, on
+// the bundled sample catalogue: a fragrance with notes and at least twelve
+// recommendations. The floor, measured in the same run, is the page's own
+// catalogue queries alone; the table at the end gives the ratio.
+#include "platform/core/Bundle.h"
+#include "platform/core/LanguageUtil.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
+#include "presentation/KivoFragranceDetailsViewController.h"
+#include "presentation/PresentationScreens.h"
+#include "screenbase/KivoBaseViewController.h"
+#include "search/SearchScreens.h"
+#include "store/BrandManager.h"
+#include "store/DatabaseHelper.h"
+#include "store/FamilyManager.h"
+#include "store/FragranceManager.h"
+#include "store/NoteManager.h"
+#include "store/PyramidFragranceLinkManager.h"
+#include "store/PyramidManager.h"
+#include "store/RecommendationManager.h"
+#include "store/StoryManager.h"
+#include "store/StyleManager.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+using namespace kivo;
+
+constexpr double kAimRatio = 3.0;
+constexpr double kAimPageMs = 50.0;
+
+FragrancePtr gFragrance;
+std::map<std::string, double> gMilliseconds;
+
+// The page's own queries, in the order the page asks them.
+void pageQueries(const Fragrance& fragrance)
+{
+    const QString language = LanguageUtil::userLanguage();
+    benchmark::DoNotOptimize(BrandManager().findBrand(fragrance.brandId, language));
+    benchmark::DoNotOptimize(StyleManager().styleForFragrance(fragrance));
+    benchmark::DoNotOptimize(NoteManager().findNote(fragrance.noteId, language));
+    benchmark::DoNotOptimize(BrandManager().findBrand(fragrance.brandId, language));
+    benchmark::DoNotOptimize(StoryManager().findStory(fragrance.storyId, language));
+    benchmark::DoNotOptimize(FamilyManager().findFamily(fragrance.familyId, language));
+    const QList<RecommendationPtr> recommendations =
+        RecommendationManager().findRecommendationsforFragrance(fragrance, fragrance.genderId);
+    const QList<PyramidFragranceLinkPtr> links = PyramidFragranceLinkManager().findForFragrance(fragrance);
+    benchmark::DoNotOptimize(FamilyManager().findFamily(fragrance.familyId, language));
+    benchmark::DoNotOptimize(BrandManager().findBrand(fragrance.brandId, language));
+    for (int i = 0; i < 4 && i < recommendations.size(); ++i) {
+        FragranceManager fragrances;
+        BrandManager brands;
+        if (FragrancePtr shown = fragrances.findFragrance(recommendations[i]->recommendationFragranceId, language)) {
+            benchmark::DoNotOptimize(brands.findBrand(shown->brandId, language));
+        }
+    }
+    PyramidManager pyramids;
+    for (const PyramidFragranceLinkPtr& link : links) {
+        if (link->pyramidTypeId == 1) {
+            benchmark::DoNotOptimize(pyramids.findPyramid(link->pyramidId));
+        }
+    }
+}
+
+void BM_Queries(benchmark::State& state)
+{
+    for (auto _ : state) {
+        pageQueries(*gFragrance);
+    }
+}
+
+void BM_DetailsPage(benchmark::State& state)
+{
+    NavigationController navigation;
+    navigation.window()->resize(1024, 768);
+    navigation.window()->show();
+    auto base = std::make_unique<KivoBaseViewController>();
+    navigation.setRootViewController(std::move(base));
+    QCoreApplication::processEvents();
+    Storyboard* storyboard = Storyboard::named(QStringLiteral("Storyboard"));
+    for (auto _ : state) {
+        auto page = storyboard->instantiate<KivoFragranceDetailsViewController>(
+            KivoFragranceDetailsViewController::kIdentifier);
+        page->setFragrance(gFragrance);
+        navigation.pushViewController(std::move(page), Animated::No);
+        // Layout requests and the content's fitting pass run as posted events.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        navigation.popToRootViewController(Animated::No);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+
+class Reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (!run.error_occurred && run.iterations > 0) {
+                gMilliseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    DatabaseHelper::useFixedCatalogue(Bundle::pathForResource(QStringLiteral("perfume_database"),
+                                                              QStringLiteral("sqlite")));
+    registerSearchScreens(Storyboard::named(QStringLiteral("Storyboard")));
+    registerPresentationScreens(Storyboard::named(QStringLiteral("Storyboard")));
+
+    // A fragrance with notes and twelve or more recommendations.
+    for (const FragrancePtr& fragrance : FragranceManager().allFragrancesForLanguage(QStringLiteral("en"))) {
+        if (fragrance->showNotes && fragrance->stocked &&
+            RecommendationManager().findRecommendationsforFragrance(*fragrance).size() >= 12) {
+            gFragrance = fragrance;
+            break;
+        }
+    }
+    if (!gFragrance) {
+        std::fprintf(stderr, "kivo_pages_bench: the catalogue has no fragrance with notes and twelve recommendations\n");
+        return 1;
+    }
+    benchmark::RegisterBenchmark("floor/page_queries", BM_Queries)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("details_page", BM_DetailsPage)->Unit(benchmark::kMillisecond);
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    DatabaseHelper::useFixedCatalogue({});
+
+    const auto floor = gMilliseconds.find("floor/page_queries");
+    const auto page = gMilliseconds.find("details_page");
+    if (floor != gMilliseconds.end() && page != gMilliseconds.end()) {
+        const double ratio = page->second / floor->second;
+        std::printf("\n%-16s %10s %10s %8s\n", "case", "floor ms", "page ms", "ratio");
+        std::printf("%-16s %10.3f %10.3f %7.2fx\n", "details page", floor->second, page->second, ratio);
+        std::printf("aims (at most %.0fx the queries, the page under %.0f ms): %s\n", kAimRatio, kAimPageMs,
+                    ratio <= kAimRatio && page->second < kAimPageMs ? "met" : "not met");
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/ui/CollectionView.h"
+#include "screenbase/Handoff.h"
+#include "screenbase/KivoBaseViewController.h"
+#include "store/BrandManager.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace kivo {
+
+// The results screen: a grid of fragrance tiles for a list that the opener
+// chose (a brand's, an ingredient's, a family's, a style's), under a picture
+// header, an ingredient header or none. It runs no search of its own; it
+// looks up each tile's brand. A stocked fragrance opens its details page, one
+// the shop does not stock the not-stocked page.
+//
+// Ownership: the screen owns its grid (a child of its view) and its brand
+// lookup; it shares the records it is given.
+// Threads: main thread only.
+class KivoFragrancesResultsViewController : public KivoBaseViewController,
+                                            public FragranceListReceiver,
+                                            public ResultsHeaderReceiver,
+                                            public CollectionViewDataSource,
+                                            public CollectionViewDelegate {
+    Q_OBJECT
+public:
+    static const QString kIdentifier;  // "results_view"
+
+    explicit KivoFragrancesResultsViewController(QObject* parent = nullptr);
+    ~KivoFragrancesResultsViewController() override;
+
+    void setFragrances(const QList<FragrancePtr>& fragrances) override;
+    void setResultsTitle(const QString& title) override;
+    void setHeaderImage(const QString& imageName) override;
+    void setHeaderTitle(const QString& title) override;
+    void setNote(NoteConsolidatedPtr note) override;
+
+    const QList<FragrancePtr>& fragrances() const { return fragrances_; }
+    QString headerImage() const { return headerImage_; }
+    QString headerTitle() const { return headerTitle_; }
+    NoteConsolidatedPtr note() const { return note_; }
+    FragrancePtr selectedFragrance() const { return selectedFragrance_; }
+    CollectionView* fragrancesCollectionView() const { return fragrancesCollectionView_; }
+
+    // Whether the grid has a header section: a header picture, else a note.
+    bool hasHeader() const;
+    // The tile size for a view of `viewSize`: a quarter of its width, and the
+    // larger of 349 points and 350/768 of its height.
+    static QSizeF tileSize(const QSizeF& viewSize);
+
+    int numberOfSectionsInCollectionView(CollectionView& view) override;
+    int numberOfItemsInSection(CollectionView& view, int section) override;
+    CollectionViewCell* cellForItemAtIndexPath(CollectionView& view, const IndexPath& path) override;
+    QSizeF sizeForItemAtIndexPath(CollectionView& view, const IndexPath& path) override;
+    bool shouldSelectItemAtIndexPath(CollectionView& view, const IndexPath& path) override;
+    void didSelectItemAtIndexPath(CollectionView& view, const IndexPath& path) override;
+
+    void prepareForSegue(StoryboardSegue& segue, QObject* sender) override;
+
+protected:
+    void loadView() override;
+    void viewDidLoad() override;
+
+private:
+    int tileSection() const { return hasHeader() ? 1 : 0; }
+
+    QList<FragrancePtr> fragrances_;
+    QString headerImage_;
+    QString headerTitle_;
+    NoteConsolidatedPtr note_;
+    FragrancePtr selectedFragrance_;
+    std::unique_ptr<BrandManager> brandManager_;
+    QPointer<CollectionView> fragrancesCollectionView_;
+};
+
+}  // namespace kivo

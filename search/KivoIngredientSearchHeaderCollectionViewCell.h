@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/ui/CollectionViewCell.h"
+#include "screenbase/LayoutResource.h"
+
+#include <QLabel>
+
+namespace kivo {
+
+// The header of a list of the fragrances that carry one ingredient: the
+// ingredient's name, large, on the kiosk's dark ground.
+//
+// Ownership: the cell owns its label; a collection view owns the cell.
+// Threads: main thread only.
+class KivoIngredientSearchHeaderCollectionViewCell : public CollectionViewCell {
+    Q_OBJECT
+public:
+    static const QString kReuseIdentifier;  // "ingredient_header_cell"
+
+    explicit KivoIngredientSearchHeaderCollectionViewCell(QWidget* parent = nullptr);
+    ~KivoIngredientSearchHeaderCollectionViewCell() override;
+
+    static LayoutResource layoutResource();
+
+    QLabel* ingredientTitle() const { return ingredientTitle_; }
+
+    void prepareForReuse() override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* ingredientTitle_ = nullptr;
+};
+
+}  // namespace kivo

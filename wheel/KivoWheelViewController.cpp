@@ -1,0 +1,307 @@
+#include "wheel/KivoWheelViewController.h"
+
+#include "platform/core/Bundle.h"
+#include "platform/core/LanguageUtil.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/StoryboardSegue.h"
+#include "screenbase/Handoff.h"
+#include "screenbase/KivoNewFragranceCollectionViewCell.h"
+#include "screenbase/TextFormat.h"
+#include "sync/LogManager.h"
+#include "util/Shuffle.h"
+#include "wheel/FamilyPalette.h"
+#include "wheel/KivoFamilyDetailsCollectionViewCell.h"
+#include "wheel/ReflectionView.h"
+#include "wheel/WheelScrollViewManager.h"
+
+#include <QResizeEvent>
+#include <QTimer>
+
+#include <cmath>
+
+namespace kivo {
+
+namespace {
+
+constexpr int kFamilyActionType = 3;
+const QString kResultsSegue = QStringLiteral("show_results_segue");
+const QString kDetailsSegue = QStringLiteral("fragance_details_segue");
+const QString kPointerImage = QStringLiteral("wheel_pointer");
+
+// The screen's root: calls back when laid out anew.
+class WheelRootView : public QWidget {
+public:
+    explicit WheelRootView(std::function<void()> arrange) : arrange_(std::move(arrange)) {}
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        arrange_();
+    }
+
+private:
+    std::function<void()> arrange_;
+};
+
+WheelConfiguration wheelScreenConfiguration(const QSize& screen)
+{
+    WheelConfiguration c;
+    c.itemsArray = QStringList{QStringLiteral("1.jpg"), QStringLiteral("2.jpg"), QStringLiteral("3.jpg"),
+                               QStringLiteral("4.jpg"), QStringLiteral("5.jpg"), QStringLiteral("6.jpg"),
+                               QStringLiteral("7.jpg"), QStringLiteral("1.jpg"), QStringLiteral("2.jpg"),
+                               QStringLiteral("3.jpg"), QStringLiteral("4.jpg"), QStringLiteral("5.jpg"),
+                               QStringLiteral("6.jpg")};
+    c.angle = 180;
+    c.noOfVisibleItems = 13;
+    c.itemSize = 40;
+    c.isItemImageLandscape = true;
+    c.zoomEffect = true;
+    c.zoomFactor = 0;
+    c.radiusOffset = 35;
+    c.wheelViewWidth = screen.width();
+    c.wheelViewHeight = screen.height();
+    return c;
+}
+
+}  // namespace
+
+KivoWheelViewController::KivoWheelViewController(QObject* parent) : KivoBaseViewController(parent) {}
+
+KivoWheelViewController::~KivoWheelViewController()
+{
+    if (fragranceWheelImageView_) {
+        fragranceWheelImageView_->setDelegate(nullptr);
+    }
+    if (fragrancesCollectionView_) {
+        fragrancesCollectionView_->setDataSource(nullptr);
+        fragrancesCollectionView_->setDelegate(nullptr);
+    }
+}
+
+void KivoWheelViewController::loadView()
+{
+    auto* root = new WheelRootView([this] { arrange(); });
+    root->setObjectName(QStringLiteral("view"));
+    root->setAutoFillBackground(true);
+    QPalette palette = root->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    root->setPalette(palette);
+
+    fragranceWheelImageView_ = new WheelScrollViewManager(root);
+    pointerView_ = new ImageView(kPointerImage, root);
+    pointerView_->setObjectName(QStringLiteral("wheelPointerView"));
+    pointerView_->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    reflectionView_ = new ReflectionView(root);
+    reflectionView_->setObjectName(QStringLiteral("stripReflectionContainer"));
+    fragrancesCollectionView_ = new CollectionView(reflectionView_);
+    fragrancesCollectionView_->setObjectName(QStringLiteral("fragrancesCollectionView"));
+    fragrancesCollectionView_->setScrollDirection(ItemView::ScrollDirection::Horizontal);
+    setView(root);
+}
+
+void KivoWheelViewController::viewDidLoad()
+{
+    KivoBaseViewController::viewDidLoad();
+
+    fragranceWheelImageView_->configuration() = wheelScreenConfiguration(screenSize());
+    fragranceWheelImageView_->setDelegate(this);
+    fragranceWheelImageView_->loadView();
+
+    fragrancesCollectionView_->registerClass<KivoNewFragranceCollectionViewCell>(
+        KivoNewFragranceCollectionViewCell::kReuseIdentifier);
+    fragrancesCollectionView_->registerClass<KivoFamilyDetailsCollectionViewCell>(
+        KivoFamilyDetailsCollectionViewCell::kReuseIdentifier);
+    fragrancesCollectionView_->setDataSource(this);
+    fragrancesCollectionView_->setDelegate(this);
+
+    currentFamily_.reset();
+    currentFamilyId_ = -1;
+    currentSegment_ = -1;
+    arrange();
+}
+
+void KivoWheelViewController::viewWillAppear(Animated animated)
+{
+    KivoBaseViewController::viewWillAppear(animated);
+    if (!viewHasLoaded_) {
+        itemSelected(0);
+        viewHasLoaded_ = true;
+    }
+    setScreenName(QStringLiteral("Wheel"));
+}
+
+QSizeF KivoWheelViewController::cellSize()
+{
+    const QSize size = view()->size();
+    return {size.width() / 4.0, size.height() * kCellHeightRatio};
+}
+
+void KivoWheelViewController::arrange()
+{
+    QWidget* root = view();
+    if (!fragranceWheelImageView_ || !reflectionView_) {
+        return;
+    }
+    const QSizeF cell = cellSize();
+    const int stripHeight = static_cast<int>(std::lround(cell.height()));
+    const int mirror = static_cast<int>(std::lround(reflectionView_->reflectionOffset() +
+                                                    reflectionView_->reflectionHeight()));
+    const int stripTop = std::max(0, root->height() - mirror - stripHeight);
+    reflectionView_->setGeometry(0, stripTop, root->width(), stripHeight);
+    fragrancesCollectionView_->setGeometry(0, 0, root->width(), stripHeight);
+
+    // The wheel above the strip, its centre a little left of the middle so
+    // that the ring fanning out to its right stays centred; the reading
+    // pointer at its east edge.
+    fragranceWheelImageView_->setGeometry(0, 0, root->width(), stripTop);
+    const QSizeF wheel = fragranceWheelImageView_->wheelSize();
+    const QPointF origin(std::round(root->width() / 2.0 - wheel.width() / 2.0 - 60),
+                         std::round(std::max(0.0, (stripTop - wheel.height()) / 2.0)));
+    fragranceWheelImageView_->setWheelOrigin(origin);
+    const QSize pointer = Image::naturalSize(kPointerImage);
+    const QPointF centre = origin + QPointF(wheel.width() / 2, wheel.height() / 2);
+    // The tip at the outer edge of the coloured ring (0.62 of the radius).
+    pointerView_->setGeometry(static_cast<int>(std::lround(centre.x() + wheel.width() * 0.31)),
+                              static_cast<int>(std::lround(centre.y() - pointer.height() / 2.0)), pointer.width(),
+                              pointer.height());
+    pointerView_->raise();
+    fragrancesCollectionView_->reloadData();
+}
+
+void KivoWheelViewController::itemSelected(qint64 segment)
+{
+    if (segment == currentSegment_) {
+        return;
+    }
+    if (std::optional<QList<FragrancePtr>> shown = resultsForSegment(segment)) {
+        fragrances_ = *shown;
+    }
+    currentSegment_ = segment;
+    reloadStrip();
+}
+
+std::optional<QList<FragrancePtr>> KivoWheelViewController::resultsForSegment(qint64 segment)
+{
+    const qint64 wheelIndex = FamilyPalette::wheelIndexForSegment(segment);
+    qint64 familyId = 0;
+    if (const FamilyInfo* info = FamilyPalette::familyAtWheelIndex(wheelIndex)) {
+        familyTitleColor_ = info->colour();
+        familyDescription_ = Bundle::runTimeLocalizedStringForKey(info->bodyKey());
+        familyTitle_ = Bundle::runTimeLocalizedStringForKey(info->titleKey());
+        headerImage_ = info->headerImageName();
+        familyId = info->familyId;
+    }
+    if (familyId == currentFamilyId_) {
+        return std::nullopt;
+    }
+    currentFamilyId_ = familyId;
+    const QString language = LanguageUtil::userLanguage();
+    FamilyPtr family = familyManager_.findFamily(familyId, language);
+    if (!family) {
+        // Nothing of another family stays behind the family cell, and the
+        // list cannot be opened for a family that is not there.
+        currentFamily_.reset();
+        return QList<FragrancePtr>{};
+    }
+    currentFamily_ = family;
+    QList<FragrancePtr> list = fragranceManager_.findFragrancesForFamily(*family, language);
+    shuffle(list);
+    LogManager().addItem(family->familyId, kFamilyActionType);
+    if (list.size() >= 4) {
+        list = list.mid(0, 3);
+    }
+    return list;
+}
+
+void KivoWheelViewController::reloadStrip()
+{
+    if (!fragrancesCollectionView_) {
+        return;
+    }
+    fragrancesCollectionView_->reloadData();
+    // The mirror shows the strip as it is drawn once laid out.
+    QPointer<ReflectionView> reflection = reflectionView_;
+    QTimer::singleShot(0, reflectionView_, [reflection] {
+        if (reflection) {
+            reflection->updateReflection();
+        }
+    });
+}
+
+int KivoWheelViewController::numberOfItemsInSection(CollectionView&, int)
+{
+    return static_cast<int>(fragrances_.size()) + 1;
+}
+
+CollectionViewCell* KivoWheelViewController::cellForItemAtIndexPath(CollectionView& view, const IndexPath& path)
+{
+    if (path.item() == 0) {
+        auto* cell = view.dequeueReusableCellOfType<KivoFamilyDetailsCollectionViewCell>(
+            KivoFamilyDetailsCollectionViewCell::kReuseIdentifier, path);
+        if (cell != nullptr) {
+            cell->setTitle(familyTitle_, familyTitleColor_);
+            cell->setDescription(familyDescription_);
+            cell->setViewAllTitle(Bundle::runTimeLocalizedStringForKey(QStringLiteral("wheel.see_all")));
+        }
+        return cell;
+    }
+    auto* tile = view.dequeueReusableCellOfType<KivoNewFragranceCollectionViewCell>(
+        KivoNewFragranceCollectionViewCell::kReuseIdentifier, path);
+    const qsizetype index = path.item() - 1;
+    if (tile != nullptr && index >= 0 && index < fragrances_.size()) {
+        const FragrancePtr& fragrance = fragrances_.at(index);
+        tile->setFragrance(fragrance);
+        tile->setBrand(fragrance ? brandManager_.findBrand(fragrance->brandId, LanguageUtil::userLanguage())
+                                 : BrandPtr());
+        tile->layoutSubviews();
+    }
+    return tile;
+}
+
+QSizeF KivoWheelViewController::sizeForItemAtIndexPath(CollectionView&, const IndexPath&)
+{
+    return cellSize();
+}
+
+void KivoWheelViewController::didSelectItemAtIndexPath(CollectionView& view, const IndexPath& path)
+{
+    view.deselectItem(path, Animated::No);
+    if (path.item() == 0) {
+        if (currentFamily_) {
+            performSegue(kResultsSegue, this);
+        }
+        return;
+    }
+    const qsizetype index = path.item() - 1;
+    if (index < 0 || index >= fragrances_.size() || !fragrances_.at(index)) {
+        return;
+    }
+    currentFragrance_ = fragrances_.at(index);
+    performSegue(kDetailsSegue, this);
+}
+
+void KivoWheelViewController::prepareForSegue(StoryboardSegue& segue, QObject* sender)
+{
+    KivoBaseViewController::prepareForSegue(segue, sender);
+    if (segue.identifier() == kResultsSegue && currentFamily_) {
+        const QString language = LanguageUtil::userLanguage();
+        if (auto* list = segue.destination<FragranceListReceiver>()) {
+            list->setFragrances(fragranceManager_.findFragrancesForFamily(*currentFamily_, language));
+            list->setResultsTitle(
+                formatText(Bundle::runTimeLocalizedStringForKey(QStringLiteral("results.scent.title")), familyTitle_));
+        }
+        if (auto* header = segue.destination<ResultsHeaderReceiver>()) {
+            header->setHeaderImage(headerImage_);
+            header->setHeaderTitle(familyTitle_);
+        }
+    } else if (segue.identifier() == kDetailsSegue) {
+        if (auto* details = segue.destination<FragranceReceiver>()) {
+            details->setFragrance(currentFragrance_);
+        }
+    }
+}
+
+}  // namespace kivo

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace kivo {
+
+class Storyboard;
+
+// Registers the wheel screen "wheel_view" (which home's "show_wheel_segue"
+// opens) and its tour stops: the wheel after a turn to another family.
+void registerWheelScreens(Storyboard* storyboard);
+
+}  // namespace kivo
