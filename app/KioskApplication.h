@@ -22,6 +22,8 @@ class NavigationController;
 // the kiosk lives), the delegate, the navigation controller (and through it
 // the window and every screen) and the link server. Made after the
 // application object and destroyed before it; see shutdown().
+//
+// Threads: the main thread only.
 class KioskApplication : public QObject {
     Q_OBJECT
 public:

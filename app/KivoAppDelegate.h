@@ -23,6 +23,8 @@ class NavigationController;
 // Ownership: the program owns the delegate; the delegate owns neither the
 // window nor the navigation controller, which the program sets once the
 // screens exist.
+//
+// Threads: the main thread only.
 class KivoAppDelegate : public QObject {
     Q_OBJECT
 public:

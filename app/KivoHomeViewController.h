@@ -17,6 +17,8 @@ namespace kivo {
 //
 // Ownership: the screen owns its buttons (children of its view) and its
 // observer of kDatabaseReplacedNotification, which ends with the screen.
+//
+// Threads: the main thread only, like every widget.
 class KivoHomeViewController : public KivoBaseViewController {
     Q_OBJECT
 public:

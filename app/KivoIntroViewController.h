@@ -15,6 +15,8 @@ namespace kivo {
 // version and the catalogue's date.
 //
 // Ownership: the screen owns its views (children of its view).
+//
+// Threads: the main thread only, like every widget.
 class KivoIntroViewController : public KivoBaseViewController {
     Q_OBJECT
 public:

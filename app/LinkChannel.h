@@ -16,6 +16,9 @@ namespace kivo {
 //
 // Ownership: the running kiosk owns one LinkServer; the sender side is the
 // static send().
+//
+// Threads: the server lives on the main thread and hands links over there;
+// send() runs on the thread of the second kiosk process that calls it.
 class LinkServer : public QObject {
     Q_OBJECT
 public:

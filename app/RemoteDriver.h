@@ -31,6 +31,9 @@ class NavigationController;
 //
 // Ownership: borrows the navigation controller and the delegate; owns its
 // reader thread, which ends with the input.
+//
+// Threads: commands run on the main thread; only the reader thread reads
+// standard input.
 class RemoteDriver : public QObject {
     Q_OBJECT
 public:

@@ -23,6 +23,8 @@ namespace kivo {
 //
 // Ownership: the tile owns its five views (children); it shares the records.
 // In a collection view the view owns the tile (see CollectionViewCell).
+//
+// Threads: the main thread only, like every widget.
 class KivoNewFragranceCollectionViewCell : public CollectionViewCell {
     Q_OBJECT
 public:

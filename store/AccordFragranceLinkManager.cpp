@@ -1,56 +1,34 @@
 #include "store/AccordFragranceLinkManager.h"
 
+#include "store/RowLayout.h"
+
 namespace kivo {
 
 namespace {
 
 enum Slot { kFind, kForFragrance, kForAccord, kForAccordType, kDeleteAll };
 
-// A row of fragrance_id, accord_id, accord_type_id, dominant, impressions,
-// last_modified, note_consolidated_id.
-QList<AccordFragranceLinkPtr> linksFromRows(Statement& st)
-{
-    QList<AccordFragranceLinkPtr> result;
-    while (st.step()) {
-        auto link = std::make_shared<AccordFragranceLink>();
-        link->fragranceId = st.columnInt(0);
-        link->accordId = st.columnInt(1);
-        link->accordTypeId = st.columnInt(2);
-        link->dominant = st.columnFlag(3);
-        link->impressions = st.columnFlag(4);
-        link->lastModifiedOn = st.columnDate(5);
-        link->noteConsolidatedId = st.columnInt(6);
-        result.append(std::move(link));
-    }
-    return result;
-}
+using Link = AccordFragranceLink;
+
+// A whole row: fragrance_id, accord_id, accord_type_id, dominant,
+// impressions, last_modified, note_consolidated_id.
+const RowLayout<Link> kLinkRow{&Link::fragranceId, &Link::accordId,       &Link::accordTypeId,
+                               &Link::dominant,    &Link::impressions,    &Link::lastModifiedOn,
+                               &Link::noteConsolidatedId};
 
 }  // namespace
-
-StatementCache AccordFragranceLinkManager::cache_;
-
-AccordFragranceLinkManager::AccordFragranceLinkManager() : QueryService(cache_) {}
 
 AccordFragranceLinkPtr AccordFragranceLinkManager::find(qint64 fragranceId, qint64 accordId, qint64 accordTypeId)
 {
     Statement st = statement(kFind,
                              "select dominant, impressions, last_modified, note_consolidated_id from "
                              "accord_fragrance_link where fragrance_id = ? and accord_id = ? and accord_type_id = ?");
-    st.bindInt(1, fragranceId);
-    st.bindInt(2, accordId);
-    st.bindInt(3, accordTypeId);
-    AccordFragranceLinkPtr found;
-    while (st.step()) {
-        found = std::make_shared<AccordFragranceLink>();
-        found->fragranceId = fragranceId;
-        found->accordId = accordId;
-        found->accordTypeId = accordTypeId;
-        found->dominant = st.columnFlag(0);
-        found->impressions = st.columnFlag(1);
-        found->lastModifiedOn = st.columnDate(2);
-        found->noteConsolidatedId = st.columnInt(3);
-    }
-    return found;
+    st.bindInt32(1, fragranceId);
+    st.bindInt32(2, accordId);
+    st.bindInt32(3, accordTypeId);
+    const RowLayout<Link> row{&Link::dominant, &Link::impressions, &Link::lastModifiedOn, &Link::noteConsolidatedId};
+    return row.readLast(st, knownRecord(&Link::fragranceId, fragranceId, &Link::accordId, accordId,
+                                        &Link::accordTypeId, accordTypeId));
 }
 
 QList<AccordFragranceLinkPtr> AccordFragranceLinkManager::findForFragrance(const Fragrance& fragrance)
@@ -58,8 +36,8 @@ QList<AccordFragranceLinkPtr> AccordFragranceLinkManager::findForFragrance(const
     Statement st = statement(kForFragrance,
                              "select fragrance_id, accord_id, accord_type_id, dominant, impressions, last_modified, "
                              "note_consolidated_id from accord_fragrance_link where fragrance_id = ?");
-    st.bindInt(1, fragrance.fragranceId);
-    return linksFromRows(st);
+    st.bindInt32(1, fragrance.fragranceId);
+    return kLinkRow.readAll(st);
 }
 
 QList<AccordFragranceLinkPtr> AccordFragranceLinkManager::findForAccord(const Accord& accord)
@@ -67,8 +45,8 @@ QList<AccordFragranceLinkPtr> AccordFragranceLinkManager::findForAccord(const Ac
     Statement st = statement(kForAccord,
                              "select fragrance_id, accord_id, accord_type_id, dominant, impressions, last_modified, "
                              "note_consolidated_id from accord_fragrance_link where accord_id = ?");
-    st.bindInt(1, accord.accordId);
-    return linksFromRows(st);
+    st.bindInt32(1, accord.accordId);
+    return kLinkRow.readAll(st);
 }
 
 QList<AccordFragranceLinkPtr> AccordFragranceLinkManager::findAccordType(const AccordType& accordType)
@@ -78,14 +56,13 @@ QList<AccordFragranceLinkPtr> AccordFragranceLinkManager::findAccordType(const A
     Statement st = statement(kForAccordType,
                              "select fragrance_id, accord_id, accord_type_id, dominant, impressions, last_modified, "
                              "note_consolidated_id from accord_fragrance_link where accord_type_id = ?");
-    st.bindInt(1, accordType.accordTypeId);
-    return linksFromRows(st);
+    st.bindInt32(1, accordType.accordTypeId);
+    return kLinkRow.readAll(st);
 }
 
 void AccordFragranceLinkManager::deleteAll()
 {
-    Statement st = statement(kDeleteAll, "delete from accord_fragrance_link");
-    st.step();
+    execute(kDeleteAll, "delete from accord_fragrance_link");
 }
 
 }  // namespace kivo

@@ -8,10 +8,8 @@
 namespace kivo {
 
 // The query service for the links between fragrances and accords.
-class AccordFragranceLinkManager : public QueryService {
+class AccordFragranceLinkManager : public QueryServiceOf<AccordFragranceLinkManager> {
 public:
-    AccordFragranceLinkManager();
-
     // The link of one fragrance, accord and accord type; null when absent.
     AccordFragranceLinkPtr find(qint64 fragranceId, qint64 accordId, qint64 accordTypeId);
     // The accord links of a fragrance, in row order.
@@ -22,9 +20,6 @@ public:
     QList<AccordFragranceLinkPtr> findAccordType(const AccordType& accordType);
     // Deletes every link.
     void deleteAll();
-
-private:
-    static StatementCache cache_;
 };
 
 }  // namespace kivo

@@ -9,10 +9,8 @@
 namespace kivo {
 
 // The query service for accords and the fragrances linked to them.
-class AccordManager : public QueryService {
+class AccordManager : public QueryServiceOf<AccordManager> {
 public:
-    AccordManager();
-
     // The accord with this id; null when absent.
     AccordPtr findAccord(qint64 accordId);
     // The accords whose name contains `term` (upper-cased; "%" and "_" keep
@@ -23,9 +21,6 @@ public:
     // The fragrances linked to the accord, stocked or not, in row order, named
     // in the stored user language.
     QList<FragrancePtr> findFragrancesForAccord(const Accord& accord);
-
-private:
-    static StatementCache cache_;
 };
 
 }  // namespace kivo

@@ -6,15 +6,10 @@
 namespace kivo {
 
 // The query service for accord types.
-class AccordTypeManager : public QueryService {
+class AccordTypeManager : public QueryServiceOf<AccordTypeManager> {
 public:
-    AccordTypeManager();
-
     // The accord type with this id; null when absent.
     AccordTypePtr findAccordType(qint64 accordTypeId);
-
-private:
-    static StatementCache cache_;
 };
 
 }  // namespace kivo

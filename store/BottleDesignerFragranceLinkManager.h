@@ -8,10 +8,8 @@
 namespace kivo {
 
 // The query service for the links between fragrances and bottle designers.
-class BottleDesignerFragranceLinkManager : public QueryService {
+class BottleDesignerFragranceLinkManager : public QueryServiceOf<BottleDesignerFragranceLinkManager> {
 public:
-    BottleDesignerFragranceLinkManager();
-
     // The link of one fragrance and one designer; null when absent.
     BottleDesignerFragranceLinkPtr find(qint64 fragranceId, qint64 bottleDesignerId);
     // The designer links of a fragrance, in row order.
@@ -20,9 +18,6 @@ public:
     QList<BottleDesignerFragranceLinkPtr> findByBottleDesigner(const BottleDesigner& bottleDesigner);
     // Deletes every link.
     void deleteAll();
-
-private:
-    static StatementCache cache_;
 };
 
 }  // namespace kivo

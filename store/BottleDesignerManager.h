@@ -6,15 +6,10 @@
 namespace kivo {
 
 // The query service for bottle designers.
-class BottleDesignerManager : public QueryService {
+class BottleDesignerManager : public QueryServiceOf<BottleDesignerManager> {
 public:
-    BottleDesignerManager();
-
     // The designer with this id; null when absent.
     BottleDesignerPtr findBottleDesigner(qint64 bottleDesignerId);
-
-private:
-    static StatementCache cache_;
 };
 
 }  // namespace kivo

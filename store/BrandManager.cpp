@@ -25,14 +25,10 @@ BrandPtr lastBrand(Statement& st)
 
 }  // namespace
 
-StatementCache BrandManager::cache_;
-
-BrandManager::BrandManager() : QueryService(cache_) {}
-
 BrandPtr BrandManager::findBrand(qint64 brandId, const QString& /*language*/)
 {
     Statement st = statement(kFind, kFindSql);
-    st.bindInt(1, brandId);
+    st.bindInt32(1, brandId);
     return lastBrand(st);
 }
 
@@ -46,7 +42,7 @@ BrandPtr BrandManager::Lookup::findBrand(qint64 brandId)
         statement_.emplace(QString::fromLatin1(kFindSql));
     }
     statement_->reset();
-    statement_->bindInt(1, brandId);
+    statement_->bindInt32(1, brandId);
     BrandPtr found = lastBrand(*statement_);
     read_.insert(brandId, found ? std::make_shared<Brand>(*found) : nullptr);
     return found;
@@ -71,7 +67,7 @@ QList<std::shared_ptr<KivoObject>> BrandManager::findBrandsForSearchTerm(const Q
     while (st.step()) {
         if (groups) {
             auto group = std::make_shared<BrandConsolidated>();
-            group->consolidatedBrandId = st.columnInt(0);
+            group->consolidatedBrandId = st.columnInt32(0);
             group->name = st.columnText(1);
             result.append(std::move(group));
         } else {
@@ -87,7 +83,7 @@ QList<BrandPtr> BrandManager::findBrandsForConsolidatedBrand(const BrandConsolid
                              "select id, name, niche, selective, mass, masstige, direct_retail, artist, automobile, "
                              "celebrity, fashion_designer, fashion_retailer, luxury, sporty, owner_id, last_modified, "
                              "eng_search, consolidated_brand_id from brand where consolidated_brand_id = ? order by name");
-    st.bindInt(1, brandConsolidated.consolidatedBrandId);
+    st.bindInt32(1, brandConsolidated.consolidatedBrandId);
     QList<BrandPtr> result;
     while (st.step()) {
         result.append(ManagerUtil::createBrand(st, 0));
@@ -111,11 +107,11 @@ QList<BrandPtr> BrandManager::findCelebrityBrands()
 BrandConsolidatedPtr BrandManager::findBrandConsolidated(qint64 consolidatedBrandId, const QString& /*language*/)
 {
     Statement st = statement(kConsolidated, "select id, name from consolidated_brand where id = ?");
-    st.bindInt(1, consolidatedBrandId);
+    st.bindInt32(1, consolidatedBrandId);
     BrandConsolidatedPtr found;
     while (st.step()) {
         found = std::make_shared<BrandConsolidated>();
-        found->consolidatedBrandId = st.columnInt(0);
+        found->consolidatedBrandId = st.columnInt32(0);
         found->name = st.columnText(1);
     }
     return found;

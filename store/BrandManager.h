@@ -14,15 +14,13 @@ namespace kivo {
 
 // The query service for brands and consolidated brands (brand groups). Brand
 // names are not translated: the language arguments play no part.
-class BrandManager : public QueryService {
+class BrandManager : public QueryServiceOf<BrandManager> {
 public:
     // What the brand search lists.
     enum class BrandKind {
         Single,        // Brand records, by brand name
         Consolidated,  // BrandConsolidated records, each group once, by group name
     };
-
-    BrandManager();
 
     // Finds brands by id for the rows of one query with a single statement,
     // prepared on first use and finalized when the lookup ends, instead of a
@@ -57,9 +55,6 @@ public:
     QList<BrandPtr> findCelebrityBrands();
     // The brand group with this id; null when absent.
     BrandConsolidatedPtr findBrandConsolidated(qint64 consolidatedBrandId, const QString& language);
-
-private:
-    static StatementCache cache_;
 };
 
 }  // namespace kivo

@@ -6,15 +6,10 @@
 namespace kivo {
 
 // The query service for a fragrance's creative direction.
-class CreativeDirectionManager : public QueryService {
+class CreativeDirectionManager : public QueryServiceOf<CreativeDirectionManager> {
 public:
-    CreativeDirectionManager();
-
     // The creative direction of the fragrance with this id; null when absent.
     CreativeDirectionPtr findCreativeDirection(qint64 fragranceId);
-
-private:
-    static StatementCache cache_;
 };
 
 }  // namespace kivo

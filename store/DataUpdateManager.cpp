@@ -8,10 +8,6 @@ namespace {
 enum Slot { kLastUpdate, kStamp, kCreated };
 }
 
-StatementCache DataUpdateManager::cache_;
-
-DataUpdateManager::DataUpdateManager() : QueryService(cache_) {}
-
 Date DataUpdateManager::lastUpdateDate()
 {
     Statement st = statement(kLastUpdate, "select * from data_update");

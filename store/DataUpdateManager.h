@@ -5,10 +5,8 @@
 namespace kivo {
 
 // The catalogue's metadata: its last update and its creation date.
-class DataUpdateManager : public QueryService {
+class DataUpdateManager : public QueryServiceOf<DataUpdateManager> {
 public:
-    DataUpdateManager();
-
     // Column 1 of the first data_update row, as seconds since 1970 (UTC); none
     // when the table has no row.
     Date lastUpdateDate();
@@ -16,9 +14,6 @@ public:
     void stampData();
     // The text of client_profile.createdon of the first row; null when none.
     QString dbCreatedDate();
-
-private:
-    static StatementCache cache_;
 };
 
 }  // namespace kivo

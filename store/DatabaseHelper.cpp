@@ -23,19 +23,6 @@ namespace {
 
 const QString kDatabaseName = QStringLiteral("perfume_database.sqlite");
 
-struct State {
-    std::recursive_mutex mutex;
-    sqlite3* connection = nullptr;
-    QString fixedPath;  // non-empty: read-only inspection of one file
-    bool installing = false;  // the install step is running on this thread's stack
-};
-
-State& state()
-{
-    static State s;
-    return s;
-}
-
 // A copy of `source` in a temporary file beside `target`, flushed to disk but
 // not yet published; null (logged) when it could not be made whole.
 std::unique_ptr<AtomicFileWriter> stagedCopy(const QString& source, const QString& target)
@@ -85,6 +72,12 @@ bool publish(AtomicFileWriter& staged, const QString& target)
 
 }  // namespace
 
+DatabaseHelper::SharedState& DatabaseHelper::state()
+{
+    static SharedState shared;
+    return shared;
+}
+
 DatabaseHelper& DatabaseHelper::sharedInstance()
 {
     Lock guard = lock();
@@ -115,8 +108,7 @@ QString DatabaseHelper::bundleDatabasePath()
 void DatabaseHelper::useFixedCatalogue(const QString& path)
 {
     Lock guard = lock();
-    DatabaseHelper helper;
-    helper.closeConnectionLocked();
+    closeConnectionLocked();
     state().fixedPath = path;
 }
 
@@ -128,7 +120,7 @@ bool DatabaseHelper::installFile(const QString& source, const QString& target)
 
 void DatabaseHelper::openInstalledLocked()
 {
-    State& s = state();
+    SharedState& s = state();
     if (s.connection != nullptr) {
         return;
     }
@@ -185,7 +177,7 @@ sqlite3* DatabaseHelper::replaceUnreadableInstalledLocked(const QString& problem
 sqlite3* DatabaseHelper::database()
 {
     Lock guard = lock();
-    State& s = state();
+    SharedState& s = state();
     if (s.connection != nullptr) {
         return s.connection;
     }
@@ -218,7 +210,7 @@ sqlite3* DatabaseHelper::database()
 
 void DatabaseHelper::closeConnectionLocked()
 {
-    State& s = state();
+    SharedState& s = state();
     if (s.connection != nullptr) {
         sqlite3_close_v2(s.connection);
         s.connection = nullptr;

@@ -12,9 +12,9 @@ namespace kivo {
 // service shares, installs the bundled catalogue, and replaces the catalogue
 // with a downloaded one.
 //
-// All state is process-wide: every instance (sharedInstance() or one made by
-// hand) sees the same connection. Every use of the connection and of the query
-// services' statement caches is serialised by one recursive lock, lock().
+// The state lives in one process-wide object, SharedState below: an instance
+// (sharedInstance() or one made by hand) holds nothing of its own and is a
+// handle on that object, so every instance sees the same connection.
 //
 // Installing a file never goes through a half-written catalogue: the source is
 // copied to a temporary file beside the installed one, flushed to disk, and
@@ -24,6 +24,12 @@ namespace kivo {
 // Opening the installed catalogue probes it (CatalogueCheck::probe); one that
 // SQLite cannot read (not a database, a damaged schema, tables missing) is
 // replaced by the bundle copy, with a log line.
+//
+// Ownership: the shared state owns the connection; statements borrow it.
+// Threads: any thread. Every use of the connection and of the query services'
+// statement caches is serialised by one recursive lock, lock(), which the
+// methods take themselves; a caller holds it across several calls that must
+// see one catalogue.
 class DatabaseHelper {
 public:
     using Lock = std::unique_lock<std::recursive_mutex>;
@@ -66,9 +72,18 @@ public:
     static bool installFile(const QString& source, const QString& target);
 
 private:
-    void closeConnectionLocked();
-    void openInstalledLocked();
-    sqlite3* replaceUnreadableInstalledLocked(const QString& problem);
+    // The one connection of the process and what it serves.
+    struct SharedState {
+        std::recursive_mutex mutex;
+        sqlite3* connection = nullptr;
+        QString fixedPath;        // non-empty: read-only inspection of one file
+        bool installing = false;  // the install step is running on this thread's stack
+    };
+    static SharedState& state();
+
+    static void closeConnectionLocked();
+    static void openInstalledLocked();
+    static sqlite3* replaceUnreadableInstalledLocked(const QString& problem);
 };
 
 }  // namespace kivo

@@ -96,10 +96,6 @@ QueryCheck checkQuery(sqlite3* db, const QByteArray& sql)
 
 }  // namespace
 
-StatementCache ExploreManager::cache_;
-
-ExploreManager::ExploreManager() : QueryService(cache_) {}
-
 QList<FragrancePtr> ExploreManager::findFragrancesUsingQuery(const QString& query, const QString& /*language*/)
 {
     // The text comes from the configuration: running it is the point, but it

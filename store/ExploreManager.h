@@ -12,10 +12,8 @@ namespace kivo {
 // eight numbered groups of its own, and returns the stocked fragrances it
 // finds, sorted by name (case-insensitive). Fragrances are named in the stored
 // user language.
-class ExploreManager : public QueryService {
+class ExploreManager : public QueryServiceOf<ExploreManager> {
 public:
-    ExploreManager();
-
     // The stocked fragrances of `query`, whose rows begin with the fragrance
     // columns. The text must be one read-only statement: anything else (a
     // second statement, a change to the catalogue) gives an empty list and
@@ -24,9 +22,6 @@ public:
     QList<FragrancePtr> findFragrancesUsingQuery(const QString& query, const QString& language);
     // The stocked fragrances of group 0 to 7; any other number gives an empty list.
     QList<FragrancePtr> findFragrancesForSearchType(int searchType, const QString& language);
-
-private:
-    static StatementCache cache_;
 };
 
 }  // namespace kivo

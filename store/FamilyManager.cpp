@@ -8,14 +8,10 @@ namespace {
 enum Slot { kFind };
 }
 
-StatementCache FamilyManager::cache_;
-
-FamilyManager::FamilyManager() : QueryService(cache_) {}
-
 FamilyPtr FamilyManager::findFamily(qint64 familyId, const QString& language)
 {
     Statement st = statement(kFind, "select * from family where id = ?");
-    st.bindInt(1, familyId);
+    st.bindInt32(1, familyId);
     FamilyPtr found;
     while (st.step()) {
         found = std::make_shared<Family>();

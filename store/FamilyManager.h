@@ -6,16 +6,11 @@
 namespace kivo {
 
 // The query service for fragrance families.
-class FamilyManager : public QueryService {
+class FamilyManager : public QueryServiceOf<FamilyManager> {
 public:
-    FamilyManager();
-
     // The family with this id, its name in `language` (absent when that
     // translation is NULL); null when absent.
     FamilyPtr findFamily(qint64 familyId, const QString& language);
-
-private:
-    static StatementCache cache_;
 };
 
 }  // namespace kivo

@@ -23,10 +23,6 @@ enum Slot {
 
 }  // namespace
 
-StatementCache FragranceManager::cache_;
-
-FragranceManager::FragranceManager() : QueryService(cache_) {}
-
 FragrancePtr FragranceManager::createFragrance(const Statement& statement, const QString& language)
 {
     BrandManager::Lookup brands;
@@ -54,7 +50,7 @@ QList<FragrancePtr> FragranceManager::createFragrances(Statement& statement, con
 FragrancePtr FragranceManager::findFragrance(qint64 fragranceId, const QString& language)
 {
     Statement st = statement(kFind, "select f.* from fragrance f where f.id = ?");
-    st.bindInt(1, fragranceId);
+    st.bindInt32(1, fragranceId);
     FragrancePtr found;
     BrandManager::Lookup brands;
     while (st.step()) {
@@ -68,21 +64,21 @@ QList<FragrancePtr> FragranceManager::findFragrancesForFamily(const Family& fami
     Statement st = statement(kFamily,
                              "select f.* from fragrance f, family_recommendation fr where fr.family_id = ? and "
                              "fr.fragrance_id = f.id and f.stocked = 1 order by fr.priority asc, f.name");
-    st.bindInt(1, family.familyId);
+    st.bindInt32(1, family.familyId);
     return createFragrances(st, language);
 }
 
 QList<FragrancePtr> FragranceManager::findFragrancesForBrand(const Brand& brand, const QString& language)
 {
     Statement st = statement(kBrand, "select f.* from fragrance f where f.brand_id = ? and f.stocked = 1 order by f.name");
-    st.bindInt(1, brand.brandId);
+    st.bindInt32(1, brand.brandId);
     return createFragrances(st, language);
 }
 
 QList<FragrancePtr> FragranceManager::findFragrancesForNote(const Note& note, const QString& language)
 {
     Statement st = statement(kNote, "select f.* from fragrance f where f.note_id = ? and f.stocked = 1 order by f.name");
-    st.bindInt(1, note.noteId);
+    st.bindInt32(1, note.noteId);
     return createFragrances(st, language);
 }
 
@@ -92,7 +88,7 @@ QList<FragrancePtr> FragranceManager::findFragrancesForFragranceStyle(const Frag
     Statement st = statement(kStyle,
                              "select f.* from fragrance f, style_recommendation sr where sr.style_id = ? and "
                              "sr.fragrance_id = f.id and f.stocked = 1 order by sr.priority asc, f.name");
-    st.bindInt(1, style.styleId);
+    st.bindInt32(1, style.styleId);
     return createFragrances(st, language);
 }
 

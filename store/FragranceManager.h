@@ -17,10 +17,8 @@ namespace kivo {
 //
 // Records are named in the language passed in ("fr", "nl", "de"; anything
 // else reads the base column). Failures give none or an empty list.
-class FragranceManager : public QueryService {
+class FragranceManager : public QueryServiceOf<FragranceManager> {
 public:
-    FragranceManager();
-
     // The fragrance with this id, stocked or not; null when absent.
     FragrancePtr findFragrance(qint64 fragranceId, const QString& language);
     // The stocked fragrances the family recommends, by priority then base name.
@@ -61,7 +59,6 @@ public:
 
 private:
     QString searchLanguage_;
-    static StatementCache cache_;
 };
 
 }  // namespace kivo

@@ -6,15 +6,10 @@
 namespace kivo {
 
 // The query service for genders (1 female, 2 male, others shared).
-class GenderManager : public QueryService {
+class GenderManager : public QueryServiceOf<GenderManager> {
 public:
-    GenderManager();
-
     // The gender with this id; null when absent.
     GenderPtr findGender(qint64 genderId);
-
-private:
-    static StatementCache cache_;
 };
 
 }  // namespace kivo

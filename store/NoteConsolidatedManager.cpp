@@ -28,7 +28,7 @@ enum class GermanName { FromColumn4, Base };
 NoteConsolidatedPtr noteFromRow(const Statement& st, const QString& language, GermanName german)
 {
     auto note = std::make_shared<NoteConsolidated>();
-    note->noteConsolidatedId = st.columnInt(0);
+    note->noteConsolidatedId = st.columnInt32(0);
     note->safeName = st.columnText(1);
     switch (LanguageUtil::columnForLanguage(language)) {
     case LanguageUtil::Column::French:
@@ -49,14 +49,10 @@ NoteConsolidatedPtr noteFromRow(const Statement& st, const QString& language, Ge
 
 }  // namespace
 
-StatementCache NoteConsolidatedManager::cache_;
-
-NoteConsolidatedManager::NoteConsolidatedManager() : QueryService(cache_) {}
-
 NoteConsolidatedPtr NoteConsolidatedManager::findNoteConsolidated(qint64 noteConsolidatedId, const QString& language)
 {
     Statement st = statement(kFind, "select name, fr_name, nl_name, de_name from note_consolidated where id = ?");
-    st.bindInt(1, noteConsolidatedId);
+    st.bindInt32(1, noteConsolidatedId);
     NoteConsolidatedPtr found;
     while (st.step()) {
         found = std::make_shared<NoteConsolidated>();
@@ -101,8 +97,8 @@ QList<FragrancePtr> NoteConsolidatedManager::findFragrancesForNoteConsolidated(c
     Statement second = statement(kFragrancesSecond,
                                  "select f.*, b.* from note_consolidated_fragrance_link pfl, fragrance f, brand b where "
                                  "pfl.note_consolidated_id = ? and pfl.fragrance_id = f.id and f.brand_id = b.id");
-    first.bindInt(1, noteConsolidated.noteConsolidatedId);
-    second.bindInt(1, noteConsolidated.noteConsolidatedId);
+    first.bindInt32(1, noteConsolidated.noteConsolidatedId);
+    second.bindInt32(1, noteConsolidated.noteConsolidatedId);
 
     // A fragrance linked to the note more than once is kept once.
     QMap<qint64, FragrancePtr> byId;
@@ -132,7 +128,7 @@ QList<NoteConsolidatedPtr> NoteConsolidatedManager::findNotesConsolidatedForFrag
     Statement st = statement(kForFragrance,
                              "select nc.* from note_consolidated nc, note_consolidated_fragrance_link l where "
                              "l.fragrance_id = ? and nc.id = l.note_consolidated_id");
-    st.bindInt(1, fragrance.fragranceId);
+    st.bindInt32(1, fragrance.fragranceId);
     QList<NoteConsolidatedPtr> result;
     while (st.step()) {
         result.append(noteFromRow(st, language, GermanName::Base));

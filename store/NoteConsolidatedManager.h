@@ -10,10 +10,8 @@ namespace kivo {
 
 // The query service for consolidated notes, the ingredients of the scent
 // search, and the fragrances linked to them.
-class NoteConsolidatedManager : public QueryService {
+class NoteConsolidatedManager : public QueryServiceOf<NoteConsolidatedManager> {
 public:
-    NoteConsolidatedManager();
-
     // The consolidated note with this id, named in `language`; null when absent.
     NoteConsolidatedPtr findNoteConsolidated(qint64 noteConsolidatedId, const QString& language);
     // The notes whose name in the search language contains `term`
@@ -33,7 +31,6 @@ public:
 
 private:
     QString searchLanguage_;
-    static StatementCache cache_;
 };
 
 }  // namespace kivo

@@ -6,16 +6,11 @@
 namespace kivo {
 
 // The query service for main notes.
-class NoteManager : public QueryService {
+class NoteManager : public QueryServiceOf<NoteManager> {
 public:
-    NoteManager();
-
     // The note with this id, named in the stored user language (the language
     // argument plays no part); null when absent.
     NotePtr findNote(qint64 noteId, const QString& language);
-
-private:
-    static StatementCache cache_;
 };
 
 }  // namespace kivo

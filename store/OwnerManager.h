@@ -6,15 +6,10 @@
 namespace kivo {
 
 // The query service for brand owners.
-class OwnerManager : public QueryService {
+class OwnerManager : public QueryServiceOf<OwnerManager> {
 public:
-    OwnerManager();
-
     // The owner with this id; null when absent.
     OwnerPtr findOwner(qint64 ownerId);
-
-private:
-    static StatementCache cache_;
 };
 
 }  // namespace kivo

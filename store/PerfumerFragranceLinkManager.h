@@ -8,10 +8,8 @@
 namespace kivo {
 
 // The query service for the links between fragrances and perfumers.
-class PerfumerFragranceLinkManager : public QueryService {
+class PerfumerFragranceLinkManager : public QueryServiceOf<PerfumerFragranceLinkManager> {
 public:
-    PerfumerFragranceLinkManager();
-
     // The link of one fragrance and one perfumer; null when absent.
     PerfumerFragranceLinkPtr find(qint64 fragranceId, qint64 perfumerId);
     // The perfumer links of a fragrance, in row order.
@@ -20,9 +18,6 @@ public:
     QList<PerfumerFragranceLinkPtr> findForPerfumer(const Perfumer& perfumer);
     // Deletes every link.
     void deleteAll();
-
-private:
-    static StatementCache cache_;
 };
 
 }  // namespace kivo

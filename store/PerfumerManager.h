@@ -9,18 +9,13 @@
 namespace kivo {
 
 // The query service for perfumers.
-class PerfumerManager : public QueryService {
+class PerfumerManager : public QueryServiceOf<PerfumerManager> {
 public:
-    PerfumerManager();
-
     // The perfumer with this id; null when absent.
     PerfumerPtr findPerfumer(qint64 perfumerId);
     // The perfumers whose name contains `term` (upper-cased; "%" and "_" keep
     // their LIKE meaning), in row order.
     QList<PerfumerPtr> findPerfumersForSearchTerm(const QString& term);
-
-private:
-    static StatementCache cache_;
 };
 
 }  // namespace kivo

@@ -8,10 +8,8 @@
 namespace kivo {
 
 // The query service for the links between fragrances and pyramid notes.
-class PyramidFragranceLinkManager : public QueryService {
+class PyramidFragranceLinkManager : public QueryServiceOf<PyramidFragranceLinkManager> {
 public:
-    PyramidFragranceLinkManager();
-
     // The pyramid links of a fragrance, in row order.
     QList<PyramidFragranceLinkPtr> findForFragrance(const Fragrance& fragrance);
     // The fragrance links of a pyramid note, in row order.
@@ -20,9 +18,6 @@ public:
     QList<PyramidFragranceLinkPtr> findForPyramidType(const PyramidType& pyramidType);
     // Deletes every link.
     void deleteAll();
-
-private:
-    static StatementCache cache_;
 };
 
 }  // namespace kivo

@@ -2,6 +2,7 @@
 
 #include "platform/core/LanguageUtil.h"
 #include "store/FragranceManager.h"
+#include "store/RowLayout.h"
 
 namespace kivo {
 
@@ -10,21 +11,10 @@ namespace {
 enum Slot { kFind, kFragrances, kSearch, kByName };
 
 // A row of id, name, last_modified, note_consolidated_id.
-PyramidPtr pyramidFromRow(const Statement& st)
-{
-    auto pyramid = std::make_shared<Pyramid>();
-    pyramid->pyramidId = st.columnInt(0);
-    pyramid->name = st.columnText(1);
-    pyramid->lastModifiedOn = st.columnDate(2);
-    pyramid->noteConsolidatedId = st.columnInt(3);
-    return pyramid;
-}
+const RowLayout<Pyramid> kPyramidRow{&Pyramid::pyramidId, &Pyramid::name, &Pyramid::lastModifiedOn,
+                                     &Pyramid::noteConsolidatedId};
 
 }  // namespace
-
-StatementCache PyramidManager::cache_;
-
-PyramidManager::PyramidManager() : QueryService(cache_) {}
 
 PyramidPtr PyramidManager::findPyramid(qint64 pyramidId)
 {
@@ -34,7 +24,7 @@ PyramidPtr PyramidManager::findPyramid(qint64 pyramidId)
                              "note_consolidated.de_name, pyramid.last_modified, pyramid.note_consolidated_id from "
                              "pyramid INNER JOIN note_consolidated ON pyramid.note_consolidated_id = "
                              "note_consolidated.id where pyramid.id = ?");
-    st.bindInt(1, pyramidId);
+    st.bindInt32(1, pyramidId);
     PyramidPtr found;
     while (st.step()) {
         found = std::make_shared<Pyramid>();
@@ -42,7 +32,7 @@ PyramidPtr PyramidManager::findPyramid(qint64 pyramidId)
         found->name = LanguageUtil::chooseText(language, st.columnText(0), st.columnText(1), st.columnText(2),
                                                st.columnText(3));
         found->lastModifiedOn = st.columnDate(4);
-        found->noteConsolidatedId = st.columnInt(5);
+        found->noteConsolidatedId = st.columnInt32(5);
     }
     return found;
 }
@@ -53,7 +43,7 @@ QList<FragrancePtr> PyramidManager::findFragrancesForPyramid(const Pyramid& pyra
     Statement st = statement(kFragrances,
                              "select f.* from fragrance f, pyramid p, pyramid_fragrance_link pfl where p.id = ? and "
                              "pfl.pyramid_id = p.id and pfl.fragrance_id = f.id and f.stocked = 1");
-    st.bindInt(1, pyramid.pyramidId);
+    st.bindInt32(1, pyramid.pyramidId);
     return FragranceManager::createFragrances(st, language);
 }
 
@@ -63,22 +53,14 @@ QList<PyramidPtr> PyramidManager::findPyramidsForSearchTerm(const QString& term)
                              "select id, name, last_modified, note_consolidated_id from pyramid where upper(name) "
                              "like ?001");
     st.bindText(1, QStringLiteral("%") + term.toUpper() + QStringLiteral("%"));
-    QList<PyramidPtr> result;
-    while (st.step()) {
-        result.append(pyramidFromRow(st));
-    }
-    return result;
+    return kPyramidRow.readAll(st);
 }
 
 PyramidPtr PyramidManager::findPyramidByName(const QString& name)
 {
     Statement st = statement(kByName, "select id, name, last_modified, note_consolidated_id from pyramid where name = ?");
     st.bindText(1, name);
-    PyramidPtr found;
-    while (st.step()) {
-        found = pyramidFromRow(st);
-    }
-    return found;
+    return kPyramidRow.readLast(st);
 }
 
 }  // namespace kivo

@@ -10,10 +10,8 @@ namespace kivo {
 
 // The query service for pyramid notes (the top, middle and bottom notes of a
 // fragrance) and the fragrances linked to them.
-class PyramidManager : public QueryService {
+class PyramidManager : public QueryServiceOf<PyramidManager> {
 public:
-    PyramidManager();
-
     // The pyramid note with this id, named after its consolidated note in the
     // stored user language; null when absent or when its consolidated note is
     // missing.
@@ -26,9 +24,6 @@ public:
     QList<PyramidPtr> findPyramidsForSearchTerm(const QString& term);
     // The pyramid note with exactly this name; null when absent.
     PyramidPtr findPyramidByName(const QString& name);
-
-private:
-    static StatementCache cache_;
 };
 
 }  // namespace kivo

@@ -2,26 +2,10 @@
 
 namespace kivo {
 
-namespace {
-enum Slot { kFind };
-}
-
-StatementCache PyramidTypeManager::cache_;
-
-PyramidTypeManager::PyramidTypeManager() : QueryService(cache_) {}
-
 PyramidTypePtr PyramidTypeManager::findPyramidType(qint64 pyramidTypeId)
 {
-    Statement st = statement(kFind, "select type, last_modified from pyramid_type where id = ?");
-    st.bindInt(1, pyramidTypeId);
-    PyramidTypePtr found;
-    while (st.step()) {
-        found = std::make_shared<PyramidType>();
-        found->pyramidTypeId = pyramidTypeId;
-        found->type = st.columnText(0);
-        found->lastModifiedOn = st.columnDate(1);
-    }
-    return found;
+    return lookup(0, "select type, last_modified from pyramid_type where id = ?", &PyramidType::pyramidTypeId, pyramidTypeId,
+                  {&PyramidType::type, &PyramidType::lastModifiedOn});
 }
 
 }  // namespace kivo

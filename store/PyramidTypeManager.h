@@ -6,15 +6,10 @@
 namespace kivo {
 
 // The query service for pyramid levels (1 top, 2 middle, 3 bottom).
-class PyramidTypeManager : public QueryService {
+class PyramidTypeManager : public QueryServiceOf<PyramidTypeManager> {
 public:
-    PyramidTypeManager();
-
     // The pyramid type with this id; null when absent.
     PyramidTypePtr findPyramidType(qint64 pyramidTypeId);
-
-private:
-    static StatementCache cache_;
 };
 
 }  // namespace kivo

@@ -3,91 +3,19 @@
 #include "platform/core/NotificationCenter.h"
 #include "store/DatabaseHelper.h"
 #include "store/Records.h"
+#include "store/RowLayout.h"
+#include "store/Statement.h"
+#include "store/StatementCache.h"
 
-#include <QHash>
 #include <QString>
-
-struct sqlite3_stmt;
 
 namespace kivo {
 
-// The prepared statements of one query-service class. The cache belongs to the
-// class (each class holds one as a static member), so every instance uses the
-// same statements. Slots are filled lazily and emptied by closeAll().
-//
-// A statement that is being stepped when closeAll() runs (a record built during
-// a query can create and destroy another query service of the same class) is
-// finalized when that use ends instead of under its feet.
-class StatementCache {
-public:
-    StatementCache() = default;
-    StatementCache(const StatementCache&) = delete;
-    StatementCache& operator=(const StatementCache&) = delete;
-    ~StatementCache();
-
-    // Finalizes every cached statement. Takes the database lock.
-    void closeAll();
-    // Finalizes the statement of one slot and empties it (for a slot whose
-    // text depends on a choice, such as the search language).
-    void close(int slot);
-
-private:
-    friend class Statement;
-    struct Slot {
-        sqlite3_stmt* statement = nullptr;
-        int uses = 0;
-        bool dropWhenUnused = false;
-    };
-    QHash<int, Slot> slots_;
-};
-
-// One use of a statement, from taking it out of its slot to its reset. Holds
-// the database lock for its whole life. Reading columns copies their values at
-// once (a column pointer dies at the next step).
-class Statement {
-public:
-    // The statement of `slot` in `cache`, prepared from `sql` (whole text, no
-    // tail) on the shared connection when the slot is empty.
-    Statement(StatementCache& cache, int slot, const char* sql);
-    // A statement prepared for this call only and finalized when it ends (for
-    // texts that change per call).
-    explicit Statement(const QString& sql);
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    ~Statement();
-
-    bool isValid() const { return statement_ != nullptr; }
-    sqlite3_stmt* handle() const { return statement_; }
-
-    // Integers are bound as 32-bit values, texts as UTF-8; indexes start at 1.
-    void bindInt(int index, qint64 value);
-    void bindDouble(int index, double value);
-    void bindText(int index, const QString& value);
-
-    // Steps to the next row; false at the end and on any failure.
-    bool step();
-    // Rewinds the statement and clears its bindings, for another run within
-    // the same use.
-    void reset();
-
-    int columnCount() const;
-    qint64 columnInt(int column) const;      // read as a 32-bit integer
-    double columnDouble(int column) const;
-    bool columnFlag(int column) const;       // any non-zero value is true
-    QString columnText(int column) const;    // UTF-16; NULL gives a null string
-    Date columnDate(int column) const;       // seconds since 1970; NULL gives 1970-01-01
-    bool columnIsNull(int column) const;
-
-private:
-    DatabaseHelper::Lock lock_;
-    StatementCache* cache_ = nullptr;
-    int slot_ = 0;
-    sqlite3_stmt* statement_ = nullptr;
-    bool owned_ = false;
-};
-
 // Base of the query services: registers for kDatabaseShutdownNotification
 // (dropping the class's statements), and drops them again on destruction.
+//
+// Threads: a service may be made and used on any thread; its statements take
+// the database lock, so uses on several threads run one after another.
 class QueryService {
 public:
     explicit QueryService(StatementCache& cache);
@@ -99,7 +27,21 @@ public:
     void closeStatements();
 
 protected:
+    // `slot` is the statement's place in the class's cache: one number per
+    // SQL text of the class.
     Statement statement(int slot, const char* sql) { return Statement(*cache_, slot, sql); }
+    // Runs a statement that gives no rows (a delete) to its end.
+    void execute(int slot, const char* sql) { statement(slot, sql).step(); }
+    // The record of the last row that `sql` finds for `id` (bound as its one
+    // parameter), its columns read by `columns` and `idField` set from `id`
+    // rather than read back; null when there is no row.
+    template <typename R>
+    std::shared_ptr<R> lookup(int slot, const char* sql, qint64 R::*idField, qint64 id, const RowLayout<R>& columns)
+    {
+        Statement st = statement(slot, sql);
+        st.bindInt32(1, id);
+        return columns.readLast(st, knownRecord(idField, id));
+    }
     // Finalizes one statement of this service's class.
     void closeStatement(int slot) { cache_->close(slot); }
 
@@ -118,6 +60,22 @@ protected:
 private:
     StatementCache* cache_;
     ObserverToken observer_;
+};
+
+// The base of a query-service class with a statement cache of its own, which
+// all instances of `Service` share: class OwnerManager : public
+// QueryServiceOf<OwnerManager>.
+template <typename Service>
+class QueryServiceOf : public QueryService {
+protected:
+    QueryServiceOf() : QueryService(classCache()) {}
+
+private:
+    static StatementCache& classCache()
+    {
+        static StatementCache cache;
+        return cache;
+    }
 };
 
 }  // namespace kivo

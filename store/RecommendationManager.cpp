@@ -1,5 +1,7 @@
 #include "store/RecommendationManager.h"
 
+#include "store/RowLayout.h"
+
 #include <QSet>
 
 namespace kivo {
@@ -14,16 +16,17 @@ QList<RecommendationPtr> distinctRecommendations(Statement& st)
 {
     QList<RecommendationPtr> result;
     QSet<qint64> seen;
+    // The table's columns; sub_family_id has none.
+    const RowLayout<Recommendation> row{&Recommendation::parentFragranceId,
+                                        &Recommendation::recommendationFragranceId,
+                                        &Recommendation::familyId,
+                                        &Recommendation::noteId,
+                                        &Recommendation::subNoteId,
+                                        &Recommendation::line,
+                                        &Recommendation::priority,
+                                        &Recommendation::genderId};
     while (st.step()) {
-        auto r = std::make_shared<Recommendation>();
-        r->parentFragranceId = st.columnInt(0);
-        r->recommendationFragranceId = st.columnInt(1);
-        r->familyId = st.columnInt(2);
-        r->noteId = st.columnInt(3);
-        r->subNoteId = st.columnInt(4);
-        r->line = st.columnInt(5);
-        r->priority = st.columnInt(6);
-        r->genderId = st.columnInt(7);
+        RecommendationPtr r = row.read(st);
         if (!seen.contains(r->recommendationFragranceId)) {
             seen.insert(r->recommendationFragranceId);
             result.append(std::move(r));
@@ -34,17 +37,13 @@ QList<RecommendationPtr> distinctRecommendations(Statement& st)
 
 }  // namespace
 
-StatementCache RecommendationManager::cache_;
-
-RecommendationManager::RecommendationManager() : QueryService(cache_) {}
-
 QList<RecommendationPtr> RecommendationManager::findRecommendationsforFragrance(const Fragrance& fragrance)
 {
     Statement st = statement(kAll,
                              "select r.* from recommendation r, fragrance f where r.parent_fragrance_id = (select "
                              "parent_fragrance_id from recommendation where parent_fragrance_id = ?) and "
                              "r.recommendation_fragrance_id = f.id order by r.line asc, r.priority asc, f.name");
-    st.bindInt(1, fragrance.fragranceId);
+    st.bindInt32(1, fragrance.fragranceId);
     return distinctRecommendations(st);
 }
 
@@ -56,8 +55,8 @@ QList<RecommendationPtr> RecommendationManager::findRecommendationsforFragrance(
                              "parent_fragrance_id from recommendation where parent_fragrance_id = ?) and "
                              "r.recommendation_fragrance_id = f.id and r.gender = ? order by r.line asc, "
                              "r.priority asc, f.name");
-    st.bindInt(1, fragrance.fragranceId);
-    st.bindInt(2, filterByGender);
+    st.bindInt32(1, fragrance.fragranceId);
+    st.bindInt32(2, filterByGender);
     return distinctRecommendations(st);
 }
 

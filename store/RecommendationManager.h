@@ -9,19 +9,14 @@ namespace kivo {
 
 // The query service for the similar fragrances the catalogue recommends for a
 // fragrance.
-class RecommendationManager : public QueryService {
+class RecommendationManager : public QueryServiceOf<RecommendationManager> {
 public:
-    RecommendationManager();
-
     // The recommendations for `fragrance`, by line, priority and base name of
     // the recommended fragrance; a fragrance recommended on several lines is
     // listed once, at its best line.
     QList<RecommendationPtr> findRecommendationsforFragrance(const Fragrance& fragrance);
     // The same, only the rows whose gender is `filterByGender`.
     QList<RecommendationPtr> findRecommendationsforFragrance(const Fragrance& fragrance, qint64 filterByGender);
-
-private:
-    static StatementCache cache_;
 };
 
 }  // namespace kivo

@@ -1,5 +1,7 @@
 #include "store/Records.h"
 
+#include "store/RecordFields.h"
+
 #include <QTimeZone>
 
 namespace kivo {
@@ -10,10 +12,42 @@ QVariant dateValue(const Date& date)
 }
 
 namespace {
-QVariant text(const QString& value)
+
+// A field's value as a described value: absent text and dates stay absent.
+QVariant describedValue(qint64 value)
+{
+    return value;
+}
+QVariant describedValue(bool value)
+{
+    return value;
+}
+QVariant describedValue(const QString& value)
 {
     return value.isNull() ? QVariant() : QVariant(value);
 }
+QVariant describedValue(const Date& value)
+{
+    return dateValue(value);
+}
+QVariant describedValue(const BrandPtr&)
+{
+    return {};  // a record inside a record is never described
+}
+
+// The Described fields of `record` (RecordFields.h) with their values.
+template <typename R>
+QList<std::pair<QString, QVariant>> describedFields(const R& record)
+{
+    QList<std::pair<QString, QVariant>> values;
+    forEachField(record, [&values](const char* key, const auto& value, FieldUse use) {
+        if (use == FieldUse::Described) {
+            values.append({QString::fromLatin1(key), describedValue(value)});
+        }
+    });
+    return values;
+}
+
 }  // namespace
 
 QStringList KivoObject::keyPaths() const
@@ -62,209 +96,102 @@ QString KivoObject::descriptionForKeyPaths() const
 
 QList<std::pair<QString, QVariant>> Fragrance::keyPathValues() const
 {
-    return {
-        {QStringLiteral("fragranceId"), fragranceId},
-        {QStringLiteral("name"), text(name)},
-        {QStringLiteral("phonetic"), text(phonetic)},
-        {QStringLiteral("brandId"), brandId},
-        {QStringLiteral("genderId"), genderId},
-        {QStringLiteral("familyId"), familyId},
-        {QStringLiteral("noteId"), noteId},
-        {QStringLiteral("subNoteId"), text(subNoteId)},
-        {QStringLiteral("salesbites"), text(salesbites)},
-        {QStringLiteral("country"), text(country)},
-        {QStringLiteral("month"), month},
-        {QStringLiteral("year"), year},
-        {QStringLiteral("largeImage"), text(largeImage)},
-        {QStringLiteral("mediumImage"), text(mediumImage)},
-        {QStringLiteral("smallImage"), text(smallImage)},
-        {QStringLiteral("engSearch"), text(engSearch)},
-        {QStringLiteral("showNotes"), showNotes},
-        {QStringLiteral("storyId"), storyId},
-        {QStringLiteral("lastModifiedOn"), dateValue(lastModifiedOn)},
-        {QStringLiteral("stocked"), stocked},
-        {QStringLiteral("externalProductId"), text(externalProductId)},
-        {QStringLiteral("safeName"), text(safeName)},
-        {QStringLiteral("limited"), limited},
-        {QStringLiteral("discontinued"), discontinued},
-    };
+    return describedFields(*this);
 }
 
 QList<std::pair<QString, QVariant>> Brand::keyPathValues() const
 {
-    return {
-        {QStringLiteral("brandId"), brandId},
-        {QStringLiteral("brandName"), text(brandName)},
-        {QStringLiteral("niche"), niche},
-        {QStringLiteral("selective"), selective},
-        {QStringLiteral("mass"), mass},
-        {QStringLiteral("masstige"), masstige},
-        {QStringLiteral("directRetail"), directRetail},
-        {QStringLiteral("artist"), artist},
-        {QStringLiteral("automobile"), automobile},
-        {QStringLiteral("celebrity"), celebrity},
-        {QStringLiteral("fashionDesigner"), fashionDesigner},
-        {QStringLiteral("fashionRetailer"), fashionRetailer},
-        {QStringLiteral("luxury"), luxury},
-        {QStringLiteral("sporty"), sporty},
-        {QStringLiteral("ownerId"), ownerId},
-        {QStringLiteral("lastModifiedOn"), dateValue(lastModifiedOn)},
-        {QStringLiteral("engSearch"), text(engSearch)},
-        {QStringLiteral("consolidatedBrandId"), consolidatedBrandId},
-    };
+    return describedFields(*this);
 }
 
 QList<std::pair<QString, QVariant>> BrandConsolidated::keyPathValues() const
 {
-    return {{QStringLiteral("consolidatedBrandId"), consolidatedBrandId}, {QStringLiteral("name"), text(name)}};
+    return describedFields(*this);
 }
 
 QList<std::pair<QString, QVariant>> Family::keyPathValues() const
 {
-    return {
-        {QStringLiteral("familyId"), familyId},
-        {QStringLiteral("familyName"), text(familyName)},
-        {QStringLiteral("familyGroup"), text(familyGroup)},
-        {QStringLiteral("lastModifiedOn"), dateValue(lastModifiedOn)},
-        {QStringLiteral("safeName"), text(safeName)},
-    };
+    return describedFields(*this);
 }
 
 QList<std::pair<QString, QVariant>> Gender::keyPathValues() const
 {
-    return {
-        {QStringLiteral("genderId"), genderId},
-        {QStringLiteral("genderName"), text(genderName)},
-        {QStringLiteral("lastModifiedOn"), dateValue(lastModifiedOn)},
-    };
+    return describedFields(*this);
 }
 
 QList<std::pair<QString, QVariant>> Note::keyPathValues() const
 {
-    return {
-        {QStringLiteral("noteId"), noteId},
-        {QStringLiteral("noteName"), text(noteName)},
-        {QStringLiteral("sortOrder"), sortOrder},
-        {QStringLiteral("lastModifiedOn"), dateValue(lastModifiedOn)},
-    };
+    return describedFields(*this);
 }
 
 QList<std::pair<QString, QVariant>> SubNote::keyPathValues() const
 {
-    return {
-        {QStringLiteral("subNoteId"), text(subNoteId)},
-        {QStringLiteral("subNote"), text(subNote)},
-        {QStringLiteral("lastModifiedOn"), dateValue(lastModifiedOn)},
-    };
+    return describedFields(*this);
 }
 
 QList<std::pair<QString, QVariant>> NoteConsolidated::keyPathValues() const
 {
-    return {
-        {QStringLiteral("name"), text(name)},
-        {QStringLiteral("lastModifiedOn"), dateValue(lastModifiedOn)},
-        {QStringLiteral("safeName"), text(safeName)},
-    };
+    return describedFields(*this);
 }
 
 QList<std::pair<QString, QVariant>> Accord::keyPathValues() const
 {
-    return {{QStringLiteral("name"), text(name)}, {QStringLiteral("lastModifiedOn"), dateValue(lastModifiedOn)}};
+    return describedFields(*this);
 }
 
 QList<std::pair<QString, QVariant>> AccordType::keyPathValues() const
 {
-    return {{QStringLiteral("accordType"), text(accordType)}};
+    return describedFields(*this);
 }
 
 QList<std::pair<QString, QVariant>> Pyramid::keyPathValues() const
 {
-    return {
-        {QStringLiteral("pyramidId"), pyramidId},
-        {QStringLiteral("name"), text(name)},
-        {QStringLiteral("noteConsolidatedId"), noteConsolidatedId},
-        {QStringLiteral("lastModifiedOn"), dateValue(lastModifiedOn)},
-    };
+    return describedFields(*this);
 }
 
 QList<std::pair<QString, QVariant>> PyramidType::keyPathValues() const
 {
-    return {
-        {QStringLiteral("pyramidTypeId"), pyramidTypeId},
-        {QStringLiteral("type"), text(type)},
-        {QStringLiteral("lastModifiedOn"), dateValue(lastModifiedOn)},
-    };
+    return describedFields(*this);
 }
 
 QList<std::pair<QString, QVariant>> Story::keyPathValues() const
 {
-    return {
-        {QStringLiteral("storyId"), storyId},
-        {QStringLiteral("story"), text(story)},
-        {QStringLiteral("lastModifiedOn"), dateValue(lastModifiedOn)},
-        {QStringLiteral("safeStory"), text(safeStory)},
-    };
+    return describedFields(*this);
 }
 
 QList<std::pair<QString, QVariant>> CreativeDirection::keyPathValues() const
 {
-    return {
-        {QStringLiteral("fragranceId"), fragranceId},
-        {QStringLiteral("direction"), text(direction)},
-        {QStringLiteral("lastModifiedOn"), dateValue(lastModifiedOn)},
-    };
+    return describedFields(*this);
 }
 
 QList<std::pair<QString, QVariant>> Owner::keyPathValues() const
 {
-    return {
-        {QStringLiteral("ownerId"), ownerId},
-        {QStringLiteral("ownerName"), text(ownerName)},
-        {QStringLiteral("url"), text(url)},
-        {QStringLiteral("lastModifiedOn"), dateValue(lastModifiedOn)},
-    };
+    return describedFields(*this);
 }
 
 QList<std::pair<QString, QVariant>> Supplier::keyPathValues() const
 {
-    return {
-        {QStringLiteral("supplierId"), supplierId},
-        {QStringLiteral("supplierName"), text(supplierName)},
-        {QStringLiteral("url"), text(url)},
-        {QStringLiteral("lastModifiedOn"), dateValue(lastModifiedOn)},
-    };
+    return describedFields(*this);
 }
 
 QList<std::pair<QString, QVariant>> Perfumer::keyPathValues() const
 {
-    return {
-        {QStringLiteral("perfumerId"), perfumerId},
-        {QStringLiteral("perfumerName"), text(perfumerName)},
-        {QStringLiteral("lastModifiedOn"), dateValue(lastModifiedOn)},
-    };
+    return describedFields(*this);
 }
 
 QList<std::pair<QString, QVariant>> PerfumerFragranceLink::keyPathValues() const
 {
-    return {
-        {QStringLiteral("perfumerId"), perfumerId},
-        {QStringLiteral("fragranceId"), fragranceId},
-        {QStringLiteral("lastModifiedOn"), dateValue(lastModifiedOn)},
-    };
+    return describedFields(*this);
 }
 
 QList<std::pair<QString, QVariant>> BottleDesigner::keyPathValues() const
 {
-    return {
-        {QStringLiteral("designerName"), text(designerName)},
-        {QStringLiteral("designerURL"), text(designerURL)},
-        {QStringLiteral("lastModifiedOn"), dateValue(lastModifiedOn)},
-    };
+    return describedFields(*this);
 }
 
 QList<std::pair<QString, QVariant>> FragranceStyle::keyPathValues() const
 {
-    return {{QStringLiteral("styleId"), styleId}, {QStringLiteral("name"), text(name)}};
+    return describedFields(*this);
 }
 
 }  // namespace kivo

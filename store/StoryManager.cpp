@@ -8,14 +8,10 @@ namespace {
 enum Slot { kFind };
 }
 
-StatementCache StoryManager::cache_;
-
-StoryManager::StoryManager() : QueryService(cache_) {}
-
 StoryPtr StoryManager::findStory(qint64 storyId, const QString& language)
 {
     Statement st = statement(kFind, "select story, last_modified, fr_story, nl_story, de_story from story where id = ?");
-    st.bindInt(1, storyId);
+    st.bindInt32(1, storyId);
     StoryPtr found;
     while (st.step()) {
         found = std::make_shared<Story>();

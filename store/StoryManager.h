@@ -6,16 +6,11 @@
 namespace kivo {
 
 // The query service for fragrance stories.
-class StoryManager : public QueryService {
+class StoryManager : public QueryServiceOf<StoryManager> {
 public:
-    StoryManager();
-
     // The story with this id, its text in `language` (absent when that
     // translation is NULL); null when absent.
     StoryPtr findStory(qint64 storyId, const QString& language);
-
-private:
-    static StatementCache cache_;
 };
 
 }  // namespace kivo

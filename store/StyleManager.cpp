@@ -24,7 +24,7 @@ QString pictureName(const char* prefix, qint64 styleId)
 FragranceStylePtr styleFromRow(const Statement& st, const QString& language)
 {
     auto style = std::make_shared<FragranceStyle>();
-    style->styleId = st.columnInt(0);
+    style->styleId = st.columnInt32(0);
     style->name =
         LanguageUtil::chooseText(language, st.columnText(1), st.columnText(2), st.columnText(3), st.columnText(4));
     return style;
@@ -32,17 +32,13 @@ FragranceStylePtr styleFromRow(const Statement& st, const QString& language)
 
 }  // namespace
 
-StatementCache StyleManager::cache_;
-
-StyleManager::StyleManager() : QueryService(cache_) {}
-
 FragranceStylePtr StyleManager::styleForFragrance(const Fragrance& fragrance)
 {
     const QString language = LanguageUtil::userLanguage();
     Statement st = statement(kForFragrance,
                              "select s.id, s.name, s.fr_name, s.nl_name, s.de_name from style_recommendation sr, "
                              "style s where sr.fragrance_id = ? and sr.style_id = s.id");
-    st.bindInt(1, fragrance.fragranceId);
+    st.bindInt32(1, fragrance.fragranceId);
     FragranceStylePtr found;
     while (st.step()) {
         found = styleFromRow(st, language);
@@ -64,7 +60,7 @@ QList<FragranceStylePtr> StyleManager::findAllStyles()
 FragranceStylePtr StyleManager::findStyle(qint64 styleId)
 {
     Statement st = statement(kFind, "select name from style where id = ?");
-    st.bindInt(1, styleId);
+    st.bindInt32(1, styleId);
     FragranceStylePtr found;
     while (st.step()) {
         found = std::make_shared<FragranceStyle>();

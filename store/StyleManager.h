@@ -10,10 +10,8 @@ namespace kivo {
 
 // The query service for fragrance styles, and the names of the picture
 // resources that stand for each style. Names follow the stored user language.
-class StyleManager : public QueryService {
+class StyleManager : public QueryServiceOf<StyleManager> {
 public:
-    StyleManager();
-
     // The style of a fragrance (the last of its style rows); null without one.
     FragranceStylePtr styleForFragrance(const Fragrance& fragrance);
     // Every style, in row order.
@@ -27,9 +25,6 @@ public:
     // The header picture resource of a style ("header_fresh"); null for a
     // style id without one.
     static QString headerImageForStyle(const FragranceStyle& style);
-
-private:
-    static StatementCache cache_;
 };
 
 }  // namespace kivo

@@ -1,14 +1,12 @@
 #include "store/SubNoteManager.h"
 
+#include "store/RowLayout.h"
+
 namespace kivo {
 
 namespace {
 enum Slot { kFind };
 }
-
-StatementCache SubNoteManager::cache_;
-
-SubNoteManager::SubNoteManager() : QueryService(cache_) {}
 
 SubNotePtr SubNoteManager::findSubNote(const QString& subNoteId)
 {
@@ -17,14 +15,8 @@ SubNotePtr SubNoteManager::findSubNote(const QString& subNoteId)
     }
     Statement st = statement(kFind, "select sub_note, last_modified from sub_note where id = ?");
     st.bindText(1, subNoteId);
-    SubNotePtr found;
-    while (st.step()) {
-        found = std::make_shared<SubNote>();
-        found->subNoteId = subNoteId;
-        found->subNote = st.columnText(0);
-        found->lastModifiedOn = st.columnDate(1);
-    }
-    return found;
+    return RowLayout<SubNote>{&SubNote::subNote, &SubNote::lastModifiedOn}.readLast(
+        st, knownRecord(&SubNote::subNoteId, subNoteId));
 }
 
 }  // namespace kivo

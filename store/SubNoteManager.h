@@ -6,16 +6,11 @@
 namespace kivo {
 
 // The query service for sub-notes, whose ids are text codes.
-class SubNoteManager : public QueryService {
+class SubNoteManager : public QueryServiceOf<SubNoteManager> {
 public:
-    SubNoteManager();
-
     // The sub-note with this code; null when absent, and null without a query
     // when the code itself is absent.
     SubNotePtr findSubNote(const QString& subNoteId);
-
-private:
-    static StatementCache cache_;
 };
 
 }  // namespace kivo

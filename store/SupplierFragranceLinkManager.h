@@ -8,10 +8,8 @@
 namespace kivo {
 
 // The query service for the links between fragrances and suppliers.
-class SupplierFragranceLinkManager : public QueryService {
+class SupplierFragranceLinkManager : public QueryServiceOf<SupplierFragranceLinkManager> {
 public:
-    SupplierFragranceLinkManager();
-
     // The link of one fragrance and one supplier; null when absent.
     SupplierFragranceLinkPtr find(qint64 fragranceId, qint64 supplierId);
     // The supplier links of a fragrance, in row order.
@@ -20,9 +18,6 @@ public:
     QList<SupplierFragranceLinkPtr> findBySupplier(const Supplier& supplier);
     // Deletes every link.
     void deleteAll();
-
-private:
-    static StatementCache cache_;
 };
 
 }  // namespace kivo

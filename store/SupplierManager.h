@@ -6,15 +6,10 @@
 namespace kivo {
 
 // The query service for suppliers.
-class SupplierManager : public QueryService {
+class SupplierManager : public QueryServiceOf<SupplierManager> {
 public:
-    SupplierManager();
-
     // The supplier with this id; null when absent.
     SupplierPtr findSupplier(qint64 supplierId);
-
-private:
-    static StatementCache cache_;
 };
 
 }  // namespace kivo

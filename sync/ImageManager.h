@@ -38,8 +38,8 @@ inline const QString kImageManagerQueueComplete = QStringLiteral("kImageManagerQ
 // The log gets one summary line each time a chain ends (pictures fetched,
 // failed, the first reason); the line of each picture is at debug level.
 //
-// Thread-safe: the queue, the downloading flag and currentItem are guarded by
-// the store's own lock; loading a picture reads only files.
+// Threads: any thread. The queue, the downloading flag and currentItem are
+// guarded by the store's own lock; loading a picture reads only files.
 //
 // Ownership: held by shared pointer; a running chain keeps its store alive.
 // sharedInstance() lives for the whole process; create() makes a separate

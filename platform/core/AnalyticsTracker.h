@@ -14,6 +14,8 @@ namespace kivo {
 // Ownership: the process holds one shared tracker (shared(), setShared());
 // until one is set, shared() returns a tracker that drops every hit, so callers
 // never test for null. Implementations are thread-safe and never throw.
+//
+// Threads: any thread.
 class AnalyticsTracker {
 public:
     enum class Severity { NonFatal, Fatal };

@@ -81,6 +81,9 @@ struct HttpResponse {
 // client, shared() is a closed client that drops every request with a log
 // line. The worker is started on the first send(). Completions must not block
 // for long, since they hold up the other transfers.
+//
+// Threads: send(), the settings and pendingTransfers() from any thread;
+// completions run on the worker thread, so UI work goes through runOnMain().
 class HttpClient {
 public:
     using Completion = std::function<void(const HttpResponse&)>;

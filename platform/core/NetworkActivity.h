@@ -12,6 +12,9 @@ namespace kivo {
 // the handler last ran.
 //
 // Ownership: process-wide state; the shell sets the handler at start-up.
+//
+// Threads: transferStarted(), transferEnded() and the readings from any
+// thread; setChangeHandler() on the main thread, where the handler runs.
 class NetworkActivity {
 public:
     static void transferStarted();

@@ -18,6 +18,9 @@ namespace kivo {
 // addObserver returns and removes itself with it (or lets ObserverToken's
 // destructor do so). removeObserver waits for a callback of that observer that
 // runs on another thread, so an observer may destroy itself right after it.
+//
+// Threads: any thread may add, remove and post; a callback runs on the
+// posting thread.
 class NotificationCenter {
 public:
     using Callback = std::function<void(const QVariant& object)>;

@@ -12,7 +12,7 @@ namespace kivo {
 // property list ("preferences.plist") in the documents folder. Every change is
 // written to storage at once, atomically; synchronize() writes again (and is
 // what callers use where the original design flushes explicitly).
-// Thread-safe: any thread may read and write.
+// Threads: any thread may read and write.
 //
 // A change that cannot be written (a full disk) stays in memory for this
 // process and is logged; the file keeps its last complete content. A file

@@ -26,6 +26,8 @@ namespace kivo {
 // Ownership: the creator owns an alert until it hands it to show(); from
 // then on the alert owns itself and is deleted (deleteLater) once closed.
 // Its widgets are children of the host while it shows.
+//
+// Threads: the main thread only, like every widget.
 class Alert : public QObject {
     Q_OBJECT
 public:

@@ -18,6 +18,8 @@ namespace kivo {
 // items in sight have cell widgets (see ItemView).
 //
 // Ownership: as ItemView; the data source and the delegate are borrowed.
+//
+// Threads: the main thread only, like every widget.
 class CollectionView : public ItemView {
     Q_OBJECT
 public:

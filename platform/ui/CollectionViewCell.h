@@ -8,6 +8,8 @@ namespace kivo {
 // their own children.
 //
 // Ownership: as ReusableCell; the collection view owns its cells.
+//
+// Threads: the main thread only, like every widget.
 class CollectionViewCell : public ReusableCell {
     Q_OBJECT
 public:

@@ -12,6 +12,8 @@ class CollectionViewCell;
 //
 // Ownership: the view borrows its data source; the cells it returns come
 // from the view's dequeueReusableCell() and stay the view's.
+//
+// Threads: the main thread only, like every widget.
 class CollectionViewDataSource {
 public:
     virtual ~CollectionViewDataSource() = default;

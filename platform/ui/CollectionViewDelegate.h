@@ -12,6 +12,8 @@ class CollectionView;
 // default: the view's itemSize(), selection allowed, nothing done.
 //
 // Ownership: the view borrows its delegate.
+//
+// Threads: the main thread only, like every widget.
 class CollectionViewDelegate {
 public:
     virtual ~CollectionViewDelegate() = default;

@@ -33,6 +33,8 @@ namespace kivo {
 // Ownership: a child of its container (made by of() or by the caller with
 // the container as parent) and deleted with it. It does not own the views it
 // places; views that go away are dropped from their rules.
+//
+// Threads: the main thread only, like every widget.
 class ConstraintLayout : public QObject {
     Q_OBJECT
 public:

@@ -17,10 +17,10 @@ namespace kivo {
 // an SVG (rendered at twice its size), count half their pixels. Loaded
 // pictures are kept for the life of the process.
 //
-// Main thread only, like every widget.
-//
 // Ownership: the process-wide cache owns the pictures; callers get shared
 // copies.
+//
+// Threads: the main thread only, like every widget.
 class Image {
 public:
     // A null pixmap when the bundle has no such picture.

@@ -14,6 +14,8 @@ namespace kivo {
 // over the picture.
 //
 // Ownership: holds shared copies of its pictures; owned by its parent.
+//
+// Threads: the main thread only, like every widget.
 class ImageButton : public QPushButton {
     Q_OBJECT
     Q_PROPERTY(QString imageName READ imageName WRITE setImageName)

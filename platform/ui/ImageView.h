@@ -12,6 +12,8 @@ namespace kivo {
 // driver's dump.
 //
 // Ownership: holds a shared copy of its picture; owned by its parent.
+//
+// Threads: the main thread only, like every widget.
 class ImageView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString imageName READ imageName WRITE setImageName)

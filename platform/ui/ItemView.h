@@ -32,6 +32,8 @@ class ReusableCell;
 // Ownership: the view owns its cells (in sight, children of the viewport;
 // in the pool, hidden children too) and its cell factories. It does not own
 // its data source or delegate, which must outlive it or be cleared.
+//
+// Threads: the main thread only, like every widget.
 class ItemView : public QAbstractScrollArea {
     Q_OBJECT
 public:

@@ -19,6 +19,8 @@ class NavigationItem;
 // and right items of the item on show (see NavigationItem) and gives them
 // back when another item comes on show. Owned by the NavigationController's
 // canvas.
+//
+// Threads: the main thread only, like every widget.
 class NavigationBar : public QWidget {
     Q_OBJECT
 public:

@@ -33,6 +33,8 @@ class ViewController;
 // on its stack. A screen taken off the stack is deleted (deleteLater) once
 // its slide has ended, so pointers to it stay valid until the event loop
 // runs again.
+//
+// Threads: the main thread only, like every widget.
 class NavigationController : public QObject {
     Q_OBJECT
 public:

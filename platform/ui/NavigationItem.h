@@ -17,6 +17,8 @@ namespace kivo {
 // Ownership: the item owns its title view and right items. While its screen
 // is on top the bar borrows them (re-parents them into itself) and hands them
 // back when another screen comes on top; they are deleted with the item.
+//
+// Threads: the main thread only, like every widget.
 class NavigationItem : public QObject {
     Q_OBJECT
 public:

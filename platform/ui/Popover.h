@@ -24,6 +24,8 @@ namespace kivo {
 // Ownership: the creator owns the popover; the popover owns its content
 // widget (and deletes it with itself). While showing, the layer is a child
 // of the anchor's canvas and is deleted when the popover closes.
+//
+// Threads: the main thread only, like every widget.
 class Popover : public QObject {
     Q_OBJECT
 public:

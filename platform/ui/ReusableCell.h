@@ -15,6 +15,8 @@ namespace kivo {
 //
 // Ownership: cells are owned by the view that made them (children of its
 // viewport, or of its pool while out of sight). Screens never delete them.
+//
+// Threads: the main thread only, like every widget.
 class ReusableCell : public QWidget {
     Q_OBJECT
 public:

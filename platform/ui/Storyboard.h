@@ -23,6 +23,8 @@ class ViewController;
 // belong to the caller (instantiateViewController) or to the navigation
 // controller they are pushed on (performSegue). Named storyboards from
 // named() live for the whole process.
+//
+// Threads: the main thread only, like every widget.
 class Storyboard : public QObject {
     Q_OBJECT
 public:

@@ -10,6 +10,8 @@ class ViewController;
 // screen it opens. Handed to the source's prepareForSegue().
 //
 // Ownership: borrows both screens; lives only for the call.
+//
+// Threads: the main thread only, like every widget.
 class StoryboardSegue {
 public:
     StoryboardSegue(QString identifier, ViewController* source, ViewController* destination);

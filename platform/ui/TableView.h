@@ -12,6 +12,8 @@ namespace kivo {
 // 20,000 fragrances scrolls as smoothly as a short one.
 //
 // Ownership: as ItemView; the data source and the delegate are borrowed.
+//
+// Threads: the main thread only, like every widget.
 class TableView : public ItemView {
     Q_OBJECT
 public:

@@ -12,6 +12,8 @@ namespace kivo {
 // background is clear, so the table's background shows through.
 //
 // Ownership: as ReusableCell; the table view owns its rows.
+//
+// Threads: the main thread only, like every widget.
 class TableViewCell : public ReusableCell {
     Q_OBJECT
 public:

@@ -14,6 +14,8 @@ class TableView;
 // stores the row's record there), didSelectRowAtIndexPath after.
 //
 // Ownership: the view borrows its delegate.
+//
+// Threads: the main thread only, like every widget.
 class TableViewDelegate {
 public:
     virtual ~TableViewDelegate() = default;

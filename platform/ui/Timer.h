@@ -16,7 +16,7 @@ namespace kivo {
 // context object is destroyed the timer invalidates itself, so a callback
 // never runs for a screen that is gone.
 //
-// Made and used on the main thread only.
+// Threads: made and used on the main thread only.
 //
 // Ownership: the creator owns the timer; destroying it invalidates it. The
 // callback may destroy the timer that runs it.

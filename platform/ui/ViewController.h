@@ -24,6 +24,8 @@ class StoryboardSegue;
 // widget) and its navigation item. Screens on a navigation stack are owned by
 // the NavigationController; a screen made by Storyboard belongs to the caller
 // until it is pushed.
+//
+// Threads: the main thread only, like every widget.
 class ViewController : public QObject {
     Q_OBJECT
 public:

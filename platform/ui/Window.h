@@ -18,6 +18,8 @@ namespace kivo {
 //
 // Ownership: the window owns the canvas; whoever creates the window owns it
 // (the NavigationController for the kiosk).
+//
+// Threads: the main thread only, like every widget.
 class Window : public QWidget {
     Q_OBJECT
 public:

@@ -118,7 +118,7 @@ TEST_F(RecordsTest, TextColumnsKeepNullEmptyAndSupplementaryCharacters)
     EXPECT_FALSE(st.columnText(1).isNull());
     EXPECT_TRUE(st.columnText(1).isEmpty());
     EXPECT_EQ(st.columnText(2), QStringLiteral("Rose 🌹 Éclat"));
-    EXPECT_EQ(st.columnInt(3), 1);  // read as a 32-bit integer
+    EXPECT_EQ(st.columnInt32(3), 1);  // read as a 32-bit integer
     EXPECT_EQ(st.columnDate(4)->toMSecsSinceEpoch(), 1489053600250);
 }
 

@@ -20,7 +20,7 @@ public:
     {
         QStringList result;
         Statement st = statement(0, "select name from t where id >= ?001 order by id");
-        st.bindInt(1, 1);
+        st.bindInt32(1, 1);
         while (st.step()) {
             result.append(st.columnText(0));
             if (perRow) {

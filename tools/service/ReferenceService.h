@@ -63,6 +63,9 @@ QString usage();
 //
 // Ownership: owns its HTTP server and store connection; stop() may be called
 // from any thread and makes listen() return.
+//
+// Threads: listen() serves on its caller's thread until stop(), which any
+// thread may call; requests are answered on the server's own threads.
 class ReferenceService {
 public:
     explicit ReferenceService(ServiceOptions options);
