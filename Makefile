@@ -33,6 +33,7 @@ bench: build
 	@./build/default/bin/kivo_bench
 	@./build/default/bin/kivo_ui_bench
 	@./build/default/bin/kivo_pages_bench
+	@./bench/fleet
 
 # The Debian package, in build/package.
 package: build

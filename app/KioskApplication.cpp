@@ -3,6 +3,7 @@
 #include "app/KivoAppDelegate.h"
 #include "app/LinkChannel.h"
 #include "app/ShellStoryboard.h"
+#include "platform/core/AnalyticsTracker.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Documents.h"
 #include "platform/core/HttpClient.h"
@@ -52,6 +53,9 @@ void KioskApplication::shutdown()
         ImageManager::waitForMissingImagePasses(10000);
     }
     http_->shutdown();
+    // The analytics sender stops with the kiosk rather than at the end of
+    // the process; its unsent hits stay queued on disk.
+    AnalyticsTracker::setShared(nullptr);
     HttpClient::setShared(previousHttp_ != nullptr && !previousHttp_->isShutDown() ? previousHttp_ : nullptr);
 }
 

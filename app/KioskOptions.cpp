@@ -14,6 +14,7 @@ QString KioskOptions::usage()
         "  --size WxH          window size in points (default 1024x768)\n"
         "  --open-url URL      hand a product-code link to the running kiosk (or start with it)\n"
         "  --set-token         read the catalogue-service token from standard input, store it, exit\n"
+        "  --set-analytics-token  the same for the analytics (Matomo) server's token_auth\n"
         "  --set-smtp-password read the mail account's password from standard input, store it, exit\n"
         "  --tour DIR          visit every screen, save a 1024 x 768 PNG of each in DIR, exit\n"
         "  --drive             take commands on standard input, answer each with one JSON line\n"
@@ -66,6 +67,9 @@ bool KioskOptions::parse(const QStringList& arguments, KioskOptions& options, QS
         } else if (arg == QLatin1String("--set-token")) {
             options.mode = Mode::SetToken;
             ++modes;
+        } else if (arg == QLatin1String("--set-analytics-token")) {
+            options.mode = Mode::SetAnalyticsToken;
+            ++modes;
         } else if (arg == QLatin1String("--set-smtp-password")) {
             options.mode = Mode::SetSmtpPassword;
             ++modes;
@@ -87,7 +91,7 @@ bool KioskOptions::parse(const QStringList& arguments, KioskOptions& options, QS
         }
     }
     if (modes > 1) {
-        error = QStringLiteral("--set-token, --set-smtp-password, --tour and --drive exclude each other");
+        error = QStringLiteral("--set-token, --set-analytics-token, --set-smtp-password, --tour and --drive exclude each other");
         return false;
     }
     return true;

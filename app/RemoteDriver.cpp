@@ -1,9 +1,12 @@
 #include "app/RemoteDriver.h"
 
+#include "app/DriverInput.h"
 #include "app/KivoAppDelegate.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ItemView.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ReusableCell.h"
 #include "platform/ui/ViewController.h"
 
 #include <QAbstractButton>
@@ -15,7 +18,6 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTest>
 #include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
@@ -57,17 +59,6 @@ QString visibleText(const QWidget* widget)
         return edit->text();
     }
     return {};
-}
-
-QJsonObject error(const QString& message)
-{
-    return QJsonObject{{QStringLiteral("error"), message}};
-}
-
-QJsonObject ok(QJsonObject fields = {})
-{
-    fields.insert(QStringLiteral("ok"), true);
-    return fields;
 }
 
 bool isShown(const QWidget* widget, const QWidget* canvas)
@@ -153,9 +144,9 @@ void RemoteDriver::drain()
         try {
             answer = execute(line);
         } catch (const std::exception& failure) {
-            answer = error(QStringLiteral("command failed: %1").arg(QString::fromUtf8(failure.what())));
+            answer = errorAnswer(QStringLiteral("command failed: %1").arg(QString::fromUtf8(failure.what())));
         } catch (...) {
-            answer = error(QStringLiteral("command failed"));
+            answer = errorAnswer(QStringLiteral("command failed"));
         }
         output_(QJsonDocument(answer).toJson(QJsonDocument::Compact));
         if (line.trimmed() == QLatin1String("quit")) {
@@ -206,169 +197,112 @@ QWidget* RemoteDriver::findView(const QString& name) const
     return found;
 }
 
+QWidget* RemoteDriver::findCell(const QString& address) const
+{
+    // SECTION:ITEM, or VIEW:SECTION:ITEM for the cells of the table or
+    // collection view of that name.
+    const QStringList parts = address.split(QLatin1Char(':'));
+    if (parts.size() != 2 && parts.size() != 3) {
+        return nullptr;
+    }
+    bool goodSection = false;
+    bool goodItem = false;
+    const int section = parts.value(parts.size() - 2).toInt(&goodSection);
+    const int item = parts.last().toInt(&goodItem);
+    QWidget* root = canvas();
+    if (!goodSection || !goodItem || root == nullptr) {
+        return nullptr;
+    }
+    QWidget* found = nullptr;
+    for (ReusableCell* cell : root->findChildren<ReusableCell*>()) {
+        const IndexPath path = cell->indexPath();
+        if (!isShown(cell, root) || path.section() != section || path.item() != item) {
+            continue;
+        }
+        if (parts.size() == 3) {
+            QWidget* view = cell->parentWidget();
+            while (view != nullptr && qobject_cast<ItemView*>(view) == nullptr) {
+                view = view->parentWidget();
+            }
+            if (view == nullptr || view->objectName() != parts.first()) {
+                continue;
+            }
+        }
+        found = cell;  // the last one in creation order is on top
+    }
+    return found;
+}
+
+QJsonObject RemoteDriver::errorAnswer(const QString& message)
+{
+    return QJsonObject{{QStringLiteral("error"), message}};
+}
+
+QJsonObject RemoteDriver::okAnswer(QJsonObject fields)
+{
+    fields.insert(QStringLiteral("ok"), true);
+    return fields;
+}
+
+const std::vector<RemoteDriver::Command>& RemoteDriver::commands()
+{
+    static const std::vector<Command> table = commandTable();
+    return table;
+}
+
 QJsonObject RemoteDriver::execute(const QString& line)
 {
     const QString trimmed = line.trimmed();
     const qsizetype space = trimmed.indexOf(QLatin1Char(' '));
-    const QString command = space < 0 ? trimmed : trimmed.left(space);
+    const QString name = space < 0 ? trimmed : trimmed.left(space);
     const QString rest = space < 0 ? QString() : trimmed.mid(space + 1).trimmed();
-    const QStringList args = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QWidget* root = canvas();
-    if (root == nullptr && command != QLatin1String("quit") && command != QLatin1String("wait")) {
-        return error(QStringLiteral("no kiosk window"));
+    const auto& all = commands();
+    const auto command =
+        std::find_if(all.begin(), all.end(), [&name](const Command& c) { return c.name == name; });
+    const bool known = command != all.end();
+    if (canvas() == nullptr && (!known || command->needsWindow)) {
+        return errorAnswer(QStringLiteral("no kiosk window"));
     }
+    if (!known) {
+        return errorAnswer(QStringLiteral("unknown command: %1").arg(name));
+    }
+    Arguments arguments{rest, {}};
+    if (command->read) {
+        const QString problem = command->read(rest, arguments);
+        if (!problem.isNull()) {
+            return errorAnswer(problem);
+        }
+    }
+    return command->run(*this, arguments);
+}
 
-    if (command == QLatin1String("tap") || command == QLatin1String("doubleTap")) {
-        if (rest.isEmpty()) {
-            return error(QStringLiteral("%1 needs a view name").arg(command));
-        }
-        QWidget* view = findView(rest);
-        if (view == nullptr) {
-            return error(QStringLiteral("no visible view %1").arg(rest));
-        }
-        if (!view->isEnabled()) {
-            return error(QStringLiteral("view %1 is disabled").arg(rest));
-        }
-        const QPoint centre = view->rect().center();
-        // A customer's tap lands on whatever is on top: a view under an
-        // alert's dimmed layer or a popover's outside layer cannot be reached.
-        // The view under the point may be the view itself, one of its
-        // children, or a parent (a label that lets touches through).
-        if (QWidget* hit = root->childAt(view->mapTo(root, centre))) {
-            if (hit != view && !view->isAncestorOf(hit) && !hit->isAncestorOf(view)) {
-                return error(QStringLiteral("view %1 is covered by %2").arg(rest, hit->objectName()));
-            }
-        }
-        if (command == QLatin1String("tap")) {
-            QTest::mouseClick(view, Qt::LeftButton, {}, centre);
-        } else {
-            QTest::mouseDClick(view, Qt::LeftButton, {}, centre);
-        }
-        settle(0);
-        return ok();
+QJsonObject RemoteDriver::tapView(const QString& name, bool twice)
+{
+    QWidget* root = canvas();
+    QWidget* view = name.startsWith(QLatin1String("cell:")) ? findCell(name.mid(5)) : findView(name);
+    if (view == nullptr) {
+        return errorAnswer(QStringLiteral("no visible view %1").arg(name));
     }
-    if (command == QLatin1String("tapAt")) {
-        bool okX = false;
-        bool okY = false;
-        const int x = args.value(0).toInt(&okX);
-        const int y = args.value(1).toInt(&okY);
-        if (args.size() != 2 || !okX || !okY) {
-            return error(QStringLiteral("tapAt needs X Y"));
-        }
-        QWidget* target = root->childAt(x, y);
-        if (target == nullptr) {
-            target = root;
-        }
-        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(root, QPoint(x, y)));
-        settle(0);
-        return ok({{QStringLiteral("view"), target->objectName()}});
+    if (!view->isEnabled()) {
+        return errorAnswer(QStringLiteral("view %1 is disabled").arg(name));
     }
-    if (command == QLatin1String("type")) {
-        QWidget* target = QApplication::focusWidget();
-        if (target == nullptr || !root->isAncestorOf(target)) {
-            target = root;
+    const QPoint centre = view->rect().center();
+    // A customer's tap lands on whatever is on top: a view under an alert's
+    // dimmed layer or a popover's outside layer cannot be reached. The view
+    // under the point may be the view itself, one of its children, or a parent
+    // (a label that lets touches through).
+    if (QWidget* hit = root->childAt(view->mapTo(root, centre))) {
+        if (hit != view && !view->isAncestorOf(hit) && !hit->isAncestorOf(view)) {
+            return errorAnswer(QStringLiteral("view %1 is covered by %2").arg(name, hit->objectName()));
         }
-        QTest::keyClicks(target, rest);
-        settle(0);
-        return ok();
     }
-    if (command == QLatin1String("key")) {
-        const QKeySequence sequence = QKeySequence::fromString(rest);
-        if (rest.isEmpty() || sequence.isEmpty() || sequence[0].key() == Qt::Key_unknown) {
-            return error(QStringLiteral("unknown key %1").arg(rest));
-        }
-        QWidget* target = QApplication::focusWidget();
-        if (target == nullptr || !root->isAncestorOf(target)) {
-            target = root;
-        }
-        QTest::keyClick(target, sequence[0].key(), sequence[0].keyboardModifiers());
-        settle(0);
-        return ok();
+    if (twice) {
+        driver::doubleClick(view, centre);
+    } else {
+        driver::click(view, centre);
     }
-    if (command == QLatin1String("drag")) {
-        QList<int> v;
-        for (const QString& a : args) {
-            bool good = false;
-            v << a.toInt(&good);
-            if (!good) {
-                return error(QStringLiteral("drag needs X1 Y1 X2 Y2 MS"));
-            }
-        }
-        if (v.size() != 5 || v[4] < 0 || v[4] > 60000) {
-            return error(QStringLiteral("drag needs X1 Y1 X2 Y2 MS"));
-        }
-        const QPoint from(v[0], v[1]);
-        const QPoint to(v[2], v[3]);
-        QWidget* target = root->childAt(from);
-        if (target == nullptr) {
-            target = root;
-        }
-        const int steps = qMax(2, v[4] / 16);
-        QTest::mousePress(target, Qt::LeftButton, {}, target->mapFrom(root, from));
-        for (int i = 1; i <= steps; ++i) {
-            const QPoint at = from + (to - from) * i / steps;
-            QTest::mouseMove(target, target->mapFrom(root, at), v[4] / steps);
-        }
-        QTest::mouseRelease(target, Qt::LeftButton, {}, target->mapFrom(root, to));
-        settle(0);
-        return ok();
-    }
-    if (command == QLatin1String("wait")) {
-        bool good = false;
-        const int ms = rest.toInt(&good);
-        if (!good || ms < 0 || ms > 600000) {
-            return error(QStringLiteral("wait needs milliseconds"));
-        }
-        settle(ms);
-        return ok();
-    }
-    if (command == QLatin1String("stall")) {
-        // The event loop stands still, as in a hung screen: for the watchdog tests.
-        bool good = false;
-        const int ms = rest.toInt(&good);
-        if (!good || ms < 0 || ms > 600000) {
-            return error(QStringLiteral("stall needs milliseconds"));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        return ok();
-    }
-    if (command == QLatin1String("dump")) {
-        return dump();
-    }
-    if (command == QLatin1String("screenshot")) {
-        if (rest.isEmpty()) {
-            return error(QStringLiteral("screenshot needs a path"));
-        }
-        settle(0);
-        if (!root->grab().save(rest, "PNG")) {
-            return error(QStringLiteral("cannot write %1").arg(rest));
-        }
-        return ok({{QStringLiteral("path"), rest}});
-    }
-    if (command == QLatin1String("open-url")) {
-        if (rest.isEmpty() || delegate_.isNull()) {
-            return error(QStringLiteral("open-url needs a link"));
-        }
-        delegate_->handleOpenURL(QUrl(rest));
-        settle(0);
-        return ok();
-    }
-    if (command == QLatin1String("background")) {
-        if (delegate_) {
-            delegate_->applicationDidEnterBackground();
-        }
-        return ok();
-    }
-    if (command == QLatin1String("foreground")) {
-        if (delegate_) {
-            delegate_->applicationWillEnterForeground();
-        }
-        return ok();
-    }
-    if (command == QLatin1String("quit")) {
-        return ok();
-    }
-    return error(QStringLiteral("unknown command: %1").arg(command));
+    settle(0);
+    return okAnswer();
 }
 
 QJsonObject RemoteDriver::dump() const
@@ -416,6 +350,11 @@ QJsonObject RemoteDriver::dump() const
             const QString image = Image::nameOf(widget);
             if (!image.isEmpty()) {
                 view.insert(QStringLiteral("image"), image);
+            }
+            if (const auto* cell = qobject_cast<const ReusableCell*>(widget)) {
+                view.insert(QStringLiteral("section"), cell->indexPath().section());
+                view.insert(QStringLiteral("item"), cell->indexPath().item());
+                view.insert(QStringLiteral("reuseIdentifier"), cell->reuseIdentifier());
             }
             views.append(view);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class QWidget;
 
@@ -19,10 +21,9 @@ class KivoAppDelegate;
 class NavigationController;
 
 // Drives the kiosk from outside, one command per line, each answered with one
-// JSON line: tap NAME (a view by object name, or text:LABEL by its visible
-// text), tapAt X Y, doubleTap NAME, type TEXT, key NAME, drag X1 Y1 X2 Y2 MS,
-// wait MS, stall MS (the event loop stands still), dump, screenshot PATH,
-// open-url URL, background, foreground, quit.
+// JSON line. The commands are a table (DriverCommands.cpp): each has a name, a
+// reader for its arguments and an action, and `help` lists them. Taps and keys
+// are delivered as the window system would deliver them (DriverInput.h).
 // Coordinates and frames are canvas points. An unknown or failing command is
 // answered {"error": "..."} and the driver goes on.
 //
@@ -51,8 +52,32 @@ public:
     QJsonObject execute(const QString& line);
 
     // The screen on top, the stack, an alert if one shows, and every visible
-    // view with its name, class, text, picture and frame.
+    // view with its name, class, text, picture and frame; a table or
+    // collection cell also with its index path and reuse identifier.
     QJsonObject dump() const;
+
+    // What a command's argument text reads as.
+    struct Arguments {
+        QString text;        // the whole text after the command's name
+        QList<int> numbers;  // for commands that take numbers
+    };
+    // One command: its name, a usage line for `help`, what it does, how its
+    // arguments read (a null string when they read, else the error to
+    // answer), and the action on the read arguments.
+    struct Command {
+        QString name;
+        QString usage;
+        QString summary;
+        std::function<QString(const QString& text, Arguments& arguments)> read;
+        std::function<QJsonObject(RemoteDriver& driver, const Arguments& arguments)> run;
+        bool needsWindow = true;
+    };
+    // Every command, in the order `help` lists them.
+    static const std::vector<Command>& commands();
+
+    // The answers: {"error": message}, and the fields with "ok": true.
+    static QJsonObject errorAnswer(const QString& message);
+    static QJsonObject okAnswer(QJsonObject fields = {});
 
 signals:
     void quitRequested();
@@ -60,9 +85,12 @@ signals:
 private:
     void enqueue(const QString& line);
     void drain();
+    static std::vector<Command> commandTable();
     QWidget* findView(const QString& name) const;
+    QWidget* findCell(const QString& address) const;
     QWidget* canvas() const;
     void settle(int ms) const;
+    QJsonObject tapView(const QString& name, bool twice);
 
     QPointer<NavigationController> navigation_;
     QPointer<KivoAppDelegate> delegate_;

@@ -1,5 +1,6 @@
 #include "app/TokenProvisioning.h"
 
+#include "platform/core/MatomoAnalyticsTracker.h"
 #include "platform/core/UserDefaults.h"
 #include "store/DeviceManager.h"
 
@@ -73,26 +74,28 @@ QString TokenProvisioning::readSecretLine(std::FILE* input, const char* prompt)
     return line;
 }
 
-bool TokenProvisioning::storeToken(const QString& token, QString& error)
+bool TokenProvisioning::storeToken(const QString& token, QString& error, Token which)
 {
+    const QString key = which == Token::Analytics ? MatomoAnalyticsTracker::kTokenKey : DeviceManager::kTokenKey;
     if (token.isEmpty()) {
         error = QStringLiteral("no token on standard input; nothing stored");
         return false;
     }
     UserDefaults& defaults = UserDefaults::standard();
     // One write: a failure is logged once by the settings and reported here.
-    if (!defaults.setObject(DeviceManager::kTokenKey, token) || DeviceManager::getToken() != token) {
+    if (!defaults.setObject(key, token) || defaults.stringForKey(key) != token) {
         error = QStringLiteral("the token could not be written to the settings file");
         return false;
     }
     return true;
 }
 
-int TokenProvisioning::run(std::FILE* input)
+int TokenProvisioning::run(std::FILE* input, Token which)
 {
-    const QString token = readSecretLine(input, "Catalogue-service token: ").trimmed();
+    const QString token =
+        readSecretLine(input, which == Token::Analytics ? "Analytics token: " : "Catalogue-service token: ").trimmed();
     QString error;
-    if (!storeToken(token, error)) {
+    if (!storeToken(token, error, which)) {
         std::fprintf(stderr, "kivo: %s\n", qUtf8Printable(error));
         return 1;
     }

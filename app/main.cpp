@@ -62,9 +62,11 @@ int main(int argc, char** argv)
     }
     KioskApplication::applyFolders(options);
 
-    if (options.mode == KioskOptions::Mode::SetToken) {
+    if (options.mode == KioskOptions::Mode::SetToken || options.mode == KioskOptions::Mode::SetAnalyticsToken) {
         QCoreApplication app(argc, argv);
-        return TokenProvisioning::run(stdin);
+        return TokenProvisioning::run(stdin, options.mode == KioskOptions::Mode::SetToken
+                                                 ? TokenProvisioning::Token::CatalogueService
+                                                 : TokenProvisioning::Token::Analytics);
     }
     if (options.mode == KioskOptions::Mode::SetSmtpPassword) {
         QCoreApplication app(argc, argv);

@@ -34,6 +34,10 @@ public:
     static const QString kShareBrandImage;           // "share_brand_image"
     static const QString kEmailLink;                 // "email_link"
     static const QString kServiceUrl;                // "service_url"
+    static const QString kAnalyticsUrl;              // "analytics_url": Matomo's tracking address
+    static const QString kAnalyticsSiteId;           // "analytics_site_id"
+    static const QString kAnalyticsDimensions;       // "analytics_dimensions": event field -> custom dimension id
+    static const QString kAnalyticsQueueLimit;       // "analytics_queue_limit": hits kept while unsent
     static const QString kSmtpUrl;                   // "smtp_url"
     static const QString kSmtpFrom;                  // "smtp_from"
     static const QString kPrinter;                   // "printer"

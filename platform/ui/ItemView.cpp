@@ -2,6 +2,7 @@
 
 #include "platform/core/Logging.h"
 #include "platform/ui/ReusableCell.h"
+#include "platform/ui/ScrollIndicator.h"
 
 #include <QEvent>
 #include <QResizeEvent>
@@ -16,9 +17,6 @@ namespace kivo {
 namespace {
 
 constexpr int kScrollAnimationMilliseconds = 300;
-constexpr int kIndicatorThickness = 3;
-constexpr int kIndicatorMargin = 3;
-constexpr int kIndicatorLingerMilliseconds = 600;
 
 // Rounds both edges, so that neighbouring cells meet without gaps.
 QRect alignedRect(const QRectF& rect)
@@ -32,7 +30,16 @@ QRect alignedRect(const QRectF& rect)
 
 }  // namespace
 
-ItemView::ItemView(QWidget* parent) : QAbstractScrollArea(parent)
+ItemView::ItemView(QWidget* parent)
+    : QAbstractScrollArea(parent),
+      selection_({[this](const IndexPath& path) { return flatIndex(path) >= 0; },
+                  [this](const IndexPath& path) { return shouldSelect(path); },
+                  [this](const IndexPath& path) { didSelect(path); },
+                  [this](const IndexPath& path, bool selected) {
+                      if (ReusableCell* cell = visibleCell(path)) {
+                          cell->setSelected(selected);
+                      }
+                  }})
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -53,15 +60,7 @@ ItemView::ItemView(QWidget* parent) : QAbstractScrollArea(parent)
     scroller->setScrollerProperties(properties);
     setScrollDirection(ScrollDirection::Vertical);
 
-    indicator_ = new QWidget(viewport());
-    indicator_->setObjectName(QStringLiteral("scrollIndicator"));
-    indicator_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    indicator_->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 110); border-radius: 1px;"));
-    indicator_->hide();
-    indicatorTimer_ = new QTimer(this);
-    indicatorTimer_->setSingleShot(true);
-    indicatorTimer_->setInterval(kIndicatorLingerMilliseconds);
-    connect(indicatorTimer_, &QTimer::timeout, indicator_, &QWidget::hide);
+    indicator_ = new ScrollIndicator(viewport(), this);
 }
 
 ItemView::~ItemView()
@@ -98,7 +97,7 @@ void ItemView::reloadData()
         recycle(cell);
     }
     visible_.clear();
-    selected_.clear();
+    selection_.clear();
     relayout();
 }
 
@@ -264,57 +263,34 @@ void ItemView::scrollToItem(const IndexPath& path, ScrollPosition position, Anim
 
 bool ItemView::allowsSelection() const
 {
-    return allowsSelection_;
+    return selection_.allowsSelection();
 }
 
 void ItemView::setAllowsSelection(bool allows)
 {
-    allowsSelection_ = allows;
+    selection_.setAllowsSelection(allows);
 }
 
 QList<IndexPath> ItemView::indexPathsForSelectedItems() const
 {
-    return QList<IndexPath>(selected_.begin(), selected_.end());
+    return selection_.selectedItems();
 }
 
 void ItemView::selectItem(const IndexPath& path, Animated animated, ScrollPosition position)
 {
-    if (flatIndex(path) < 0) {
-        return;
-    }
-    for (const IndexPath& old : selected_) {
-        if (ReusableCell* cell = visibleCell(old)) {
-            cell->setSelected(false);
-        }
-    }
-    selected_ = {path};
-    if (ReusableCell* cell = visibleCell(path)) {
-        cell->setSelected(true);
-    }
-    if (position != ScrollPosition::None) {
+    if (selection_.select(path) && position != ScrollPosition::None) {
         scrollToItem(path, position, animated);
     }
 }
 
 void ItemView::deselectItem(const IndexPath& path, Animated)
 {
-    selected_.erase(path);
-    if (ReusableCell* cell = visibleCell(path)) {
-        cell->setSelected(false);
-    }
+    selection_.deselect(path);
 }
 
 bool ItemView::tapItem(const IndexPath& path)
 {
-    if (flatIndex(path) < 0) {
-        return false;
-    }
-    if (!allowsSelection_ || !shouldSelect(path)) {
-        return true;
-    }
-    selectItem(path, Animated::No);
-    didSelect(path);
-    return true;
+    return selection_.tap(path);
 }
 
 void ItemView::stopScrolling()
@@ -331,23 +307,16 @@ void ItemView::didSelect(const IndexPath&) {}
 
 void ItemView::registerCellFactory(const QString& reuseIdentifier, CellFactory factory)
 {
-    factories_.insert(reuseIdentifier, std::move(factory));
+    pool_.registerFactory(reuseIdentifier, std::move(factory));
 }
 
 ReusableCell* ItemView::dequeueCell(const QString& reuseIdentifier, const IndexPath& path)
 {
-    QList<ReusableCell*>& pooled = pool_[reuseIdentifier];
-    if (!pooled.isEmpty()) {
-        ReusableCell* cell = pooled.takeLast();
+    if (ReusableCell* cell = pool_.take(reuseIdentifier)) {
         cell->indexPath_ = path;
-        cell->prepareForReuse();
         return cell;
     }
-    ReusableCell* cell = nullptr;
-    const auto factory = factories_.constFind(reuseIdentifier);
-    if (factory != factories_.constEnd() && *factory) {
-        cell = (*factory)();
-    }
+    ReusableCell* cell = pool_.make(reuseIdentifier);
     if (!cell) {
         qCWarning(lcUi, "No cell is registered for the reuse identifier %s", qPrintable(reuseIdentifier));
         cell = makeBlankCell();
@@ -394,28 +363,11 @@ void ItemView::scrollContentsBy(int, int)
 void ItemView::showScrollIndicator()
 {
     const bool vertical = direction_ == ScrollDirection::Vertical;
-    const qreal viewExtent = vertical ? viewport()->height() : viewport()->width();
-    const qreal contentExtent = vertical ? layout_.contentSize.height() + inset_.top() + inset_.bottom()
-                                         : layout_.contentSize.width() + inset_.left() + inset_.right();
-    if (contentExtent <= viewExtent || viewExtent <= 2 * kIndicatorMargin) {
-        indicator_->hide();
-        return;
-    }
-    const qreal track = viewExtent - 2 * kIndicatorMargin;
-    const qreal length = std::max<qreal>(24, track * viewExtent / contentExtent);
-    const qreal offset = vertical ? contentOffset().y() : contentOffset().x();
-    const qreal travel = contentExtent - viewExtent;
-    const qreal position = kIndicatorMargin + (track - length) * std::clamp<qreal>(offset / travel, 0, 1);
-    if (vertical) {
-        indicator_->setGeometry(viewport()->width() - kIndicatorThickness - kIndicatorMargin, int(position),
-                                kIndicatorThickness, int(length));
-    } else {
-        indicator_->setGeometry(int(position), viewport()->height() - kIndicatorThickness - kIndicatorMargin,
-                                int(length), kIndicatorThickness);
-    }
-    indicator_->show();
-    indicator_->raise();
-    indicatorTimer_->start();
+    indicator_->show(vertical ? ScrollIndicator::Axis::Vertical : ScrollIndicator::Axis::Horizontal,
+                     vertical ? viewport()->height() : viewport()->width(),
+                     vertical ? layout_.contentSize.height() + inset_.top() + inset_.bottom()
+                              : layout_.contentSize.width() + inset_.left() + inset_.right(),
+                     vertical ? contentOffset().y() : contentOffset().x());
 }
 
 bool ItemView::viewportEvent(QEvent* event)
@@ -514,7 +466,7 @@ void ItemView::updateVisibleCells()
             cell = dequeueCell(QString(), path);
         }
         cell->indexPath_ = path;
-        cell->setSelected(selected_.count(path) > 0);
+        cell->setSelected(selection_.isSelected(path));
         visible_[flat] = cell;
         placeCell(cell, flat);
         cell->show();
@@ -532,7 +484,7 @@ void ItemView::recycle(ReusableCell* cell)
 {
     cell->hide();
     cell->setHighlighted(false);
-    pool_[cell->reuseIdentifier_].append(cell);
+    pool_.recycle(cell->reuseIdentifier_, cell);
 }
 
 void ItemView::cellTapped(ReusableCell* cell)

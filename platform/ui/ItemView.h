@@ -2,24 +2,24 @@
 
 #include "platform/ui/Animated.h"
 #include "platform/ui/IndexPath.h"
+#include "platform/ui/RecyclePool.h"
+#include "platform/ui/SelectionController.h"
 
 #include <QAbstractScrollArea>
-#include <QHash>
 #include <QList>
 #include <QMarginsF>
 #include <QRectF>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <vector>
 
 namespace kivo {
 
 class ReusableCell;
+class ScrollIndicator;
 
 // The engine under TableView and CollectionView: a scrolling area whose
 // items are laid out in one pass (a rectangle per item, grouped in lines
@@ -28,6 +28,11 @@ class ReusableCell;
 // reuse identifier and come back for the items that scroll in, so a list of
 // 20,000 items costs no more widgets than a list of 20. Dragging scrolls
 // kinetically (QScroller); a tap on a cell selects its item.
+//
+// The view lays out and places cells; its other roles are parts of their own:
+// the recycle pool (RecyclePool, which resets a cell before it is reused),
+// the selection and what a tap does (SelectionController) and the scroll
+// indicator (ScrollIndicator).
 //
 // Ownership: the view owns its cells (in sight, children of the viewport;
 // in the pool, hidden children too) and its cell factories. It does not own
@@ -145,17 +150,12 @@ private:
     ScrollDirection direction_ = ScrollDirection::Vertical;
     Layout layout_;
     QMarginsF inset_;
-    QHash<QString, CellFactory> factories_;
-    QHash<QString, QList<ReusableCell*>> pool_;
-    std::map<int, ReusableCell*> visible_;
-    std::set<IndexPath> selected_;
-    bool allowsSelection_ = true;
+    RecyclePool<ReusableCell> pool_;
+    std::map<int, ReusableCell*> visible_;  // flat index to the cell in sight
+    SelectionController selection_;
     bool updatingCells_ = false;
     bool laidOut_ = false;
-    // The thin bar that shows, while scrolling, where the view stands in
-    // its content; it fades shortly after the scrolling stops.
-    QWidget* indicator_ = nullptr;
-    QTimer* indicatorTimer_ = nullptr;
+    ScrollIndicator* indicator_ = nullptr;
     QPointF lastOffset_;
 };
 

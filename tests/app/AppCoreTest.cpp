@@ -3,11 +3,15 @@
 // the analytics file and the locale's date style.
 #include "app/DateStyle.h"
 #include "app/KioskOptions.h"
+#include "app/LaunchHooks.h"
 #include "app/LinkChannel.h"
 #include "app/ProductLink.h"
 #include "app/SmtpPasswordProvisioning.h"
 #include "app/TokenProvisioning.h"
 #include "platform/core/AnalyticsTracker.h"
+#include "platform/core/Configuration.h"
+#include "platform/core/MatomoAnalyticsTracker.h"
+#include "platform/core/PropertyList.h"
 #include "platform/core/Documents.h"
 #include "platform/core/SmtpSender.h"
 #include "platform/core/UserDefaults.h"
@@ -128,6 +132,47 @@ TEST_F(ShellScratch, SetTokenRefusesAnEmptyTokenAndKeepsTheOldOne)
     EXPECT_EQ(TokenProvisioning::run(in), 1);
     std::fclose(in);
     EXPECT_EQ(DeviceManager::getToken(), "old");
+}
+
+TEST_F(ShellScratch, SetAnalyticsTokenStoresItBesideTheCatalogueToken)
+{
+    QString error;
+    ASSERT_TRUE(TokenProvisioning::storeToken("catalogue", error));
+    char input[] = "matomo-auth-77\n";
+    std::FILE* in = fmemopen(input, sizeof(input) - 1, "r");
+    EXPECT_EQ(TokenProvisioning::run(in, TokenProvisioning::Token::Analytics), 0);
+    std::fclose(in);
+    EXPECT_EQ(UserDefaults::standard().stringForKey(MatomoAnalyticsTracker::kTokenKey), "matomo-auth-77");
+    EXPECT_EQ(DeviceManager::getToken(), "catalogue");
+
+    KioskOptions options;
+    ASSERT_TRUE(KioskOptions::parse({"kivo", "--set-analytics-token"}, options, error));
+    EXPECT_EQ(options.mode, KioskOptions::Mode::SetAnalyticsToken);
+    EXPECT_FALSE(KioskOptions::parse({"kivo", "--set-analytics-token", "--set-token"}, options, error));
+}
+
+TEST_F(ShellScratch, TheLaunchHookTrackerFollowsTheAnalyticsKeys)
+{
+    const LaunchHooks hooks = defaultLaunchHooks();
+    struct Case {
+        const char* name;
+        QVariantMap configuration;
+        bool matomo;
+    };
+    const Case cases[] = {
+        {"nothing configured", {}, false},
+        {"an address without a site", {{"analytics_url", "http://127.0.0.1:9/matomo.php"}}, false},
+        {"an address and a site", {{"analytics_url", "http://127.0.0.1:9/matomo.php"}, {"analytics_site_id", 4}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(PropertyList::writeFileAtomically(bundleFile("perfume-config.plist"), c.configuration));
+        Configuration::resetShared();
+        const std::shared_ptr<AnalyticsTracker> tracker = hooks.makeTracker("KV-1");
+        EXPECT_EQ(dynamic_cast<MatomoAnalyticsTracker*>(tracker.get()) != nullptr, c.matomo);
+        EXPECT_EQ(dynamic_cast<JsonLinesAnalyticsTracker*>(tracker.get()) != nullptr, !c.matomo);
+    }
+    Configuration::resetShared();
 }
 
 TEST_F(ShellScratch, SetSmtpPasswordKeepsTheLineAsTypedInAnOwnerOnlyFile)

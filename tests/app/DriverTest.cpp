@@ -24,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace {
@@ -210,6 +211,53 @@ TEST_F(KivoProgram, DriverAnswersEveryCommandWithOneJsonLine)
     EXPECT_TRUE(send(kivo, "quit")["ok"].toBool());
     ASSERT_TRUE(kivo->waitForFinished(10000));
     EXPECT_EQ(kivo->exitCode(), 0);
+}
+
+TEST_F(KivoProgram, DriverListsItsCommandsAndAddressesCellsByIndexPath)
+{
+    QProcess* kivo = start({"--drive"});
+    QStringList names;
+    for (const QJsonValue& command : send(kivo, "help")["commands"].toArray()) {
+        EXPECT_FALSE(command["usage"].toString().isEmpty());
+        names.append(command["name"].toString());
+    }
+    for (const char* expected : {"tap", "tapAt", "doubleTap", "type", "key", "drag", "wait", "dump", "screenshot",
+                                 "open-url", "background", "foreground", "help", "quit"}) {
+        EXPECT_TRUE(names.contains(QString::fromLatin1(expected))) << expected;
+    }
+
+    EXPECT_TRUE(send(kivo, "tap language_101")["ok"].toBool());
+    EXPECT_TRUE(send(kivo, "tap goButton")["ok"].toBool());
+    EXPECT_TRUE(send(kivo, "tap exploreButton")["ok"].toBool());
+    EXPECT_TRUE(send(kivo, "wait 500")["ok"].toBool());
+    const QJsonObject dump = send(kivo, "dump");
+    ASSERT_EQ(dump["screen"].toString(), "KivoWheelViewController");
+    // Every visible cell says where it stands and what kind it is; a pooled
+    // cell out of sight is not listed.
+    QList<std::pair<int, int>> paths;
+    QString tileKind;
+    for (const QJsonValue& view : dump["views"].toArray()) {
+        if (view.toObject().contains("section")) {
+            paths.append({view["section"].toInt(), view["item"].toInt()});
+            EXPECT_FALSE(view["reuseIdentifier"].toString().isEmpty());
+            if (view["item"].toInt() == 1) {
+                tileKind = view["reuseIdentifier"].toString();
+            }
+        }
+    }
+    ASSERT_GE(paths.size(), 2);
+    EXPECT_EQ(std::set(paths.begin(), paths.end()).size(), size_t(paths.size())) << "two cells claim one path";
+    EXPECT_TRUE(paths.contains(std::pair(0, 1)));
+    EXPECT_EQ(tileKind, "fragrance_cell");
+
+    EXPECT_TRUE(send(kivo, "tap cell:0:999").contains("error"));
+    EXPECT_TRUE(send(kivo, "tap cell:noSuchGrid:0:1").contains("error"));
+    EXPECT_TRUE(send(kivo, "tap cell:0:1")["ok"].toBool());
+    EXPECT_TRUE(send(kivo, "wait 500")["ok"].toBool());
+    EXPECT_EQ(send(kivo, "dump")["screen"].toString(), "KivoFragranceDetailsViewController");
+
+    EXPECT_TRUE(send(kivo, "quit")["ok"].toBool());
+    ASSERT_TRUE(kivo->waitForFinished(10000));
 }
 
 TEST_F(KivoProgram, TellsTheServiceManagerItIsReadyAndPingsFromItsEventLoop)

@@ -2,7 +2,7 @@
 
 #include "tools/catalogue/sample/ProductPicture.h"
 
-#include <httplib.h>
+#include "tools/service/LogStore.h"
 #include <sqlite3.h>
 
 #include <QCryptographicHash>
@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrlQuery>
 
 #include <chrono>
 #include <cmath>
@@ -85,12 +86,6 @@ std::string contentTypeFor(const QString& name)
     return "application/octet-stream";
 }
 
-void answerText(httplib::Response& res, int status, const std::string& text)
-{
-    res.status = status;
-    res.set_content(text + "\n", "text/plain; charset=utf-8");
-}
-
 }  // namespace
 
 QString usage()
@@ -99,16 +94,25 @@ QString usage()
         "usage: kivo-service [--host 127.0.0.1] [--port PORT] [--catalogue FILE|DIR] [--pictures DIR]\n"
         "                    [--store FILE] [--token TOKEN]... [--token-file FILE]\n"
         "                    [--fault status500|drop|slow|html-catalogue|not-picture]... [--delay MS]\n"
+        "                    [--workers N] [--max-connections N] [--header-timeout MS] [--body-timeout MS]\n"
+        "                    [--max-body BYTES]\n"
         "  --host HOST        address to listen on (default 127.0.0.1, loopback only)\n"
         "  --port PORT        port to listen on (default 8080; 0 picks a free one)\n"
         "  --catalogue PATH   the catalogue file to serve, or a folder whose newest catalogue is served\n"
         "  --pictures DIR     the pictures, as DIR/md/NAME and DIR/lg/NAME, or DIR/NAME for both sizes;\n"
         "                     others are rendered from the sample catalogue (served, else the bundled one)\n"
-        "  --store FILE       SQLite file that keeps uploaded log records (default kivo-service-log.sqlite)\n"
+        "  --store STORE      where uploaded log records are kept: a SQLite file (default\n"
+        "                     kivo-service-log.sqlite) or a PostgreSQL connection string\n"
+        "                     (postgresql://... or \"host=... dbname=...\")\n"
         "  --token TOKEN      an accepted \"Token\" header value; repeatable\n"
         "  --token-file FILE  accepted tokens, one a line (keeps them out of the process list)\n"
         "  --fault NAME       misbehave for tests and demos; repeatable\n"
         "  --delay MS         how long the slow fault waits (default 3000)\n"
+        "  --workers N        requests answered side by side (default 16)\n"
+        "  --max-connections N  open connections beyond which new ones are answered 503 (default 1024)\n"
+        "  --header-timeout MS  time a client has to send its request head (default 10000)\n"
+        "  --body-timeout MS  time a client has to send its body after the head (default 60000)\n"
+        "  --max-body BYTES   largest request body; larger ones are answered 413 (default 16777216)\n"
         "Prints \"kivo-service listening on http://HOST:PORT\" once it accepts connections; stops on SIGTERM.\n");
 }
 
@@ -167,6 +171,27 @@ bool parseOptions(const QStringList& arguments, ServiceOptions& options, QString
                 return false;
             }
             options.faults.insert(*fault);
+        } else if (arg == QLatin1String("--workers") || arg == QLatin1String("--max-connections") ||
+                   arg == QLatin1String("--header-timeout") || arg == QLatin1String("--body-timeout") ||
+                   arg == QLatin1String("--max-body")) {
+            bool ok = false;
+            const qlonglong number = value.toLongLong(&ok);
+            if (!ok || number < 1 || (arg == QLatin1String("--workers") && number > 1024)) {
+                error = QStringLiteral("%1 takes a positive number").arg(arg);
+                return false;
+            }
+            ServerLimits& limits = options.limits;
+            if (arg == QLatin1String("--workers")) {
+                limits.workers = static_cast<int>(number);
+            } else if (arg == QLatin1String("--max-connections")) {
+                limits.maxConnections = static_cast<std::size_t>(number);
+            } else if (arg == QLatin1String("--header-timeout")) {
+                limits.headerTimeout = std::chrono::milliseconds(number);
+            } else if (arg == QLatin1String("--body-timeout")) {
+                limits.bodyTimeout = std::chrono::milliseconds(number);
+            } else {
+                limits.maxBodyBytes = static_cast<std::size_t>(number);
+            }
         } else if (arg == QLatin1String("--delay")) {
             bool ok = false;
             options.delayMs = value.toInt(&ok);
@@ -182,111 +207,133 @@ bool parseOptions(const QStringList& arguments, ServiceOptions& options, QString
     return true;
 }
 
-// The uploaded log records: one row per record, with the fingerprint of the
-// token that sent it.
-struct ReferenceService::Store {
-    sqlite3* db = nullptr;
-    std::mutex mutex;
-
-    ~Store() { sqlite3_close(db); }
-
-    bool open(const QString& path, QString& error)
-    {
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
-            error = QStringLiteral("cannot open the store %1: %2")
-                        .arg(path, QString::fromUtf8(db != nullptr ? sqlite3_errmsg(db) : "out of memory"));
-            return false;
-        }
-        sqlite3_busy_timeout(db, 2000);
-        const char* schema =
-            "create table if not exists log_feed ("
-            " id integer primary key autoincrement,"
-            " token_fingerprint text not null,"
-            " entity_id integer not null,"
-            " action_type integer not null,"
-            " created_on text not null,"
-            " received_at text not null)";
-        if (sqlite3_exec(db, schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-            error = QStringLiteral("cannot set up the store %1: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(db)));
-            return false;
-        }
-        return true;
-    }
-
-    // Keeps every record or, on any failure, none.
-    bool insert(const QString& fingerprint, const QJsonArray& records)
-    {
-        std::lock_guard lock(mutex);
-        if (sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            return false;
-        }
-        sqlite3_stmt* st = nullptr;
-        bool ok = sqlite3_prepare_v2(db,
-                                     "insert into log_feed (token_fingerprint, entity_id, action_type, created_on, "
-                                     "received_at) values (?, ?, ?, ?, ?)",
-                                     -1, &st, nullptr) == SQLITE_OK;
-        const QByteArray fp = fingerprint.toUtf8();
-        const QByteArray now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8();
-        for (qsizetype i = 0; ok && i < records.size(); ++i) {
-            const QJsonObject record = records[i].toObject();
-            const QByteArray createdOn = record.value(QStringLiteral("CreatedOn")).toString().toUtf8();
-            sqlite3_bind_text(st, 1, fp.constData(), static_cast<int>(fp.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int64(st, 2, record.value(QStringLiteral("EntityID")).toInteger());
-            sqlite3_bind_int64(st, 3, record.value(QStringLiteral("ActionType")).toInteger());
-            sqlite3_bind_text(st, 4, createdOn.constData(), static_cast<int>(createdOn.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 5, now.constData(), static_cast<int>(now.size()), SQLITE_TRANSIENT);
-            ok = sqlite3_step(st) == SQLITE_DONE;
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        ok = ok && sqlite3_exec(db, "commit", nullptr, nullptr, nullptr) == SQLITE_OK;
-        if (!ok) {
-            sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
-        }
-        return ok;
-    }
-};
-
 namespace {
 
+// Whether a JSON number is a whole number that fits in 64 bits: toInteger
+// gives its default for anything else, so two different defaults tell.
+std::optional<qint64> wholeNumber(const QJsonValue& value)
+{
+    if (!value.isDouble()) {
+        return std::nullopt;
+    }
+    const qint64 a = value.toInteger(0);
+    const qint64 b = value.toInteger(1);
+    if (a != b) {
+        return std::nullopt;
+    }
+    return a;
+}
+
 // A log feed as the kiosk sends it: an array of objects with an integer
-// "EntityID", an integer "ActionType" and a string "CreatedOn".
-std::optional<QJsonArray> parseLogFeed(const std::string& body)
+// "EntityID" of at most 64 bits, an "ActionType" the kiosk logs (1 to 6) and a
+// string "CreatedOn". Anything else refuses the whole feed, with the reason.
+std::optional<QList<LogRecord>> parseLogFeed(const std::string& body, std::string& reason)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(body), &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isArray()) {
+        reason = "the body is not a JSON array of log records";
         return std::nullopt;
     }
-    const QJsonArray records = document.array();
-    for (const QJsonValue& value : records) {
-        if (!value.isObject()) {
+    const QJsonArray array = document.array();
+    QList<LogRecord> records;
+    records.reserve(array.size());
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        const std::string where = "record " + std::to_string(i + 1) + ": ";
+        if (!array[i].isObject()) {
+            reason = where + "not an object";
             return std::nullopt;
         }
-        const QJsonObject record = value.toObject();
-        const QJsonValue entity = record.value(QStringLiteral("EntityID"));
-        const QJsonValue action = record.value(QStringLiteral("ActionType"));
-        const bool integral = entity.isDouble() && action.isDouble() &&
-                              std::trunc(entity.toDouble()) == entity.toDouble() &&
-                              std::trunc(action.toDouble()) == action.toDouble();
-        if (!integral || !record.value(QStringLiteral("CreatedOn")).isString()) {
+        const QJsonObject object = array[i].toObject();
+        const std::optional<qint64> entity = wholeNumber(object.value(QStringLiteral("EntityID")));
+        if (!entity) {
+            reason = where + "EntityID is not a whole number of at most 64 bits";
             return std::nullopt;
         }
+        const std::optional<qint64> action = wholeNumber(object.value(QStringLiteral("ActionType")));
+        if (!action) {
+            reason = where + "ActionType is not a whole number";
+            return std::nullopt;
+        }
+        if (*action < 1 || *action > 6) {
+            reason = where + "ActionType " + std::to_string(*action) + " is not one the kiosk logs (1 to 6)";
+            return std::nullopt;
+        }
+        const QJsonValue createdOn = object.value(QStringLiteral("CreatedOn"));
+        if (!createdOn.isString()) {
+            reason = where + "CreatedOn is not a string";
+            return std::nullopt;
+        }
+        records.append(LogRecord{*entity, static_cast<int>(*action), createdOn.toString().toUtf8()});
     }
     return records;
 }
 
+void answerText(ServiceResponse& res, int status, const std::string& text)
+{
+    res.status = status;
+    res.contentType = "text/plain; charset=utf-8";
+    res.body = text + "\n";
+}
+
+// A stand-in for a Matomo server's bulk tracking endpoint, so that a demo
+// shows the kiosk's analytics hits arriving: each hit of the request becomes
+// one line on standard error, and the answer is Matomo's. A hit without a
+// site or without rec=1 counts as invalid, as Matomo counts it.
+void answerAnalytics(const ServiceRequest& req, ServiceResponse& res)
+{
+    const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
+    if (!body.value(QStringLiteral("requests")).isArray()) {
+        answerText(res, 400, "a bulk tracking request is a JSON object with a \"requests\" array");
+        return;
+    }
+    int tracked = 0;
+    int invalid = 0;
+    for (const QJsonValue& value : body.value(QStringLiteral("requests")).toArray()) {
+        const QString text = value.toString();
+        const QUrlQuery hit(text.mid(text.startsWith(QLatin1Char('?')) ? 1 : 0));
+        auto field = [&hit](const char* name) {
+            return hit.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
+        };
+        if (field("idsite").isEmpty() || field("rec") != QLatin1String("1")) {
+            ++invalid;
+            continue;
+        }
+        ++tracked;
+        const QString what = hit.hasQueryItem(QStringLiteral("e_c"))
+                                 ? QStringLiteral("event %1 / %2 / %3").arg(field("e_c"), field("e_a"), field("e_n"))
+                                 : QStringLiteral("screen view \"%1\"").arg(field("action_name"));
+        std::fprintf(stderr, "analytics hit: %s (site %s, visitor %s)\n", qUtf8Printable(what),
+                     qUtf8Printable(field("idsite")), qUtf8Printable(field("_id")));
+    }
+    QJsonObject answer{{QStringLiteral("status"), QStringLiteral("success")},
+                       {QStringLiteral("tracked"), tracked},
+                       {QStringLiteral("invalid"), invalid}};
+    res.contentType = "application/json";
+    res.body = QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString();
+}
+
+bool isInterface(const std::string& path)
+{
+    return path.rfind("/api/", 0) == 0;
+}
+
 }  // namespace
 
-ReferenceService::ReferenceService(ServiceOptions options)
-    : options_(std::move(options)), server_(std::make_unique<httplib::Server>()), store_(std::make_unique<Store>())
+ReferenceService::ReferenceService(ServiceOptions options) : options_(std::move(options))
 {
+    server_ = std::make_unique<ServiceHttpServer>(
+        options_.limits, [this](const ServiceRequest& head) { return admit(head); },
+        [this](const ServiceRequest& request, ServiceResponse& response) { handle(request, response); },
+        [](const ServiceRequest& request, int status) {
+            std::fprintf(stderr, "%s %s %d\n", request.method.c_str(), request.path.c_str(), status);
+        });
 }
 
 ReferenceService::~ReferenceService()
 {
     stop();
+    server_.reset();  // its workers use the store
 }
 
 QString ReferenceService::tokenFingerprint(const QString& token)
@@ -296,21 +343,21 @@ QString ReferenceService::tokenFingerprint(const QString& token)
 
 int ReferenceService::bind(QString& error)
 {
-    if (!store_->open(options_.store, error)) {
+    store_ = LogStore::open(options_.store, options_.limits.workers, error);
+    if (!store_) {
         return -1;
     }
-    installRoutes();
-    const int port = options_.port == 0 ? server_->bind_to_any_port(options_.host)
-                                        : (server_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
+    std::string bindError;
+    const int port = server_->bind(options_.host, options_.port, bindError);
     if (port < 0) {
-        error = QStringLiteral("cannot listen on %1:%2").arg(QString::fromStdString(options_.host)).arg(options_.port);
+        error = QString::fromStdString(bindError);
     }
     return port;
 }
 
 void ReferenceService::listen()
 {
-    server_->listen_after_bind();
+    server_->run();
 }
 
 void ReferenceService::stop()
@@ -320,55 +367,75 @@ void ReferenceService::stop()
         stopping_ = true;
     }
     stopped_.notify_all();
-    server_->stop();
+    if (server_) {
+        server_->stop();
+    }
 }
 
-void ReferenceService::installRoutes()
+std::optional<QString> ReferenceService::acceptedTokenFingerprint(const ServiceRequest& request) const
 {
-    httplib::Server& server = *server_;
-    server.set_payload_max_length(16 * 1024 * 1024);
-    // One request per connection: a stop then never waits for an idle
-    // kept-alive connection to time out.
-    server.set_keep_alive_max_count(1);
-    server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        std::fprintf(stderr, "%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
-    });
-
-    // The faults that every answer can show. True when the answer is made.
-    auto misbehave = [this](httplib::Response& res) {
-        if (options_.faults.contains(Fault::Slow)) {
-            std::unique_lock lock(stopMutex_);
-            stopped_.wait_for(lock, std::chrono::milliseconds(options_.delayMs), [this] { return stopping_; });
-        }
-        if (options_.faults.contains(Fault::Drop)) {
-            // Announces a body and ends the connection before any of it.
-            res.set_content_provider(
-                4096, "application/octet-stream",
-                [](size_t, size_t, httplib::DataSink&) { return false; });
-            return true;
-        }
-        if (options_.faults.contains(Fault::Status500)) {
-            res.status = 500;
-            res.set_content(kErrorPage, "text/html; charset=utf-8");
-            return true;
-        }
-        return false;
-    };
-
-    // The fingerprint of an accepted token; none (and a 401) otherwise.
-    auto authorised = [this](const httplib::Request& req, httplib::Response& res) -> std::optional<QString> {
-        const QByteArray sent = QByteArray::fromStdString(req.get_header_value("Token"));
-        if (req.has_header("Token")) {
-            for (const QString& token : std::as_const(options_.tokens)) {
-                if (sameToken(sent, token.toUtf8())) {
-                    return tokenFingerprint(token);
-                }
-            }
-        }
-        answerText(res, 401, "a valid Token header is required");
+    if (!request.hasHeader("token")) {
         return std::nullopt;
-    };
+    }
+    const QByteArray sent = QByteArray::fromStdString(request.header("token"));
+    for (const QString& token : std::as_const(options_.tokens)) {
+        if (sameToken(sent, token.toUtf8())) {
+            return tokenFingerprint(token);
+        }
+    }
+    return std::nullopt;
+}
 
+// Decided on the head alone, so that a body nobody will keep is never read:
+// an interface request without an accepted token, a path that is not served.
+std::optional<ServiceResponse> ReferenceService::admit(const ServiceRequest& head) const
+{
+    ServiceResponse answer;
+    const bool upload = head.path == "/api/DeviceServices/UploadLogFeed";
+    const bool analytics = head.path == "/matomo.php";
+    const bool known = upload || analytics || head.path == "/api/DeviceServices/CatalogueInfo" ||
+                       head.path == "/api/DeviceServices/DownloadSqlite" || head.path.rfind("/md/", 0) == 0 ||
+                       head.path.rfind("/lg/", 0) == 0;
+    if (!known) {
+        answerText(answer, 404, "no such resource");
+        return answer;
+    }
+    if (isInterface(head.path) && !acceptedTokenFingerprint(head)) {
+        answerText(answer, 401, "a valid Token header is required");
+        return answer;
+    }
+    if ((upload || analytics) ? head.method != "POST" : (head.method != "GET" && head.method != "HEAD")) {
+        answerText(answer, 405, "method not allowed here");
+        return answer;
+    }
+    return std::nullopt;
+}
+
+bool ReferenceService::misbehave(ServiceResponse& res)
+{
+    if (options_.faults.contains(Fault::Slow)) {
+        std::unique_lock lock(stopMutex_);
+        stopped_.wait_for(lock, std::chrono::milliseconds(options_.delayMs), [this] { return stopping_; });
+    }
+    if (options_.faults.contains(Fault::Drop)) {
+        res.contentType = "application/octet-stream";
+        res.dropAfterHead = true;
+        return true;
+    }
+    if (options_.faults.contains(Fault::Status500)) {
+        res.status = 500;
+        res.contentType = "text/html; charset=utf-8";
+        res.body = kErrorPage;
+        return true;
+    }
+    return false;
+}
+
+void ReferenceService::handle(const ServiceRequest& req, ServiceResponse& res)
+{
+    if (misbehave(res)) {
+        return;
+    }
     // The catalogue to serve: the file named, or the newest of the folder.
     auto currentCatalogue = [this]() -> std::optional<std::pair<QString, std::optional<double>>> {
         const QFileInfo info(options_.catalogue);
@@ -392,10 +459,7 @@ void ReferenceService::installRoutes()
         return newest;
     };
 
-    server.Get("/api/DeviceServices/CatalogueInfo", [=, this](const httplib::Request& req, httplib::Response& res) {
-        if (misbehave(res) || !authorised(req, res)) {
-            return;
-        }
+    if (req.path == "/api/DeviceServices/CatalogueInfo") {
         const auto catalogue = currentCatalogue();
         if (!catalogue) {
             answerText(res, 404, "no catalogue");
@@ -404,15 +468,15 @@ void ReferenceService::installRoutes()
         QJsonObject answer;
         answer.insert(QStringLiteral("last_update"),
                       catalogue->second ? QJsonValue(*catalogue->second) : QJsonValue(QJsonValue::Null));
-        res.set_content(QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString(), "application/json");
-    });
+        res.contentType = "application/json";
+        res.body = QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString();
+        return;
+    }
 
-    server.Get("/api/DeviceServices/DownloadSqlite", [=, this](const httplib::Request& req, httplib::Response& res) {
-        if (misbehave(res) || !authorised(req, res)) {
-            return;
-        }
+    if (req.path == "/api/DeviceServices/DownloadSqlite") {
         if (options_.faults.contains(Fault::HtmlCatalogue)) {
-            res.set_content(kErrorPage, "text/html; charset=utf-8");
+            res.contentType = "text/html; charset=utf-8";
+            res.body = kErrorPage;
             return;
         }
         const auto catalogue = currentCatalogue();
@@ -421,67 +485,79 @@ void ReferenceService::installRoutes()
             answerText(res, 404, "no catalogue");
             return;
         }
-        res.set_content(file.readAll().toStdString(), "application/x-sqlite3");
-    });
+        res.contentType = "application/x-sqlite3";
+        res.body = file.readAll().toStdString();
+        return;
+    }
 
-    server.Post("/api/DeviceServices/UploadLogFeed", [=, this](const httplib::Request& req, httplib::Response& res) {
-        if (misbehave(res)) {
+    if (req.path == "/api/DeviceServices/UploadLogFeed") {
+        const std::optional<QString> fingerprint = acceptedTokenFingerprint(req);
+        std::string reason;
+        const std::optional<QList<LogRecord>> records = parseLogFeed(req.body, reason);
+        if (!fingerprint || !records) {
+            answerText(res, 400, reason);
             return;
         }
-        const std::optional<QString> fingerprint = authorised(req, res);
-        if (!fingerprint) {
+        if (records->isEmpty()) {
+            answerText(res, 200, "accepted 0 records");
             return;
         }
-        const std::optional<QJsonArray> records = parseLogFeed(req.body);
-        if (!records) {
-            answerText(res, 400, "the body is not a JSON array of log records");
+        switch (store_->storeUpload(*fingerprint, *records)) {
+        case LogStore::Outcome::Stored:
+            answerText(res, 200, "accepted " + std::to_string(records->size()) + " records");
             return;
-        }
-        if (!store_->insert(*fingerprint, *records)) {
+        case LogStore::Outcome::AlreadyStored:
+            // The kiosk sends a day file again when our answer was lost; it
+            // needs the success answer to delete it, and nothing is stored twice.
+            answerText(res, 200, "already stored " + std::to_string(records->size()) + " records");
+            return;
+        case LogStore::Outcome::Failed:
             answerText(res, 500, "the records could not be kept");
             return;
         }
-        answerText(res, 200, "accepted " + std::to_string(records->size()) + " records");
-    });
+    }
 
-    server.Get(R"(/(md|lg)/(.+))", [=, this](const httplib::Request& req, httplib::Response& res) {
-        if (misbehave(res)) {
+    if (req.path == "/matomo.php") {
+        answerAnalytics(req, res);
+        return;
+    }
+
+    // Pictures: /md/<name> and /lg/<name>.
+    const std::string size = req.path.substr(1, 2);
+    const std::string name = req.path.substr(4);
+    if (!isBareName(name)) {
+        answerText(res, 404, "no such picture");
+        return;
+    }
+    if (options_.faults.contains(Fault::NotPicture)) {
+        res.contentType = "image/jpeg";
+        res.body = "this is not a picture\n";
+        return;
+    }
+    const QString fileName = QString::fromStdString(name);
+    if (!options_.pictures.isEmpty()) {
+        const QDir folder(options_.pictures);
+        QString path = folder.filePath(QString::fromStdString(size) + QLatin1Char('/') + fileName);
+        if (!QFileInfo(path).isFile()) {
+            path = folder.filePath(fileName);
+        }
+        QFile file(path);
+        if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly)) {
+            res.contentType = contentTypeFor(fileName);
+            res.body = file.readAll().toStdString();
             return;
         }
-        const std::string size = req.matches[1];
-        const std::string name = req.matches[2];
-        if (!isBareName(name)) {
-            answerText(res, 404, "no such picture");
-            return;
-        }
-        if (options_.faults.contains(Fault::NotPicture)) {
-            res.set_content("this is not a picture\n", "image/jpeg");
-            return;
-        }
-        const QString fileName = QString::fromStdString(name);
-        if (!options_.pictures.isEmpty()) {
-            const QDir folder(options_.pictures);
-            QString path = folder.filePath(QString::fromStdString(size) + QLatin1Char('/') + fileName);
-            if (!QFileInfo(path).isFile()) {
-                path = folder.filePath(fileName);
-            }
-            QFile file(path);
-            if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly)) {
-                res.set_content(file.readAll().toStdString(), contentTypeFor(fileName));
-                return;
-            }
-        }
-        // The sample catalogue's pictures are rendered on request.
-        const auto catalogue = currentCatalogue();
-        const QString source = catalogue ? catalogue->first : options_.bundledCatalogue;
-        const QByteArray rendered =
-            source.isEmpty() ? QByteArray() : sample::renderProductPicture(source, fileName);
-        if (rendered.isEmpty()) {
-            answerText(res, 404, "no such picture");
-            return;
-        }
-        res.set_content(rendered.toStdString(), "image/jpeg");
-    });
+    }
+    // The sample catalogue's pictures are rendered on request.
+    const auto catalogue = currentCatalogue();
+    const QString source = catalogue ? catalogue->first : options_.bundledCatalogue;
+    const QByteArray rendered = source.isEmpty() ? QByteArray() : sample::renderProductPicture(source, fileName);
+    if (rendered.isEmpty()) {
+        answerText(res, 404, "no such picture");
+        return;
+    }
+    res.contentType = "image/jpeg";
+    res.body = rendered.toStdString();
 }
 
 }  // namespace kivo::service

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/service/ServiceHttpServer.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -9,11 +11,9 @@
 #include <mutex>
 #include <string>
 
-namespace httplib {
-class Server;
-}
-
 namespace kivo::service {
+
+class LogStore;
 
 // Ways the service can be told to misbehave, for tests and demos.
 enum class Fault {
@@ -38,13 +38,16 @@ struct ServiceOptions {
     // The kiosk's bundled catalogue beside the program, whose pictures are
     // rendered when no catalogue is served.
     QString bundledCatalogue;
-    // The SQLite file that keeps the uploaded log records.
+    // Where the uploaded log records are kept: a SQLite file, or a
+    // PostgreSQL connection string (see LogStore).
     QString store = QStringLiteral("kivo-service-log.sqlite");
     // Accepted values of the "Token" header; with none, every request to the
     // service's interface is refused.
     QStringList tokens;
     QSet<Fault> faults;
     int delayMs = 3000;
+    // What one client may cost: connections, workers, time-outs, body bound.
+    ServerLimits limits;
 };
 
 // Parses the command line (arguments after the program name). False with
@@ -57,15 +60,18 @@ QString usage();
 //   GET  /api/DeviceServices/DownloadSqlite  the catalogue file
 //   POST /api/DeviceServices/UploadLogFeed   a JSON array of log records, kept in the store
 //   GET  /md/<name>, /lg/<name>              pictures, from a folder or rendered
+//   POST /matomo.php                         analytics hits in Matomo's bulk form, each logged
 // The interface checks "Token" against the accepted tokens and answers 401
-// otherwise; pictures are public, as the kiosk fetches them without headers.
-// The store keeps a fingerprint of the sending token, never the token.
+// otherwise, before any body is read; pictures are public, as the kiosk
+// fetches them without headers. The store keeps a fingerprint of the sending
+// token, never the token; an upload sent again is answered 200 and stored once.
 //
-// Ownership: owns its HTTP server and store connection; stop() may be called
-// from any thread and makes listen() return.
+// Ownership: owns its HTTP server and store; stop() may be called from any
+// thread and makes listen() return.
 //
 // Threads: listen() serves on its caller's thread until stop(), which any
-// thread may call; requests are answered on the server's own threads.
+// thread may call; requests are read on the server's own thread and answered
+// on its pool of workers.
 class ReferenceService {
 public:
     explicit ReferenceService(ServiceOptions options);
@@ -73,8 +79,8 @@ public:
     ReferenceService(const ReferenceService&) = delete;
     ReferenceService& operator=(const ReferenceService&) = delete;
 
-    // Opens the store and binds the listening socket; returns the port, or
-    // -1 with `error` set.
+    // Opens the store and binds the listening socket (never beside another
+    // program on the same port); returns the port, or -1 with `error` set.
     int bind(QString& error);
     // Serves until stop().
     void listen();
@@ -84,12 +90,15 @@ public:
     static QString tokenFingerprint(const QString& token);
 
 private:
-    struct Store;
-    void installRoutes();
+    std::optional<ServiceResponse> admit(const ServiceRequest& head) const;
+    void handle(const ServiceRequest& request, ServiceResponse& response);
+    // The faults that every answer can show; true when the answer is made.
+    bool misbehave(ServiceResponse& response);
+    std::optional<QString> acceptedTokenFingerprint(const ServiceRequest& request) const;
 
     ServiceOptions options_;
-    std::unique_ptr<httplib::Server> server_;
-    std::unique_ptr<Store> store_;
+    std::unique_ptr<ServiceHttpServer> server_;
+    std::unique_ptr<LogStore> store_;
     std::mutex stopMutex_;
     std::condition_variable stopped_;
     bool stopping_ = false;

@@ -1,0 +1,317 @@
+#include "platform/core/MatomoAnalyticsTracker.h"
+
+#include "platform/core/Configuration.h"
+#include "platform/core/Logging.h"
+#include "platform/core/UserDefaults.h"
+
+#include <curl/curl.h>
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace kivo {
+
+const QString MatomoAnalyticsTracker::kTokenKey = QStringLiteral("analytics_token");
+const QString MatomoAnalyticsTracker::kVisitorIdKey = QStringLiteral("analytics_visitor_id");
+
+namespace {
+
+QByteArray encoded(const QString& text)
+{
+    return QUrl::toPercentEncoding(text);
+}
+
+// The address a screen is reported under: Matomo groups page views by URL.
+QString screenUrl(const QString& screenName)
+{
+    return QStringLiteral("app://kivo/") + QString::fromLatin1(encoded(screenName));
+}
+
+QString newVisitorId()
+{
+    QString id;
+    for (int i = 0; i < 16; ++i) {
+        id.append(QLatin1Char("0123456789abcdef"[QRandomGenerator::system()->bounded(16)]));
+    }
+    return id;
+}
+
+size_t keepBody(char* data, size_t size, size_t count, void* target)
+{
+    auto* body = static_cast<QByteArray*>(target);
+    // An answer is a short JSON object; a large one is no tracker's.
+    if (body->size() < 65536) {
+        body->append(data, static_cast<qsizetype>(size * count));
+    }
+    return size * count;
+}
+
+int abortWhenStopping(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
+
+}  // namespace
+
+MatomoAnalyticsTracker::MatomoAnalyticsTracker(Settings settings)
+    : settings_(std::move(settings)), queue_(settings_.queuePath, settings_.queueLimit)
+{
+    sender_ = std::thread([this] { sendLoop(); });
+}
+
+MatomoAnalyticsTracker::~MatomoAnalyticsTracker()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    abort_ = true;
+    wake_.notify_all();
+    sender_.join();
+}
+
+QString MatomoAnalyticsTracker::defaultQueueFileName()
+{
+    return QStringLiteral("analytics-queue");
+}
+
+QMap<QString, int> MatomoAnalyticsTracker::defaultDimensions()
+{
+    return {{QStringLiteral("brand_name"), 1}, {QStringLiteral("fragrance_name"), 2},
+            {QStringLiteral("ingredient_name"), 3}};
+}
+
+std::shared_ptr<MatomoAnalyticsTracker> MatomoAnalyticsTracker::fromConfiguration(const QVariantMap& configuration,
+                                                                                   const QString& queuePath)
+{
+    const QString endpoint = configuration.value(Configuration::kAnalyticsUrl).toString().trimmed();
+    if (endpoint.isEmpty()) {
+        return nullptr;
+    }
+    const QString siteId = configuration.value(Configuration::kAnalyticsSiteId).toString().trimmed();
+    const QUrl url(endpoint);
+    if (siteId.isEmpty() || !url.isValid() ||
+        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+        qCWarning(lcPlatform, "analytics_url is set but %s; analytics stay on the device",
+                  siteId.isEmpty() ? "analytics_site_id is missing" : "it is not an http or https address");
+        return nullptr;
+    }
+    Settings settings;
+    settings.endpoint = endpoint;
+    settings.siteId = siteId;
+    settings.queuePath = queuePath;
+    UserDefaults& defaults = UserDefaults::standard();
+    settings.tokenAuth = defaults.stringForKey(kTokenKey);
+    settings.visitorId = defaults.stringForKey(kVisitorIdKey);
+    static const QRegularExpression sixteenHex(QStringLiteral("^[0-9a-f]{16}$"));
+    if (!sixteenHex.match(settings.visitorId).hasMatch()) {
+        settings.visitorId = newVisitorId();
+        defaults.setObject(kVisitorIdKey, settings.visitorId);
+    }
+    const QVariant dimensions = configuration.value(Configuration::kAnalyticsDimensions);
+    if (dimensions.isValid()) {
+        const QVariantMap map = dimensions.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            bool ok = false;
+            const int id = it.value().toInt(&ok);
+            if (ok && id > 0) {
+                settings.dimensions.insert(it.key(), id);
+            }
+        }
+    } else {
+        settings.dimensions = defaultDimensions();
+    }
+    const int limit = configuration.value(Configuration::kAnalyticsQueueLimit).toInt();
+    if (limit > 0) {
+        settings.queueLimit = limit;
+    }
+    return std::make_shared<MatomoAnalyticsTracker>(settings);
+}
+
+void MatomoAnalyticsTracker::sendScreenView(const QString& screenName)
+{
+    const QString url = screenUrl(screenName);
+    {
+        std::lock_guard lock(mutex_);
+        lastScreenUrl_ = url;
+    }
+    enqueue({{QStringLiteral("action_name"), screenName}, {QStringLiteral("url"), url}});
+}
+
+void MatomoAnalyticsTracker::sendEvent(const QString& category, const QString& action, const QString& label,
+                                       const QVariantMap& extra)
+{
+    QString url;
+    {
+        std::lock_guard lock(mutex_);
+        url = lastScreenUrl_.isEmpty() ? screenUrl(QString()) : lastScreenUrl_;
+    }
+    QList<QPair<QString, QString>> fields{{QStringLiteral("e_c"), category},
+                                          {QStringLiteral("e_a"), action},
+                                          {QStringLiteral("url"), url}};
+    if (!label.isEmpty()) {
+        fields.append({QStringLiteral("e_n"), label});
+    }
+    for (auto it = extra.begin(); it != extra.end(); ++it) {
+        const auto dimension = settings_.dimensions.find(it.key());
+        if (dimension == settings_.dimensions.end()) {
+            qCDebug(lcPlatform, "analytics: no custom dimension for the field %s", qUtf8Printable(it.key()));
+            continue;
+        }
+        fields.append({QStringLiteral("dimension%1").arg(dimension.value()), it.value().toString()});
+    }
+    enqueue(std::move(fields));
+}
+
+void MatomoAnalyticsTracker::sendException(const QString& description, Severity severity)
+{
+    sendEvent(QStringLiteral("exception"), severity == Severity::Fatal ? QStringLiteral("fatal") : QStringLiteral("non-fatal"),
+              description);
+}
+
+void MatomoAnalyticsTracker::enqueue(QList<QPair<QString, QString>> fields)
+{
+    // The time of the hit travels with it, since it may be sent much later.
+    QList<QPair<QString, QString>> all{{QStringLiteral("idsite"), settings_.siteId},
+                                       {QStringLiteral("rec"), QStringLiteral("1")},
+                                       {QStringLiteral("apiv"), QStringLiteral("1")},
+                                       {QStringLiteral("_id"), settings_.visitorId},
+                                       {QStringLiteral("cdt"),
+                                        QString::number(QDateTime::currentSecsSinceEpoch())},
+                                       {QStringLiteral("send_image"), QStringLiteral("0")}};
+    all.append(fields);
+    QByteArray query = "?";
+    for (const auto& [name, value] : all) {
+        if (query.size() > 1) {
+            query.append('&');
+        }
+        query.append(encoded(name)).append('=').append(encoded(value));
+    }
+    if (queue_.append(query)) {
+        // Taking the lock orders this wake-up after the sender's look at the
+        // queue, so it cannot be missed.
+        { std::lock_guard lock(mutex_); }
+        wake_.notify_one();
+    }
+}
+
+void MatomoAnalyticsTracker::sendLoop()
+{
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    auto delay = settings_.retryDelay;
+    bool failing = false;
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        wake_.wait(lock, [this] { return stopping_ || queue_.size() > 0; });
+        // A moment to gather more hits into the same request.
+        wake_.wait_for(lock, settings_.flushDelay,
+                       [this] { return stopping_ || queue_.size() >= settings_.batchSize; });
+        if (stopping_) {
+            break;
+        }
+        const QList<AnalyticsQueue::Hit> batch = queue_.oldest(settings_.batchSize);
+        lock.unlock();
+
+        QJsonArray requests;
+        for (const AnalyticsQueue::Hit& hit : batch) {
+            requests.append(QString::fromLatin1(hit.payload));
+        }
+        QJsonObject body{{QStringLiteral("requests"), requests}};
+        if (!settings_.tokenAuth.isEmpty()) {
+            body.insert(QStringLiteral("token_auth"), settings_.tokenAuth);
+        }
+        QString failure;
+        const bool sent = post(QJsonDocument(body).toJson(QJsonDocument::Compact), failure);
+
+        lock.lock();
+        if (sent) {
+            queue_.acknowledge(batch.last().sequence);
+            if (failing) {
+                qCInfo(lcPlatform, "analytics: the server takes hits again");
+            }
+            failing = false;
+            delay = settings_.retryDelay;
+            continue;
+        }
+        if (stopping_) {
+            break;
+        }
+        // One line per failing stretch, not one per attempt.
+        if (!failing) {
+            qCWarning(lcPlatform, "analytics: hits could not be sent (%s); %d wait in the queue",
+                      qUtf8Printable(failure), queue_.size());
+        }
+        failing = true;
+        wake_.wait_for(lock, delay, [this] { return stopping_; });
+        delay = std::min(delay * 2, settings_.maxRetryDelay);
+    }
+    lock.unlock();
+    curl_global_cleanup();
+}
+
+bool MatomoAnalyticsTracker::post(const QByteArray& body, QString& failure)
+{
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr) {
+        failure = QStringLiteral("no transfer handle");
+        return false;
+    }
+    const QByteArray url = settings_.endpoint.toUtf8();
+    QByteArray answer;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    // The body may carry token_auth: it never follows a redirect.
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "kivo");
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 10000L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings_.transferTimeout.count()));
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keepBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenStopping);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &abort_);
+    const CURLcode result = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+
+    if (result != CURLE_OK) {
+        failure = QString::fromUtf8(errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(result));
+        return false;
+    }
+    if (status != 200) {
+        failure = QStringLiteral("status %1").arg(status);
+        return false;
+    }
+    // Matomo answers a bulk request with {"status":"success","tracked":N,...}.
+    const QJsonObject reply = QJsonDocument::fromJson(answer).object();
+    if (reply.value(QStringLiteral("status")).toString() != QLatin1String("success")) {
+        failure = QStringLiteral("the answer is not a success");
+        return false;
+    }
+    const int invalid = reply.value(QStringLiteral("invalid")).toInt();
+    if (invalid > 0) {
+        qCWarning(lcPlatform, "analytics: the server found %d of the hits invalid", invalid);
+    }
+    return true;
+}
+
+}  // namespace kivo

@@ -1,0 +1,247 @@
+#include "tools/service/FleetSimulation.h"
+
+#include "tools/service/LogStore.h"
+
+#include <httplib.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace kivo::service {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One kiosk's day file, as LogManager sends it: pretty-printed records whose
+// times start at the run's start shifted by the kiosk's number, so no two
+// kiosks (and no two runs) send the same file.
+std::string dayFile(int kiosk, int records, qint64 runStartMs)
+{
+    QJsonArray array;
+    const QDateTime start = QDateTime::fromMSecsSinceEpoch(runStartMs - 86400000LL + kiosk, Qt::UTC);
+    for (int j = 0; j < records; ++j) {
+        QJsonObject record;
+        record.insert(QStringLiteral("EntityID"), static_cast<qint64>(1 + (kiosk * 7919LL + j * 104729LL) % 50000));
+        record.insert(QStringLiteral("ActionType"), 1 + (kiosk + j) % 6);
+        record.insert(QStringLiteral("CreatedOn"),
+                      start.addSecs(j * 3).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QStringLiteral("+0000"));
+        array.append(record);
+    }
+    return QJsonDocument(array).toJson(QJsonDocument::Indented).toStdString();
+}
+
+double percentile(std::vector<double>& values, double share)
+{
+    if (values.empty()) {
+        return 0;
+    }
+    const auto index = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(index), values.end());
+    return values[index];
+}
+
+// Whether kiosk `i` of the fleet is one of the `share` that do something:
+// spread evenly over the fleet rather than bunched at its start.
+bool chosen(int i, double share)
+{
+    return static_cast<int>((i + 1) * share) != static_cast<int>(i * share);
+}
+
+}  // namespace
+
+QString FleetSimulation::usage()
+{
+    return QStringLiteral(
+        "usage: kivo-fleet-sim --service URL --token-file FILE --kiosks N [--concurrency C] [--records R]\n"
+        "                      [--downloads FRACTION] [--resends FRACTION] [--store STORE]\n"
+        "  --service URL        the running kivo-service, such as http://127.0.0.1:8080\n"
+        "  --token-file FILE    accepted tokens, one a line; kiosk i uses token i modulo their number\n"
+        "  --kiosks N           simulated kiosks, each doing one morning sync\n"
+        "  --concurrency C      kiosks syncing at the same time (default 50)\n"
+        "  --records R          records in each kiosk's day file (default 200)\n"
+        "  --downloads FRACTION share of kiosks that also download the catalogue (default 0)\n"
+        "  --resends FRACTION   share of kiosks that send their day file twice, as after a lost answer (default 0.02)\n"
+        "  --store STORE        the service's store (SQLite file or PostgreSQL connection string), to count\n"
+        "                       the records it kept during the run\n"
+        "The last line printed is one JSON object with the figures.\n");
+}
+
+bool FleetSimulation::parseOptions(const QStringList& arguments, FleetOptions& options, QString& error, bool& help)
+{
+    help = false;
+    QString tokenFile;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            help = true;
+            return true;
+        }
+        if (i + 1 >= arguments.size()) {
+            error = QStringLiteral("%1 needs a value, or is not an option").arg(arg);
+            return false;
+        }
+        const QString value = arguments[++i];
+        bool ok = true;
+        if (arg == QLatin1String("--service")) {
+            options.serviceUrl = value;
+        } else if (arg == QLatin1String("--token-file")) {
+            tokenFile = value;
+        } else if (arg == QLatin1String("--kiosks")) {
+            options.kiosks = value.toInt(&ok);
+            ok = ok && options.kiosks > 0;
+        } else if (arg == QLatin1String("--concurrency")) {
+            options.concurrency = value.toInt(&ok);
+            ok = ok && options.concurrency > 0 && options.concurrency <= 1000;
+        } else if (arg == QLatin1String("--records")) {
+            options.records = value.toInt(&ok);
+            ok = ok && options.records > 0;
+        } else if (arg == QLatin1String("--downloads")) {
+            options.downloads = value.toDouble(&ok);
+            ok = ok && options.downloads >= 0 && options.downloads <= 1;
+        } else if (arg == QLatin1String("--resends")) {
+            options.resends = value.toDouble(&ok);
+            ok = ok && options.resends >= 0 && options.resends <= 1;
+        } else if (arg == QLatin1String("--store")) {
+            options.store = value;
+        } else {
+            error = QStringLiteral("unknown option %1").arg(arg);
+            return false;
+        }
+        if (!ok) {
+            error = QStringLiteral("%1 does not take %2").arg(arg, value);
+            return false;
+        }
+    }
+    if (options.serviceUrl.isEmpty() || tokenFile.isEmpty() || options.kiosks <= 0) {
+        error = QStringLiteral("--service, --token-file and --kiosks are required");
+        return false;
+    }
+    QFile file(tokenFile);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        error = QStringLiteral("cannot read the token file %1").arg(tokenFile);
+        return false;
+    }
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty()) {
+            options.tokens.append(line.trimmed());
+        }
+    }
+    if (options.tokens.isEmpty()) {
+        error = QStringLiteral("the token file %1 holds no token").arg(tokenFile);
+        return false;
+    }
+    return true;
+}
+
+bool FleetSimulation::run(const FleetOptions& options, FleetReport& report, QString& error)
+{
+    std::unique_ptr<LogStore> store;
+    std::optional<qint64> before;
+    if (!options.store.isEmpty()) {
+        store = LogStore::open(options.store, 1, error);
+        before = store ? store->recordCount() : std::nullopt;
+        if (!before) {
+            if (error.isEmpty()) {
+                error = QStringLiteral("cannot count the records of the store");
+            }
+            return false;
+        }
+    }
+
+    const std::string url = options.serviceUrl.toStdString();
+    const qint64 runStartMs = QDateTime::currentMSecsSinceEpoch();
+    std::atomic<int> next{0};
+    std::atomic<qint64> failed{0};
+    std::mutex latencyMutex;
+    std::vector<double> latencies;
+    latencies.reserve(static_cast<std::size_t>(options.kiosks) * 3);
+
+    auto kioskLoop = [&] {
+        std::vector<double> mine;
+        for (int i = next++; i < options.kiosks; i = next++) {
+            const std::string token = options.tokens[i % options.tokens.size()].toStdString();
+            const httplib::Headers headers{{"Token", token}};
+            auto timed = [&](auto&& request, int expected) {
+                httplib::Client client(url);
+                client.set_connection_timeout(30);
+                client.set_read_timeout(60);
+                client.set_write_timeout(60);
+                const auto began = Clock::now();
+                const auto result = request(client);
+                mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - began).count());
+                if (!result || result->status != expected) {
+                    ++failed;
+                }
+            };
+            timed([&](httplib::Client& c) { return c.Get("/api/DeviceServices/CatalogueInfo", headers); }, 200);
+            if (chosen(i, options.downloads)) {
+                timed([&](httplib::Client& c) { return c.Get("/api/DeviceServices/DownloadSqlite", headers); }, 200);
+            }
+            const std::string body = dayFile(i, options.records, runStartMs);
+            const int sends = chosen(i, options.resends) ? 2 : 1;
+            for (int s = 0; s < sends; ++s) {
+                timed([&](httplib::Client& c) {
+                    return c.Post("/api/DeviceServices/UploadLogFeed", headers, body, "application/json");
+                }, 200);
+            }
+        }
+        std::lock_guard lock(latencyMutex);
+        latencies.insert(latencies.end(), mine.begin(), mine.end());
+    };
+
+    const auto began = Clock::now();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < std::min(options.concurrency, options.kiosks); ++t) {
+        threads.emplace_back(kioskLoop);
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    report.seconds = std::chrono::duration<double>(Clock::now() - began).count();
+    report.kiosks = options.kiosks;
+    report.requests = static_cast<qint64>(latencies.size());
+    report.failedRequests = failed;
+    report.requestsPerSecond = report.seconds > 0 ? static_cast<double>(report.requests) / report.seconds : 0;
+    report.p50Ms = percentile(latencies, 0.50);
+    report.p99Ms = percentile(latencies, 0.99);
+    report.recordsSent = static_cast<qint64>(options.kiosks) * options.records;
+    if (store) {
+        const std::optional<qint64> after = store->recordCount();
+        if (!after) {
+            error = QStringLiteral("cannot count the records of the store");
+            return false;
+        }
+        report.recordsStored = *after - *before;
+    }
+    return true;
+}
+
+QString FleetReport::toJson() const
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("kiosks"), kiosks);
+    object.insert(QStringLiteral("seconds"), qRound(seconds * 1000) / 1000.0);
+    object.insert(QStringLiteral("requests"), requests);
+    object.insert(QStringLiteral("failed_requests"), failedRequests);
+    object.insert(QStringLiteral("requests_per_second"), qRound(requestsPerSecond * 10) / 10.0);
+    object.insert(QStringLiteral("p50_ms"), qRound(p50Ms * 100) / 100.0);
+    object.insert(QStringLiteral("p99_ms"), qRound(p99Ms * 100) / 100.0);
+    object.insert(QStringLiteral("records_sent"), recordsSent);
+    if (recordsStored) {
+        object.insert(QStringLiteral("records_stored"), *recordsStored);
+    }
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+}  // namespace kivo::service

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace kivo::service {
+
+struct FleetOptions {
+    QString serviceUrl;      // "http://127.0.0.1:8080"
+    QStringList tokens;      // kiosk i sends tokens[i % size]
+    int kiosks = 0;
+    int concurrency = 50;
+    int records = 200;
+    double downloads = 0.0;  // the share of kiosks that also download the catalogue
+    double resends = 0.02;   // the share of kiosks that send their day file twice
+    QString store;           // the service's store, to count what it kept
+};
+
+struct FleetReport {
+    int kiosks = 0;
+    double seconds = 0;
+    qint64 requests = 0;
+    qint64 failedRequests = 0;
+    double requestsPerSecond = 0;
+    double p50Ms = 0;
+    double p99Ms = 0;
+    qint64 recordsSent = 0;             // distinct records, each once
+    std::optional<qint64> recordsStored;  // what the store gained during the run
+    QString toJson() const;
+};
+
+// Simulates a fleet of kiosks doing their morning sync against a running
+// service: each asks for the update report, some download the catalogue, and
+// each uploads one day file of its own records; a few send theirs a second
+// time, as a kiosk does when the answer to its upload was lost. Every
+// simulated day file differs from every other (and from earlier runs), so
+// the store must end up with each record exactly once.
+class FleetSimulation {
+public:
+    static bool parseOptions(const QStringList& arguments, FleetOptions& options, QString& error, bool& help);
+    static QString usage();
+    // Runs the fleet; false with `error` set when the store cannot be read.
+    static bool run(const FleetOptions& options, FleetReport& report, QString& error);
+};
+
+}  // namespace kivo::service

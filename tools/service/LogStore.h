@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace kivo::service {
+
+// One activity record as a kiosk uploads it.
+struct LogRecord {
+    qint64 entityId = 0;
+    int actionType = 0;
+    QByteArray createdOn;  // UTF-8, as sent
+};
+
+// Where the service keeps uploaded activity records: a SQLite file, or a
+// PostgreSQL database for a fleet. Both keep the same schema, created on first
+// use with its version recorded:
+//   schema_version (version)
+//   uploads  (id, token_fingerprint, digest, record_count, received_at), unique (token_fingerprint, digest)
+//   log_feed (id, token_fingerprint, entity_id, action_type, created_on, received_at, upload_id)
+// An upload is recognised as a repeat by its sender's token fingerprint and
+// the digest of its records (uploadDigest()); a repeat stores nothing.
+//
+// Ownership: the store owns its connections; every method is thread-safe.
+class LogStore {
+public:
+    enum class Outcome { Stored, AlreadyStored, Failed };
+
+    static constexpr int kSchemaVersion = 1;
+
+    virtual ~LogStore() = default;
+
+    // Keeps every record of the upload, or on failure none; a repeat of an
+    // upload already kept keeps nothing and reports AlreadyStored.
+    virtual Outcome storeUpload(const QString& tokenFingerprint, const QList<LogRecord>& records) = 0;
+    // The number of records kept; none when the store cannot be read.
+    virtual std::optional<qint64> recordCount() = 0;
+    // The schema version recorded in the store; none when unreadable.
+    virtual std::optional<int> schemaVersion() = 0;
+
+    // A PostgreSQL connection string (a postgresql:// or postgres:// URI, or
+    // libpq's keyword=value form) opens a PostgreSQL store with up to
+    // `connections` connections; anything else names a SQLite file.
+    static std::unique_ptr<LogStore> open(const QString& store, int connections, QString& error);
+    static bool isPostgresConnectionString(const QString& store);
+
+    // SHA-256 (hex) over the records in order, each as entity id, action type
+    // and creation text: the same day file gives the same digest however its
+    // JSON was laid out.
+    static QByteArray uploadDigest(const QList<LogRecord>& records);
+};
+
+}  // namespace kivo::service

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "tools/service/LogStore.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+struct pg_conn;
+
+namespace kivo::service {
+
+// The store in a PostgreSQL database (libpq), for a retailer's fleet. A
+// small pool of connections lets uploads from many kiosks be written side by
+// side; a repeat upload loses the race on the uploads table's unique key and
+// stores nothing. Records go in with COPY, one round trip per upload.
+//
+// Ownership: owns its connections.
+class PostgresLogStore : public LogStore {
+public:
+    static std::unique_ptr<LogStore> open(const QString& connectionString, int connections, QString& error);
+    ~PostgresLogStore() override;
+
+    Outcome storeUpload(const QString& tokenFingerprint, const QList<LogRecord>& records) override;
+    std::optional<qint64> recordCount() override;
+    std::optional<int> schemaVersion() override;
+
+private:
+    PostgresLogStore() = default;
+    pg_conn* borrow();
+    void giveBack(pg_conn* connection);
+    // A connection whose session broke is replaced by a new one.
+    pg_conn* healthy(pg_conn* connection);
+
+    QByteArray connectionString_;
+    std::mutex mutex_;
+    std::condition_variable available_;
+    std::vector<pg_conn*> idle_;
+    std::vector<pg_conn*> all_;
+};
+
+}  // namespace kivo::service

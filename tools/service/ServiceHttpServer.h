@@ -1,0 +1,123 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kivo::service {
+
+// One request as the service's routes see it. Header names are lower-case.
+struct ServiceRequest {
+    std::string method;
+    std::string target;  // as sent on the request line
+    std::string path;    // the target before '?', percent-decoded
+    std::map<std::string, std::string> headers;
+    std::string body;    // empty until the body has been read
+
+    std::string header(const std::string& lowerName) const
+    {
+        const auto it = headers.find(lowerName);
+        return it == headers.end() ? std::string() : it->second;
+    }
+    bool hasHeader(const std::string& lowerName) const { return headers.count(lowerName) != 0; }
+};
+
+struct ServiceResponse {
+    int status = 200;
+    std::string contentType = "text/plain; charset=utf-8";
+    std::string body;
+    // Sends the status line and headers (announcing the body) and then ends
+    // the connection without any of the body: the "drop" fault.
+    bool dropAfterHead = false;
+};
+
+// How much one client may cost the service. Every connection gets its whole
+// request head within headerTimeout of being accepted and its whole body
+// within bodyTimeout of the head, whatever the pace of its bytes; beyond
+// maxConnections a new connection is answered 503 at once.
+struct ServerLimits {
+    std::size_t maxConnections = 1024;
+    int workers = 16;
+    std::chrono::milliseconds headerTimeout{10000};
+    std::chrono::milliseconds bodyTimeout{60000};
+    std::chrono::milliseconds writeTimeout{60000};
+    std::size_t maxHeaderBytes = 16 * 1024;
+    std::size_t maxBodyBytes = 16 * 1024 * 1024;
+};
+
+// The service's HTTP/1.1 server. One thread reads every connection's request
+// (non-blocking, so a slow client costs a socket, not a thread); a complete
+// request goes to a fixed pool of workers that run the handler and write the
+// answer. Before a body is read, `admit` sees the request head and may answer
+// instead (a missing token, an unknown path), so an unwanted body is never
+// read. Bodies beyond the bound are refused with 413, whether announced by
+// Content-Length or sent chunked. Every answer closes its connection.
+//
+// Ownership: owns the listening socket, the connections and its threads;
+// stop() may be called from any thread and makes run() return once the
+// workers have finished their current answers.
+class ServiceHttpServer {
+public:
+    using Admit = std::function<std::optional<ServiceResponse>(const ServiceRequest& head)>;
+    using Handler = std::function<void(const ServiceRequest&, ServiceResponse&)>;
+    using Logger = std::function<void(const ServiceRequest&, int status)>;
+
+    ServiceHttpServer(ServerLimits limits, Admit admit, Handler handler, Logger logger);
+    ~ServiceHttpServer();
+    ServiceHttpServer(const ServiceHttpServer&) = delete;
+    ServiceHttpServer& operator=(const ServiceHttpServer&) = delete;
+
+    // Binds without taking over a port another program listens on. Port 0
+    // picks a free one. Returns the port, or -1 with `error` set.
+    int bind(const std::string& host, int port, std::string& error);
+    // Serves until stop().
+    void run();
+    void stop();
+
+private:
+    struct Connection;
+    struct Job {
+        int fd = -1;
+        ServiceRequest request;
+        std::optional<ServiceResponse> answer;  // set: send this, skip the handler
+    };
+
+    void acceptAll();
+    void readFrom(Connection& connection);
+    bool parseHead(Connection& connection);  // false: the connection was handed on or closed
+    bool takeBody(Connection& connection);
+    void dispatch(int fd, ServiceRequest request, std::optional<ServiceResponse> answer);
+    void closeConnection(int fd);
+    void expireConnections();
+    void workerLoop();
+    void writeAnswer(int fd, const ServiceRequest& request, const ServiceResponse& response);
+
+    const ServerLimits limits_;
+    const Admit admit_;
+    const Handler handler_;
+    const Logger logger_;
+
+    int listenFd_ = -1;
+    int epollFd_ = -1;
+    int wakeFd_ = -1;
+    std::atomic<bool> stopping_{false};
+    std::atomic<std::size_t> openConnections_{0};
+    std::map<int, std::unique_ptr<Connection>> reading_;  // IO thread only
+
+    std::mutex jobsMutex_;
+    std::condition_variable jobsReady_;
+    std::deque<Job> jobs_;
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace kivo::service

@@ -1,0 +1,181 @@
+#include "tools/service/SqliteLogStore.h"
+
+#include <sqlite3.h>
+
+#include <QDateTime>
+#include <QFile>
+
+namespace kivo::service {
+
+namespace {
+
+// A statement that finalizes itself.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &st_, nullptr); }
+    ~Statement() { sqlite3_finalize(st_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* get() const { return st_; }
+    explicit operator bool() const { return st_ != nullptr; }
+
+private:
+    sqlite3_stmt* st_ = nullptr;
+};
+
+bool exec(sqlite3* db, const char* sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool hasColumn(sqlite3* db, const char* table, const char* column)
+{
+    Statement st(db, (std::string("select 1 from pragma_table_info('") + table + "') where name = ?").c_str());
+    if (!st) {
+        return false;
+    }
+    sqlite3_bind_text(st.get(), 1, column, -1, SQLITE_STATIC);
+    return sqlite3_step(st.get()) == SQLITE_ROW;
+}
+
+}  // namespace
+
+std::unique_ptr<LogStore> SqliteLogStore::open(const QString& path, QString& error)
+{
+    std::unique_ptr<SqliteLogStore> store(new SqliteLogStore);
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &store->db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+        error = QStringLiteral("cannot open the store %1: %2")
+                    .arg(path, QString::fromUtf8(store->db_ != nullptr ? sqlite3_errmsg(store->db_) : "out of memory"));
+        return nullptr;
+    }
+    sqlite3_busy_timeout(store->db_, 5000);
+    if (!store->createSchema(error)) {
+        error = QStringLiteral("cannot set up the store %1: %2").arg(path, error);
+        return nullptr;
+    }
+    return store;
+}
+
+SqliteLogStore::~SqliteLogStore()
+{
+    sqlite3_close(db_);
+}
+
+bool SqliteLogStore::createSchema(QString& error)
+{
+    // WAL keeps every commit durable (synchronous stays FULL) while readers
+    // and the one writer do not block each other.
+    exec(db_, "pragma journal_mode = wal");
+    const bool ok =
+        exec(db_, "begin immediate") &&
+        exec(db_, "create table if not exists schema_version (version integer not null)") &&
+        exec(db_,
+             "create table if not exists uploads ("
+             " id integer primary key autoincrement,"
+             " token_fingerprint text not null,"
+             " digest text not null,"
+             " record_count integer not null,"
+             " received_at text not null,"
+             " unique (token_fingerprint, digest))") &&
+        exec(db_,
+             "create table if not exists log_feed ("
+             " id integer primary key autoincrement,"
+             " token_fingerprint text not null,"
+             " entity_id integer not null,"
+             " action_type integer not null,"
+             " created_on text not null,"
+             " received_at text not null,"
+             " upload_id integer references uploads (id))") &&
+        // A store written before uploads were recorded gains the column; its
+        // old rows keep no upload.
+        (hasColumn(db_, "log_feed", "upload_id") || exec(db_, "alter table log_feed add column upload_id integer")) &&
+        exec(db_, "insert into schema_version (version) select 1 where not exists (select 1 from schema_version)") &&
+        exec(db_, "commit");
+    if (!ok) {
+        error = QString::fromUtf8(sqlite3_errmsg(db_));
+        exec(db_, "rollback");
+    }
+    return ok;
+}
+
+LogStore::Outcome SqliteLogStore::storeUpload(const QString& tokenFingerprint, const QList<LogRecord>& records)
+{
+    const QByteArray fingerprint = tokenFingerprint.toUtf8();
+    const QByteArray digest = uploadDigest(records);
+    const QByteArray now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8();
+
+    std::lock_guard lock(mutex_);
+    if (!exec(db_, "begin immediate")) {
+        return Outcome::Failed;
+    }
+    auto fail = [this] {
+        exec(db_, "rollback");
+        return Outcome::Failed;
+    };
+    {
+        Statement upload(db_,
+                         "insert into uploads (token_fingerprint, digest, record_count, received_at) values (?, ?, ?, ?) "
+                         "on conflict (token_fingerprint, digest) do nothing");
+        if (!upload) {
+            return fail();
+        }
+        sqlite3_bind_text(upload.get(), 1, fingerprint.constData(), static_cast<int>(fingerprint.size()), SQLITE_STATIC);
+        sqlite3_bind_text(upload.get(), 2, digest.constData(), static_cast<int>(digest.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(upload.get(), 3, records.size());
+        sqlite3_bind_text(upload.get(), 4, now.constData(), static_cast<int>(now.size()), SQLITE_STATIC);
+        if (sqlite3_step(upload.get()) != SQLITE_DONE) {
+            return fail();
+        }
+        if (sqlite3_changes(db_) == 0) {
+            exec(db_, "rollback");
+            return Outcome::AlreadyStored;
+        }
+    }
+    const sqlite3_int64 uploadId = sqlite3_last_insert_rowid(db_);
+    Statement insert(db_,
+                     "insert into log_feed (token_fingerprint, entity_id, action_type, created_on, received_at, "
+                     "upload_id) values (?, ?, ?, ?, ?, ?)");
+    if (!insert) {
+        return fail();
+    }
+    for (const LogRecord& record : records) {
+        sqlite3_bind_text(insert.get(), 1, fingerprint.constData(), static_cast<int>(fingerprint.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(insert.get(), 2, record.entityId);
+        sqlite3_bind_int64(insert.get(), 3, record.actionType);
+        sqlite3_bind_text(insert.get(), 4, record.createdOn.constData(), static_cast<int>(record.createdOn.size()),
+                          SQLITE_STATIC);
+        sqlite3_bind_text(insert.get(), 5, now.constData(), static_cast<int>(now.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(insert.get(), 6, uploadId);
+        if (sqlite3_step(insert.get()) != SQLITE_DONE) {
+            return fail();
+        }
+        sqlite3_reset(insert.get());
+    }
+    if (!exec(db_, "commit")) {
+        return fail();
+    }
+    return Outcome::Stored;
+}
+
+std::optional<qint64> SqliteLogStore::recordCount()
+{
+    std::lock_guard lock(mutex_);
+    Statement st(db_, "select count(*) from log_feed");
+    if (!st || sqlite3_step(st.get()) != SQLITE_ROW) {
+        return std::nullopt;
+    }
+    return sqlite3_column_int64(st.get(), 0);
+}
+
+std::optional<int> SqliteLogStore::schemaVersion()
+{
+    std::lock_guard lock(mutex_);
+    Statement st(db_, "select max(version) from schema_version");
+    if (!st || sqlite3_step(st.get()) != SQLITE_ROW || sqlite3_column_type(st.get(), 0) == SQLITE_NULL) {
+        return std::nullopt;
+    }
+    return sqlite3_column_int(st.get(), 0);
+}
+
+}  // namespace kivo::service
