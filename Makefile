@@ -1,5 +1,5 @@
 # Entry points for people and CI. Each target installs what is missing first.
-.PHONY: deps build run test test-tsan test-debug bench tour package clean
+.PHONY: deps build run test test-tsan test-debug bench soak tour package clean
 
 JOBS ?= $(shell nproc)
 
@@ -33,7 +33,13 @@ bench: build
 	@./build/default/bin/kivo_bench
 	@./build/default/bin/kivo_ui_bench
 	@./build/default/bin/kivo_pages_bench
+	@./build/default/bin/kivo_wheel_bench
 	@./bench/fleet
+
+# The kiosk driven for ten minutes (SOAK_MINUTES), its memory reported.
+SOAK_MINUTES ?= 10
+soak: build
+	@./build/default/bin/kivo_soak --minutes $(SOAK_MINUTES)
 
 # The Debian package, in build/package.
 package: build

@@ -2,7 +2,9 @@
 
 #include "app/DateStyle.h"
 #include "app/ProductLink.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Configuration.h"
+#include "platform/core/Documents.h"
 #include "platform/core/LanguageUtil.h"
 #include "platform/core/Logging.h"
 #include "platform/core/UserDefaults.h"
@@ -75,6 +77,13 @@ bool KivoAppDelegate::didFinishLaunching()
     if (hooks_.installStoreHooks) {
         runStep("store hooks", hooks_.installStoreHooks);
     }
+
+    // Temporary files of writes that a kill cut short; nothing writes yet.
+    runStep("leftovers", [] {
+        if (const int removed = AtomicFile::removeLeftovers(Documents::path()); removed > 0) {
+            qCInfo(lcApp, "removed %d temporary files left by unfinished writes", removed);
+        }
+    });
 
     // 1. The catalogue's last update; the first use of the catalogue opens it
     // and installs the bundled copy when there is none yet.

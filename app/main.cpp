@@ -8,6 +8,7 @@
 #include "app/SmtpPasswordProvisioning.h"
 #include "app/TokenProvisioning.h"
 #include "app/Tour.h"
+#include "platform/core/MemoryPolicy.h"
 #include "platform/core/ServiceManager.h"
 #include "platform/ui/NavigationController.h"
 
@@ -34,6 +35,7 @@ bool hasDisplay()
 
 int main(int argc, char** argv)
 {
+    MemoryPolicy::applyForLongRun();
     QCoreApplication::setApplicationName(QStringLiteral("kivo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KIVO_VERSION));
     // Under the service manager, log lines go to the journal with their level.

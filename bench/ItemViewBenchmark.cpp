@@ -2,6 +2,7 @@
 // BM_TableScroll/20000 against its floor BM_TableScroll/200 in the same run
 // (the ratio is printed at the end). BM_TableReload is the one layout pass
 // over every row.
+#include "bench/WidgetBenchMain.h"
 #include "platform/ui/TableView.h"
 
 #include <QApplication>
@@ -32,8 +33,6 @@ public:
     }
     int count;
 };
-
-std::map<long, double> gScrollNanoseconds;
 
 void BM_TableScroll(benchmark::State& state)
 {
@@ -73,36 +72,15 @@ void BM_TableReload(benchmark::State& state)
 }
 BENCHMARK(BM_TableReload)->Arg(200)->Arg(20000);
 
-// Keeps the per-step times of the scroll runs, to print their ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const std::string name = run.benchmark_name();
-            if (name.rfind("BM_TableScroll/", 0) == 0 && run.iterations > 0) {
-                gScrollNanoseconds[std::stol(name.substr(15))] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (gScrollNanoseconds.count(200) && gScrollNanoseconds.count(20000)) {
-        std::printf("scroll step, 20000 rows against 200 rows: %.2f x\n",
-                    gScrollNanoseconds[20000] / gScrollNanoseconds[200]);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return kivo::bench::runWidgetBenchmarks(argc, argv, {}, [](const kivo::bench::RunTimes& times) {
+        const auto small = times.find("BM_TableScroll/200");
+        const auto large = times.find("BM_TableScroll/20000");
+        if (small != times.end() && large != times.end()) {
+            std::printf("scroll step, 20000 rows against 200 rows: %.2f x\n", large->second / small->second);
+        }
+    });
 }

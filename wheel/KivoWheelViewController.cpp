@@ -13,6 +13,7 @@
 #include "wheel/FamilyPalette.h"
 #include "wheel/KivoFamilyDetailsCollectionViewCell.h"
 #include "wheel/ReflectionView.h"
+#include "wheel/WheelScreenConfiguration.h"
 #include "wheel/WheelScrollViewManager.h"
 
 #include <QResizeEvent>
@@ -44,26 +45,6 @@ protected:
 private:
     std::function<void()> arrange_;
 };
-
-WheelConfiguration wheelScreenConfiguration(const QSize& screen)
-{
-    WheelConfiguration c;
-    c.itemsArray = QStringList{QStringLiteral("1.jpg"), QStringLiteral("2.jpg"), QStringLiteral("3.jpg"),
-                               QStringLiteral("4.jpg"), QStringLiteral("5.jpg"), QStringLiteral("6.jpg"),
-                               QStringLiteral("7.jpg"), QStringLiteral("1.jpg"), QStringLiteral("2.jpg"),
-                               QStringLiteral("3.jpg"), QStringLiteral("4.jpg"), QStringLiteral("5.jpg"),
-                               QStringLiteral("6.jpg")};
-    c.angle = 180;
-    c.noOfVisibleItems = 13;
-    c.itemSize = 40;
-    c.isItemImageLandscape = true;
-    c.zoomEffect = true;
-    c.zoomFactor = 0;
-    c.radiusOffset = 35;
-    c.wheelViewWidth = screen.width();
-    c.wheelViewHeight = screen.height();
-    return c;
-}
 
 }  // namespace
 
@@ -106,7 +87,7 @@ void KivoWheelViewController::viewDidLoad()
 {
     KivoBaseViewController::viewDidLoad();
 
-    fragranceWheelImageView_->configuration() = wheelScreenConfiguration(screenSize());
+    fragranceWheelImageView_->configuration() = wheelScreenConfiguration(screenSize().width(), screenSize().height());
     fragranceWheelImageView_->setDelegate(this);
     fragranceWheelImageView_->loadView();
 

@@ -179,6 +179,7 @@ void WheelScrollViewManager::transformsChanged(Animated animated)
 void WheelScrollViewManager::renderPixmaps(qreal ratio)
 {
     renderedRatio_ = ratio;
+    ++pixmapRenders_;
     const QSize wheelPixels = (wheelSize_ * ratio).toSize();
     wheelPixmap_ = Image::rendered(kWheelImage, wheelPixels);
     wheelPixmap_.setDevicePixelRatio(ratio);

@@ -68,6 +68,10 @@ public:
     // included), about its centre.
     QTransform displayedTransform(int item) const;
 
+    // How many times the wheel and item pictures have been rendered into
+    // pixmaps: once, and again only when the pixel ratio changes.
+    int pixmapRenderCount() const { return pixmapRenders_; }
+
     // Ends a running enlargement animation at once (tests, the tour).
     void finishAnimations();
 
@@ -97,6 +101,7 @@ private:
     QPixmap wheelPixmap_;
     QHash<QString, QPixmap> itemPixmaps_;
     qreal renderedRatio_ = 0;
+    int pixmapRenders_ = 0;
 
     // The enlargement animation: per item, from and to.
     QList<QTransform> animationFrom_;

@@ -1,7 +1,9 @@
 #include "platform/core/AtomicFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -160,6 +162,20 @@ QString AtomicFile::write(const QString& path, const QByteArray& data, FileAcces
         return {};
     }
     return writer.errorString();
+}
+
+int AtomicFile::removeLeftovers(const QString& folder)
+{
+    // The names mkostemp gives: "<name>.tmp-" and six letters or digits.
+    static const QRegularExpression pattern(QStringLiteral("\\.tmp-[A-Za-z0-9]{6}$"));
+    int removed = 0;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        if (pattern.match(name).hasMatch() && QFile::remove(dir.filePath(name))) {
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 QString AtomicFile::moveAside(const QString& path)

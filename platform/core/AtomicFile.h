@@ -73,6 +73,11 @@ public:
     // that nothing overwrites it and staff can look at it. Returns the new
     // path, or a null string when it could not be moved.
     static QString moveAside(const QString& path);
+
+    // Removes the temporary files that writers killed part-way left in
+    // `folder` (a catalogue's can be as large as the catalogue). Call only
+    // while no writer runs, as at launch. Returns how many were removed.
+    static int removeLeftovers(const QString& folder);
     static const QString kUnreadableSuffix;  // ".unreadable"
 };
 

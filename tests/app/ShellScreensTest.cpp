@@ -107,6 +107,31 @@ TEST_F(LaunchTest, FirstLaunchInstallsTheBundleCopyTwiceAndTheSecondNeither)
     EXPECT_EQ(defaults.stringForKey(DeviceManager::kDataUpdateKey), expectedDate);
 }
 
+TEST_F(LaunchTest, TemporaryFilesOfWritesCutShortAreRemovedAtLaunch)
+{
+    // What a kill during a catalogue install, a download and a picture leaves.
+    const QStringList leftovers{"perfume_database.sqlite.tmp-Ab12Cd", "newDatabase.sqlite.tmp-000000",
+                                "Rose Noir lg.jpg.tmp-zZ9yY8"};
+    const QStringList kept{"Rose.tmp-jpg", "notes.tmp-1234567", "preferences.plist"};
+    for (const QString& name : leftovers + kept) {
+        QFile file(documentsFile(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    test::LogCapture log;
+    Calls calls;
+    KivoAppDelegate delegate(recordingHooks(calls));
+    delegate.didFinishLaunching();
+    ASSERT_TRUE(delegate.waitForImagePass(5000));
+    for (const QString& name : leftovers) {
+        EXPECT_FALSE(QFile::exists(documentsFile(name))) << name.toStdString();
+    }
+    for (const QString& name : kept) {
+        EXPECT_TRUE(QFile::exists(documentsFile(name))) << name.toStdString();
+    }
+    EXPECT_TRUE(log.contains("removed 3 temporary files left by unfinished writes"));
+}
+
 TEST_F(LaunchTest, TheConfigurationGoesToTheLogWithoutSecrets)
 {
     writeConfig({{"retailer", "Parfumerie Lys"}, {"smtp_password", "hunter2"}});

@@ -1,5 +1,6 @@
 #include "wheel/FamilyPalette.h"
 #include "wheel/WheelRotationEngine.h"
+#include "wheel/WheelScreenConfiguration.h"
 
 #include <QLoggingCategory>
 
@@ -15,21 +16,9 @@ constexpr double kPi = 3.14159265358979323846;
 const QPointF kCentre(180, 180);
 
 // The wheel screen's configuration on a 360-point wheel picture.
-WheelConfiguration wheelScreenConfiguration()
+WheelConfiguration wheelConfiguration()
 {
-    WheelConfiguration c;
-    c.itemsArray = QStringList{"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg", "6.jpg", "7.jpg",
-                               "1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg", "6.jpg"};
-    c.angle = 180;
-    c.noOfVisibleItems = 13;
-    c.itemSize = 40;
-    c.isItemImageLandscape = true;
-    c.radiusOffset = 35;
-    c.zoomEffect = true;
-    c.zoomFactor = 0;
-    c.wheelViewWidth = 1024;
-    c.wheelViewHeight = 704;
-    return c;
+    return wheelScreenConfiguration(1024, 704);
 }
 
 // A point at `degrees` (clockwise from east, y down) and `radius` about the
@@ -66,7 +55,7 @@ public:
     {
         engine.setDelegate(&delegate);
         engine.setHost(&host);
-        engine.loadView(wheelScreenConfiguration(), QSizeF(360, 360));
+        engine.loadView(wheelConfiguration(), QSizeF(360, 360));
     }
 
     void press(const QPointF& p) { engine.touchesBegan(p, 1); }
