@@ -128,12 +128,7 @@ void KivoHomeViewController::addHomeButton() {}
 
 void KivoHomeViewController::loadView()
 {
-    auto* root = new QWidget;
-    root->setObjectName(QStringLiteral("view"));
-    root->setAutoFillBackground(true);
-    QPalette palette = root->palette();
-    palette.setColor(QPalette::Window, QColor(0x0d, 0x0d, 0x0f));
-    root->setPalette(palette);
+    QWidget* root = makeRootView();
     QPointer<QPushButton>* fields[] = {&matchButton_, &exploreButton_, &scentButton_, &styleButton_, &brandButton_};
     for (int i = 0; i < 5; ++i) {
         auto* button = new HomeButton(QString::fromLatin1(kLooks[i].background), QString::fromLatin1(kLooks[i].emblem),

@@ -45,7 +45,6 @@ namespace {
 constexpr char kPyramidCell[] = "pyramid_cell";
 constexpr int kPanelHeight = 560;
 constexpr int kRowHeight = 350;
-const QColor kGround(0x0d, 0x0d, 0x0f);
 const QColor kGold(0xd9, 0xb7, 0x79);
 const QColor kText(0xe8, 0xe4, 0xdc);
 const QColor kQuiet(0xb4, 0xad, 0xa2);
@@ -99,7 +98,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), kGround);
+        painter.fillRect(rect(), KivoBaseViewController::groundColor());
         painter.setPen(QPen(QColor(0xb8, 0x93, 0x4f, 160), 1));
         painter.drawRect(QRectF(rect()).adjusted(20.5, 20.5, -20.5, -0.5));
     }
@@ -214,12 +213,7 @@ QList<RecommendationPtr> KivoFragranceDetailsViewController::chooseRecommendatio
 
 void KivoFragranceDetailsViewController::loadView()
 {
-    auto* root = new QWidget;
-    root->setObjectName(QStringLiteral("view"));
-    root->setAutoFillBackground(true);
-    QPalette palette = root->palette();
-    palette.setColor(QPalette::Window, kGround);
-    root->setPalette(palette);
+    QWidget* root = makeRootView();
 
     auto* scroll = new ScrollView(root);
     scroll->setObjectName(QStringLiteral("contentScrollView"));

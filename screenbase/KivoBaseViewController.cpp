@@ -326,6 +326,17 @@ void KivoBaseViewController::setScreenName(const QString& name)
     AnalyticsTracker::shared()->sendScreenView(name);
 }
 
+QWidget* KivoBaseViewController::makeRootView()
+{
+    auto* root = new QWidget;
+    root->setObjectName(QStringLiteral("view"));
+    root->setAutoFillBackground(true);
+    QPalette palette = root->palette();
+    palette.setColor(QPalette::Window, groundColor());
+    root->setPalette(palette);
+    return root;
+}
+
 QSize KivoBaseViewController::screenSize()
 {
     return gScreenSize;

@@ -90,6 +90,11 @@ public:
     void setScreenName(const QString& name);
     QString screenName() const { return screenName_; }
 
+    // The kiosk's dark ground, as every screen's root view has it.
+    static QColor groundColor() { return QColor(0x0d, 0x0d, 0x0f); }
+    // A root view named "view" on the dark ground, for a screen's loadView.
+    static QWidget* makeRootView();
+
     // The screen's size in points, which layout rules scale by: the kiosk
     // canvas (1024 x 768) unless the program or a test sets another.
     static QSize screenSize();

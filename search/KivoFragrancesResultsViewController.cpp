@@ -77,12 +77,7 @@ QSizeF KivoFragrancesResultsViewController::tileSize(const QSizeF& viewSize)
 
 void KivoFragrancesResultsViewController::loadView()
 {
-    auto* root = new QWidget;
-    root->setObjectName(QStringLiteral("view"));
-    root->setAutoFillBackground(true);
-    QPalette palette = root->palette();
-    palette.setColor(QPalette::Window, QColor(0x0d, 0x0d, 0x0f));
-    root->setPalette(palette);
+    QWidget* root = makeRootView();
     auto* grid = new CollectionView(root);
     grid->setObjectName(QStringLiteral("fragrancesCollectionView"));
     fragrancesCollectionView_ = grid;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Image.h"
 #include "platform/ui/Timer.h"
+#include "platform/ui/Window.h"
 
 #include <QEasingCurve>
 #include <QMouseEvent>
@@ -202,7 +203,12 @@ void WheelScrollViewManager::paintEvent(QPaintEvent* event)
     if (!engine_.isLoaded()) {
         return;
     }
-    const qreal ratio = devicePixelRatioF();
+    // Pixels per point on the display: the screen's ratio, times the
+    // window's enlargement of the canvas on a bigger display.
+    qreal ratio = devicePixelRatioF();
+    if (Window* main = Window::main()) {
+        ratio *= std::max<qreal>(1.0, main->scale());
+    }
     if (!qFuzzyCompare(ratio, renderedRatio_)) {
         renderPixmaps(ratio);
     }

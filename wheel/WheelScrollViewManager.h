@@ -24,7 +24,8 @@ class Timer;
 // draws it.
 //
 // The wheel and the items are rendered into pixmaps once, at the display's
-// pixel ratio (the items at their enlarged size), and drawn transformed on
+// pixel ratio and the window's scale (the items at their enlarged size), and
+// again only when that changes; they are drawn transformed on
 // every frame; a tick repaints only the wheel's area. The enlargement of the
 // reading item eases in and out over 0.25 seconds.
 //
