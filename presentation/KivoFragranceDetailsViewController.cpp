@@ -278,6 +278,7 @@ void KivoFragranceDetailsViewController::loadView()
                                              {QStringLiteral("things"), things}, {QStringLiteral("gender"), gender},
                                              {QStringLiteral("button"), button}};
         ConstraintLayout* layout = ConstraintLayout::of(panel);
+        ConstraintLayout::Batch batch(layout);
         layout->addConstraints(bottle ? QStringLiteral("H:|-60-[picture(340)]") : QStringLiteral("H:|-80-[picture(300)]"),
                                views);
         layout->addConstraints(bottle ? QStringLiteral("V:|-50-[picture(480)]") : QStringLiteral("V:|-110-[picture(300)]"),
@@ -294,6 +295,7 @@ void KivoFragranceDetailsViewController::loadView()
                                              {QStringLiteral("gender"), genderImageView_},
                                              {QStringLiteral("details"), detailsLabel_}};
         ConstraintLayout* layout = ConstraintLayout::of(mainBottleView_);
+        ConstraintLayout::Batch batch(layout);
         layout->addConstraints(QStringLiteral("H:|-478-[online]-60-|"), views);
         layout->alignTop(onlineLabel_, genderImageView_, 4);
         layout->addConstraints(QStringLiteral("H:|-440-[details]-60-|"), views);
@@ -304,6 +306,7 @@ void KivoFragranceDetailsViewController::loadView()
                                              {QStringLiteral("list"), pyramidTableView_},
                                              {QStringLiteral("button"), viewDescriptionButton_}};
         ConstraintLayout* layout = ConstraintLayout::of(mainPyramidView_);
+        ConstraintLayout::Batch batch(layout);
         layout->addConstraints(QStringLiteral("H:|-440-[list]-60-|"), views);
         layout->addConstraints(QStringLiteral("V:[gender]-20-[list]-24-[button]"), views);
     }
@@ -313,6 +316,7 @@ void KivoFragranceDetailsViewController::loadView()
                                          {QStringLiteral("pyramid"), mainPyramidView_},
                                          {QStringLiteral("similarLabel"), similarLabel_}};
     ConstraintLayout* layout = ConstraintLayout::of(content);
+    ConstraintLayout::Batch batch(layout);
     layout->addConstraints(QStringLiteral("H:|-0-[bottle]-0-|"), views);
     layout->addConstraints(QStringLiteral("H:|-0-[pyramid]-0-|"), views);
     layout->addConstraints(QStringLiteral("V:|-0-[bottle(%1)]-28-[similarLabel(24)]").arg(kPanelHeight), views);
@@ -614,21 +618,24 @@ void KivoFragranceDetailsViewController::buildGridView(QWidget* above)
     QWidget* content = contentScrollView_->contentView();
     const QList<QWidget*> row1{familyButton, tile(0), brandButton, tile(1)};
     const QList<QWidget*> row2{tile(2), styleOrTile, tile(3), scentButton};
-    ConstraintLayout* layout = ConstraintLayout::of(content);
-    QHash<QString, QWidget*> views{{QStringLiteral("above"), above}};
-    for (int i = 0; i < 4; ++i) {
-        views.insert(QStringLiteral("a%1").arg(i), row1[i]);
-        views.insert(QStringLiteral("b%1").arg(i), row2[i]);
-    }
-    for (QWidget* cell : row1 + row2) {
-        cell->setParent(content);
-        cell->show();
-    }
-    const QString size = QStringLiteral("(%1)").arg(column);
-    layout->addConstraints(QStringLiteral("H:|-0-[a0%1]-0-[a1%1]-0-[a2%1]-0-[a3%1]").arg(size), views);
-    layout->addConstraints(QStringLiteral("H:|-0-[b0%1]-0-[b1%1]-0-[b2%1]-0-[b3%1]").arg(size), views);
-    for (int i = 0; i < 4; ++i) {
-        layout->addConstraints(QStringLiteral("V:[above]-16-[a%1(%2)]-0-[b%1(%2)]").arg(i).arg(kRowHeight), views);
+    {
+        ConstraintLayout* layout = ConstraintLayout::of(content);
+        QHash<QString, QWidget*> views{{QStringLiteral("above"), above}};
+        ConstraintLayout::Batch batch(layout);
+        for (int i = 0; i < 4; ++i) {
+            views.insert(QStringLiteral("a%1").arg(i), row1[i]);
+            views.insert(QStringLiteral("b%1").arg(i), row2[i]);
+        }
+        for (QWidget* cell : row1 + row2) {
+            cell->setParent(content);
+            cell->show();
+        }
+        const QString size = QStringLiteral("(%1)").arg(column);
+        layout->addConstraints(QStringLiteral("H:|-0-[a0%1]-0-[a1%1]-0-[a2%1]-0-[a3%1]").arg(size), views);
+        layout->addConstraints(QStringLiteral("H:|-0-[b0%1]-0-[b1%1]-0-[b2%1]-0-[b3%1]").arg(size), views);
+        for (int i = 0; i < 4; ++i) {
+            layout->addConstraints(QStringLiteral("V:[above]-16-[a%1(%2)]-0-[b%1(%2)]").arg(i).arg(kRowHeight), views);
+        }
     }
     contentScrollView_->fitContent();
 }

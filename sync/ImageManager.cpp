@@ -9,6 +9,7 @@
 #include "platform/core/Logging.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/AnalyticsTracker.h"
+#include "platform/core/MatomoAnalyticsTracker.h"
 #include "platform/core/UserDefaults.h"
 #include "store/DatabaseHelper.h"
 #include "store/DeviceManager.h"
@@ -122,7 +123,8 @@ bool ImageManager::isKioskFileName(const QString& fileName)
     // journal files ("perfume_database.sqlite-journal", ".installing", the
     // temporary file of an atomic write).
     const QString owned[] = {QFileInfo(DatabaseHelper::databasePath()).fileName(), CatalogueUpdate::kDownloadFileName,
-                             UserDefaults::kFileName, JsonLinesAnalyticsTracker::defaultFileName()};
+                             UserDefaults::kFileName, JsonLinesAnalyticsTracker::defaultFileName(),
+                             MatomoAnalyticsTracker::defaultQueueFileName()};
     for (const QString& name : owned) {
         if (fileName.startsWith(name)) {
             return true;

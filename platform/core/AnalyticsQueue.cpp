@@ -146,7 +146,14 @@ bool AnalyticsQueue::append(const QByteArray& payload)
 QList<AnalyticsQueue::Hit> AnalyticsQueue::oldest(int count) const
 {
     QMutexLocker lock(&mutex_);
-    return waiting_.mid(0, count);
+    // Deep copies: the sender reads them on its own thread while appends
+    // here go on, so nothing is shared between the two.
+    QList<Hit> out;
+    out.reserve(std::min<qsizetype>(count, waiting_.size()));
+    for (qsizetype i = 0; i < waiting_.size() && i < count; ++i) {
+        out.append(Hit{waiting_[i].sequence, QByteArray(waiting_[i].payload.constData(), waiting_[i].payload.size())});
+    }
+    return out;
 }
 
 void AnalyticsQueue::acknowledge(qint64 sequence)

@@ -34,6 +34,14 @@ QString screenUrl(const QString& screenName)
     return QStringLiteral("app://kivo/") + QString::fromLatin1(encoded(screenName));
 }
 
+// A copy that shares no data with `text`. The last screen's address passes
+// between the threads that report hits; Qt's shared text would be safe to
+// share, but copies keep the sanitizer's view of the threads exact.
+QString unshared(const QString& text)
+{
+    return QString(text.constData(), text.size());
+}
+
 QString newVisitorId()
 {
     QString id;
@@ -140,7 +148,7 @@ void MatomoAnalyticsTracker::sendScreenView(const QString& screenName)
     const QString url = screenUrl(screenName);
     {
         std::lock_guard lock(mutex_);
-        lastScreenUrl_ = url;
+        lastScreenUrl_ = unshared(url);
     }
     enqueue({{QStringLiteral("action_name"), screenName}, {QStringLiteral("url"), url}});
 }
@@ -151,7 +159,7 @@ void MatomoAnalyticsTracker::sendEvent(const QString& category, const QString& a
     QString url;
     {
         std::lock_guard lock(mutex_);
-        url = lastScreenUrl_.isEmpty() ? screenUrl(QString()) : lastScreenUrl_;
+        url = lastScreenUrl_.isEmpty() ? screenUrl(QString()) : unshared(lastScreenUrl_);
     }
     QList<QPair<QString, QString>> fields{{QStringLiteral("e_c"), category},
                                           {QStringLiteral("e_a"), action},
@@ -229,10 +237,14 @@ void MatomoAnalyticsTracker::sendLoop()
         }
         QString failure;
         const bool sent = post(QJsonDocument(body).toJson(QJsonDocument::Compact), failure);
+        if (sent) {
+            // Written to disk outside the lock, which the kiosk's own threads
+            // take for every hit.
+            queue_.acknowledge(batch.last().sequence);
+        }
 
         lock.lock();
         if (sent) {
-            queue_.acknowledge(batch.last().sequence);
             if (failing) {
                 qCInfo(lcPlatform, "analytics: the server takes hits again");
             }

@@ -556,8 +556,25 @@ void ConstraintLayout::resolve(Axis axis, QHash<QWidget*, QRectF>& frames)
     }
 }
 
+ConstraintLayout::Batch::Batch(ConstraintLayout* layout) : layout_(layout)
+{
+    ++layout_->deferred_;
+}
+
+ConstraintLayout::Batch::~Batch()
+{
+    if (--layout_->deferred_ == 0 && layout_->pending_) {
+        layout_->pending_ = false;
+        layout_->apply();
+    }
+}
+
 void ConstraintLayout::apply()
 {
+    if (deferred_ > 0) {
+        pending_ = true;
+        return;
+    }
     if (applying_) {
         return;
     }

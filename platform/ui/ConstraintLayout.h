@@ -72,6 +72,20 @@ public:
     // Places the views now.
     void apply();
 
+    // While a batch lives, adding rules places nothing; the views are placed
+    // once when the last batch of the layout ends. For screens that add many
+    // rules at once.
+    class Batch {
+    public:
+        explicit Batch(ConstraintLayout* layout);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        ConstraintLayout* layout_;
+    };
+
     QString lastError() const;
 
 protected:
@@ -97,6 +111,8 @@ private:
     QList<Rule> rules_;
     QString lastError_;
     bool applying_ = false;
+    int deferred_ = 0;
+    bool pending_ = false;
 };
 
 }  // namespace kivo

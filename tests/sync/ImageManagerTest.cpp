@@ -186,6 +186,7 @@ TEST_F(ImageManagerTest, NamesOfTheKiosksOwnFilesAreNeverFetchedOrRead)
     const QString names[] = {QStringLiteral("perfume_database.sqlite"), QStringLiteral("perfume_database.sqlite-journal"),
                              QStringLiteral("perfume_database.sqlite.installing"), QStringLiteral("newDatabase.sqlite"),
                              QStringLiteral("preferences.plist"), QStringLiteral("analytics.jsonl"),
+                             QStringLiteral("analytics-queue"), QStringLiteral("analytics-queue.sent"),
                              QStringLiteral("2017_3_9.log"), QStringLiteral("2017_3_9.log.unreadable")};
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
