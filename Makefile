@@ -33,6 +33,7 @@ bench: build
 	@./build/default/bin/kivo_bench
 	@./build/default/bin/kivo_ui_bench
 	@./build/default/bin/kivo_pages_bench
+	@./build/default/bin/kivo_keystroke_bench
 	@./build/default/bin/kivo_wheel_bench
 	@./bench/fleet
 

@@ -18,6 +18,7 @@
 #include "presentation/PresentationScreens.h"
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "search/SearchScreens.h"
+#include "styles/StyleScreens.h"
 #include "sync/ImageManager.h"
 #include "wheel/WheelScreens.h"
 
@@ -82,6 +83,7 @@ void KioskApplication::registerScreens()
     registerSearchScreens(storyboard);
     registerPresentationScreens(storyboard);
     registerWheelScreens(storyboard);
+    registerStyleScreens(storyboard);
 }
 
 void KioskApplication::launch(bool showWindow)

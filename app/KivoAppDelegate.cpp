@@ -19,11 +19,8 @@
 #include "store/DeviceManager.h"
 #include "store/FragranceManager.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QGuiApplication>
 #include <QWindow>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -53,15 +50,7 @@ void runStep(const char* name, Step&& step)
 
 QVariantMap configurationForLog(const QVariantMap& config)
 {
-    static const QRegularExpression secret(QStringLiteral("pass|secret|token|credential|smtp_user"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    QVariantMap shown = config;
-    for (auto it = shown.begin(); it != shown.end(); ++it) {
-        if (secret.match(it.key()).hasMatch()) {
-            it.value() = QStringLiteral("(hidden)");
-        }
-    }
-    return shown;
+    return Configuration::maskedForLog(config);
 }
 
 KivoAppDelegate::KivoAppDelegate(LaunchHooks hooks, QObject* parent) : QObject(parent), hooks_(std::move(hooks)) {}
@@ -112,8 +101,7 @@ bool KivoAppDelegate::didFinishLaunching()
 
     // 4. The configuration in the diagnostic log.
     {
-        const QByteArray text =
-            QJsonDocument(QJsonObject::fromVariantMap(configurationForLog(config_))).toJson(QJsonDocument::Compact);
+        const QByteArray text = Configuration::logText(config_);
         qCInfo(lcApp, "dictionary = %s", text.constData());
     }
 

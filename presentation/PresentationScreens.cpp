@@ -4,6 +4,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "presentation/KivoFragranceDetailsViewController.h"
+#include "presentation/KivoNotStockedViewController.h"
+#include "presentation/NotStockedTour.h"
 #include "presentation/ShareScreens.h"
 #include "screenbase/TourStops.h"
 #include "store/FragranceManager.h"
@@ -89,6 +91,12 @@ void registerPresentationScreens(Storyboard* storyboard)
     // Spelled so: the name the screens have always performed.
     storyboard->registerSegue(QStringLiteral("fragance_details_segue"), KivoFragranceDetailsViewController::kIdentifier);
     addTourStops();
+    storyboard->registerScreen<KivoNotStockedViewController>(KivoNotStockedViewController::kIdentifier);
+    storyboard->registerSegue(QStringLiteral("not_stocked_segue"), KivoNotStockedViewController::kIdentifier);
+    // From the not-stocked page the family's fragrances open in the results grid.
+    storyboard->registerSegue(QStringLiteral("KivoNotStockedViewController"), KivoNotStockedViewController::kFamilySegue,
+                              QStringLiteral("results_view"));
+    addNotStockedTourStop();
     registerShareScreens(storyboard);
 }
 

@@ -6,6 +6,8 @@
 #include "platform/ui/Storyboard.h"
 #include "screenbase/TourStops.h"
 #include "search/KivoFragrancesResultsViewController.h"
+#include "search/KivoSearchViewController.h"
+#include "search/SearchTour.h"
 #include "store/BrandManager.h"
 #include "store/FamilyManager.h"
 #include "store/FragranceManager.h"
@@ -62,6 +64,8 @@ void registerSearchScreens(Storyboard* storyboard)
     storyboard->registerSegue(QStringLiteral("show_results_segue"), KivoFragrancesResultsViewController::kIdentifier);
     storyboard->registerSegue(QStringLiteral("show_fragrances_segue"), KivoFragrancesResultsViewController::kIdentifier);
     addTourStops();
+    storyboard->registerScreen<KivoSearchViewController>(KivoSearchViewController::kIdentifier);
+    addSearchTourStops();
 }
 
 }  // namespace kivo

@@ -7,7 +7,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
+#include <QRegularExpression>
 
 #include <optional>
 
@@ -86,6 +89,24 @@ void Configuration::resetShared()
 {
     QMutexLocker lock(&gMutex);
     gShared.reset();
+}
+
+QVariantMap Configuration::maskedForLog(const QVariantMap& config)
+{
+    static const QRegularExpression secret(QStringLiteral("pass|secret|token|credential|smtp_user"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QVariantMap shown = config;
+    for (auto it = shown.begin(); it != shown.end(); ++it) {
+        if (secret.match(it.key()).hasMatch()) {
+            it.value() = QStringLiteral("(hidden)");
+        }
+    }
+    return shown;
+}
+
+QByteArray Configuration::logText(const QVariantMap& config)
+{
+    return QJsonDocument(QJsonObject::fromVariantMap(maskedForLog(config))).toJson(QJsonDocument::Compact);
 }
 
 }  // namespace kivo

@@ -23,6 +23,13 @@ public:
     // Drops the process copy, so that the next shared() reads the file again; for tests.
     static void resetShared();
 
+    // The dictionary as the diagnostic log may show it: the values of keys
+    // that look like secrets (passwords, tokens, credentials, the mail
+    // login) are replaced by "(hidden)".
+    static QVariantMap maskedForLog(const QVariantMap& config);
+    // The same as one line of compact JSON.
+    static QByteArray logText(const QVariantMap& config);
+
     // Keys of the dictionary.
     static const QString kAnalyticsKey;              // "analytics_key"
     static const QString kHomePageTimeout;           // "home_page_timeout"

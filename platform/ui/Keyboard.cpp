@@ -135,6 +135,18 @@ QList<KeyboardKey*> Keyboard::keys() const
     return keys_;
 }
 
+bool Keyboard::tapKeys(const QString& text)
+{
+    for (QChar c : text) {
+        KeyboardKey* found = key(KeyboardLayout::keyName(c));
+        if (found == nullptr) {
+            return false;
+        }
+        found->click();
+    }
+    return true;
+}
+
 int Keyboard::boardHeight() const
 {
     const int rows = int(layout_.rows.size());

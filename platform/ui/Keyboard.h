@@ -55,6 +55,11 @@ public:
     KeyboardKey* key(const QString& name) const;
     QList<KeyboardKey*> keys() const;
 
+    // Taps the key of each character of `text` in turn, as the tour and
+    // demos do; stops at a character the current layout has no key for and
+    // returns false.
+    bool tapKeys(const QString& text);
+
     // The frame in canvas points: docked while shown, below the canvas when
     // hidden.
     QRect frameInHost() const;

@@ -98,9 +98,26 @@ QColor KeyboardKey::labelColor(bool /*pressed*/) const
 
 void KeyboardKey::paintEvent(QPaintEvent* /*event*/)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    // The list above the keyboard repaints on every keystroke and the
+    // keyboard with it; each key draws its cap once per state and size and
+    // then only copies it.
     const bool pressed = isDown();
+    QPixmap& cached = pressed ? pressedCap_ : restingCap_;
+    const qreal ratio = devicePixelRatioF();
+    if (cached.isNull() || cached.size() != size() * ratio) {
+        cached = QPixmap(size() * ratio);
+        cached.setDevicePixelRatio(ratio);
+        cached.fill(Qt::transparent);
+        QPainter capPainter(&cached);
+        drawCap(capPainter, pressed);
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, cached);
+}
+
+void KeyboardKey::drawCap(QPainter& painter, bool pressed) const
+{
+    painter.setRenderHint(QPainter::Antialiasing);
     const QRectF cap = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.5);
     painter.setPen(Qt::NoPen);
     painter.setBrush(kShadow);

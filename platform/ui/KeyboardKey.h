@@ -4,6 +4,9 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QPixmap>
+
+class QPainter;
 
 namespace kivo {
 
@@ -36,8 +39,12 @@ protected:
 
 private:
     bool isCommandKey() const;
+    void drawCap(QPainter& painter, bool pressed) const;
 
     KeyboardKeySpec spec_;
+    // The key as drawn at rest and under the finger, at its current size.
+    QPixmap restingCap_;
+    QPixmap pressedCap_;
 };
 
 }  // namespace kivo

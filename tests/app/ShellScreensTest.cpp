@@ -263,7 +263,7 @@ TEST_F(ScreensTest, TimeoutIsArmedByAppearingAndDisappearingOnly)
 
     // Taps and keys within a screen do not re-arm it.
     armed = KioskTimeout::shared().armCount();
-    QTest::mouseClick(home->matchButton(), Qt::LeftButton);  // opens nothing yet
+    QTest::mouseClick(home->view(), Qt::LeftButton, {}, QPoint(2, 2));  // between the buttons
     QTest::keyClick(home->view(), Qt::Key_A);
     processEvents(0);
     EXPECT_EQ(KioskTimeout::shared().armCount(), armed);

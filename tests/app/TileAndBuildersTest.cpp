@@ -10,6 +10,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Storyboard.h"
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
+#include "search/KivoSearchViewController.h"
 #include "store/FragranceManager.h"
 #include "sync/LogManager.h"
 #include "tests/app/ShellTestSupport.h"
@@ -142,22 +143,12 @@ protected:
     {
         ShellEnvironment::SetUp();
         KioskApplication::registerScreens();
-        Storyboard* storyboard = Storyboard::named("Storyboard");
-        if (!storyboard->hasScreen("search_view")) {
-            storyboard->registerScreen<Search>("search_view");
-        }
     }
     // A screen of a later subsystem that watches its builders' taps.
     class Host : public KivoBaseViewController {
     public:
         QList<int> tapped;
         void buttonTapped(QWidget* view) override { tapped << tagOf(view); }
-    };
-    // Stands in for the search screen, which takes its mode through its receiver.
-    class Search : public KivoBaseViewController, public SearchModeReceiver {
-    public:
-        int mode = -1;
-        void setSearchMode(SearchMode searchMode) override { mode = static_cast<int>(searchMode); }
     };
 };
 
@@ -255,9 +246,9 @@ TEST_F(BuildersTest, HomeButtonsOpenTheSearchInTheirMode)
     } taps[] = {{home->brandButton(), 1}, {home->scentButton(), 2}, {home->matchButton(), 0}};
     for (const auto& tap : taps) {
         QTest::mouseClick(tap.button, Qt::LeftButton);
-        ViewController* search = navigation->topViewController();
-        ASSERT_NE(dynamic_cast<Search*>(search), nullptr) << tap.mode;
-        EXPECT_EQ(dynamic_cast<Search*>(search)->mode, tap.mode);
+        auto* search = dynamic_cast<KivoSearchViewController*>(navigation->topViewController());
+        ASSERT_NE(search, nullptr) << tap.mode;
+        EXPECT_EQ(search->searchType(), tap.mode);
         EXPECT_EQ(home->searchType(), tap.mode);
         navigation->popViewController(Animated::No);
         QCoreApplication::processEvents();

@@ -7,6 +7,7 @@
 #include "platform/ui/PlainTableViewCell.h"
 #include "platform/ui/Storyboard.h"
 #include "presentation/KivoFragranceDetailsViewController.h"
+#include "presentation/KivoNotStockedViewController.h"
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "screenbase/KivoStyleTitleCollectionViewCell.h"
 #include "search/KivoFragrancesResultsViewController.h"
@@ -66,13 +67,6 @@ INSERT INTO data_update (id, last_update) VALUES (1, 1766266540);
 INSERT INTO client_profile (id, name, createdon) VALUES (1, 'Demo', '2026-12-01 09:30');
 )SQL";
 
-// Stands in for the not-stocked page, which another folder brings.
-class NotStocked : public KivoBaseViewController, public FragranceReceiver {
-public:
-    FragrancePtr given;
-    void setFragrance(FragrancePtr fragrance) override { given = std::move(fragrance); }
-};
-
 class FragrancePages : public test::ShellEnvironment {
 protected:
     void SetUp() override
@@ -90,11 +84,6 @@ protected:
                           {"fragrance.sex.masculine.button_scent", "His scents"},
                           {"fragrance.sex.shared.button_scent", "Shared scents"}});
         KioskApplication::registerScreens();
-        Storyboard* storyboard = Storyboard::named("Storyboard");
-        if (!storyboard->hasScreen("not_stocked_view")) {
-            storyboard->registerScreen<NotStocked>("not_stocked_view");
-            storyboard->registerSegue("not_stocked_segue", "not_stocked_view");
-        }
         navigation_ = launch();
     }
 
@@ -211,9 +200,9 @@ TEST_F(FragrancePages, ResultsTileOpensDetailsOrTheNotStockedPage)
 
     results->didSelectItemAtIndexPath(*grid, IndexPath::forItem(1, 0));
     processEvents(0);
-    auto* notStocked = top<NotStocked>();
+    auto* notStocked = top<KivoNotStockedViewController>();
     ASSERT_NE(notStocked, nullptr);
-    EXPECT_EQ(notStocked->given->fragranceId, 4);
+    EXPECT_EQ(notStocked->fragrance()->fragranceId, 4);
 }
 
 TEST_F(FragrancePages, InformationLineWithAndWithoutItsParts)

@@ -1,0 +1,261 @@
+// A keystroke on the search screen, from the key press (an on-screen key or a
+// key event) to the updated list painted, on the bundled catalogue and on a
+// generated 20,000-fragrance one, against the query alone measured in the
+// same run (FragranceManager::findFragrancesForSearchTerm with the same
+// term). Prints the ratio of each case at the end.
+
+#include "bench/BenchCatalogue.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/LanguageUtil.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/KeyboardKey.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "screenbase/KivoBaseViewController.h"
+#include "search/KivoSearchViewController.h"
+#include "store/DatabaseHelper.h"
+#include "store/FragranceManager.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+using namespace kivo;
+
+namespace {
+
+enum class Input { OnScreenKey, KeyEvent };
+
+const char* const kCatalogues[] = {"bundled", "20000"};
+const char* const kTerms[] = {"a", "ro", "ros", "rose"};
+constexpr double kAimRatio = 1.3;
+constexpr double kFrameMs = 16.7;
+constexpr int kRepetitions = 3;
+
+std::map<std::string, QString> gCatalogues;
+QString gOpenCatalogue;
+
+// Counts the paints of the list, so a case can show that every keystroke
+// reached the screen.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+struct Kiosk {
+    NavigationController navigation;
+    KivoSearchViewController* screen = nullptr;
+    PaintCounter paints;
+};
+std::unique_ptr<Kiosk> gKiosk;
+
+void useCatalogue(const std::string& name)
+{
+    if (gOpenCatalogue != gCatalogues.at(name)) {
+        gOpenCatalogue = gCatalogues.at(name);
+        DatabaseHelper::useFixedCatalogue(gOpenCatalogue);
+        // A fresh screen for the catalogue, as a customer would open it.
+        gKiosk.reset();
+    }
+    if (!gKiosk) {
+        gKiosk = std::make_unique<Kiosk>();
+        gKiosk->navigation.setRootViewController(std::make_unique<KivoBaseViewController>());
+        auto screen = std::make_unique<KivoSearchViewController>();
+        screen->setSearchMode(SearchMode::Fragrance);
+        gKiosk->screen = screen.get();
+        gKiosk->navigation.window()->show();
+        gKiosk->navigation.pushViewController(std::move(screen), Animated::No);
+        gKiosk->navigation.finishAnimations();
+        gKiosk->screen->resultsTableView()->viewport()->installEventFilter(&gKiosk->paints);
+        QApplication::processEvents();
+    }
+}
+
+// Delivers what the keystroke left for the event loop: the list's update
+// and its paint.
+void paintPending()
+{
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void keystrokeBenchmark(benchmark::State& state, const std::string& catalogue, const QString& term, Input input)
+{
+    useCatalogue(catalogue);
+    KivoSearchViewController* screen = gKiosk->screen;
+    TextField* field = screen->searchTextField();
+    const QString prefix = term.chopped(1);
+    const QChar last = term.back();
+    KeyboardKey* key = Keyboard::existingFor(field)->key(KeyboardLayout::keyName(last));
+    if (key == nullptr) {
+        state.SkipWithError("no on-screen key for the term's last letter");
+        return;
+    }
+    const int code = last.toUpper().unicode();
+    size_t rows = 0;
+    int paints = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        field->setText(prefix);
+        screen->searchTextUpdated();
+        paintPending();
+        const int before = gKiosk->paints.paints;
+        state.ResumeTiming();
+
+        if (input == Input::OnScreenKey) {
+            key->click();
+        } else {
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key(code), QString(last), Qt::NoModifier);
+        }
+        paintPending();
+
+        state.PauseTiming();
+        rows = static_cast<size_t>(screen->results().size());
+        paints += gKiosk->paints.paints - before;
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["paints"] = benchmark::Counter(paints, benchmark::Counter::kAvgIterations);
+}
+
+void queryBenchmark(benchmark::State& state, const std::string& catalogue, const QString& term)
+{
+    useCatalogue(catalogue);
+    FragranceManager manager;
+    const QString language = LanguageUtil::userLanguage();
+    size_t rows = 0;
+    for (auto _ : state) {
+        const auto found = manager.findFragrancesForSearchTerm(term, language);
+        rows = static_cast<size_t>(found.size());
+        benchmark::DoNotOptimize(found.constData());
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+std::string caseName(const char* catalogue, const char* term)
+{
+    return std::string(catalogue) + "/\"" + term + "\"";
+}
+
+// Keeps the console output and remembers each run's time per iteration.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const bool single = run.run_type == Run::RT_Iteration && times.count(run.run_name.function_name) == 0;
+            if ((median || single) && !run.error_occurred) {
+                const double ms = run.GetAdjustedRealTime() *
+                                  (run.time_unit == benchmark::kMillisecond ? 1.0
+                                   : run.time_unit == benchmark::kMicrosecond ? 1e-3
+                                   : run.time_unit == benchmark::kNanosecond ? 1e-6
+                                                                              : 1e3);
+                times[run.run_name.function_name] = ms;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    LanguageUtil::setProcessLanguage(QStringLiteral("en"));
+    NavigationController::setAnimationsEnabled(false);
+
+    const QString bundled = Bundle::pathForResource(QStringLiteral("perfume_database"), QStringLiteral("sqlite"));
+    if (bundled.isEmpty()) {
+        std::fprintf(stderr, "kivo_keystroke_bench: no bundled catalogue beside the program\n");
+        return 1;
+    }
+    gCatalogues["bundled"] = bundled;
+    QTemporaryDir dir;
+    const QString generated = dir.filePath(QStringLiteral("bench_20000.sqlite"));
+    if (!dir.isValid() || !bench::writeBenchCatalogue(generated, 20000)) {
+        std::fprintf(stderr, "kivo_keystroke_bench: could not write the 20000-fragrance catalogue\n");
+        return 1;
+    }
+    gCatalogues["20000"] = generated;
+
+    for (const char* catalogue : kCatalogues) {
+        for (const char* term : kTerms) {
+            const QString t = QString::fromUtf8(term);
+            const std::string c = catalogue;
+            const std::string name = caseName(catalogue, term);
+            benchmark::RegisterBenchmark(("query/" + name).c_str(),
+                                         [=](benchmark::State& s) { queryBenchmark(s, c, t); })
+                ->Unit(benchmark::kMillisecond)
+                ->Repetitions(kRepetitions)
+                ->ReportAggregatesOnly(true);
+            benchmark::RegisterBenchmark(("key/" + name).c_str(),
+                                         [=](benchmark::State& s) { keystrokeBenchmark(s, c, t, Input::OnScreenKey); })
+                ->Unit(benchmark::kMillisecond)
+                ->Repetitions(kRepetitions)
+                ->ReportAggregatesOnly(true);
+            benchmark::RegisterBenchmark(("event/" + name).c_str(),
+                                         [=](benchmark::State& s) { keystrokeBenchmark(s, c, t, Input::KeyEvent); })
+                ->Unit(benchmark::kMillisecond)
+                ->Repetitions(kRepetitions)
+                ->ReportAggregatesOnly(true);
+        }
+    }
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    gKiosk.reset();
+    DatabaseHelper::useFixedCatalogue({});
+
+    std::printf("\n%-18s %10s %14s %8s %14s %8s\n", "case", "query ms", "on-screen ms", "ratio", "key event ms",
+                "ratio");
+    bool metAims = true;
+    for (const char* catalogue : kCatalogues) {
+        for (const char* term : kTerms) {
+            const std::string name = caseName(catalogue, term);
+            const auto query = reporter.times.find("query/" + name);
+            const auto key = reporter.times.find("key/" + name);
+            const auto event = reporter.times.find("event/" + name);
+            if (query == reporter.times.end() || key == reporter.times.end() || event == reporter.times.end()) {
+                continue;  // filtered out with --benchmark_filter
+            }
+            const double keyRatio = key->second / query->second;
+            const double eventRatio = event->second / query->second;
+            const bool inFrame = std::string(catalogue) != "bundled" || std::strlen(term) < 2 ||
+                                 (key->second <= kFrameMs && event->second <= kFrameMs);
+            const bool met = keyRatio <= kAimRatio && eventRatio <= kAimRatio && inFrame;
+            metAims = metAims && met;
+            std::printf("%-18s %10.3f %14.3f %7.2fx %14.3f %7.2fx%s%s\n", name.c_str(), query->second, key->second,
+                        keyRatio, event->second, eventRatio, keyRatio > kAimRatio || eventRatio > kAimRatio
+                                                                 ? "  above 1.3x" : "",
+                        inFrame ? "" : "  over a frame");
+        }
+    }
+    std::printf("aims (at most %.1fx the query; bundled keystrokes of two or more letters within %.1f ms): %s\n",
+                kAimRatio, kFrameMs, metAims ? "met" : "not met");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,47 @@
+#include "presentation/NotStockedTour.h"
+
+#include "platform/core/LanguageUtil.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
+#include "presentation/KivoNotStockedViewController.h"
+#include "screenbase/TourStops.h"
+#include "store/FragranceManager.h"
+#include "store/RecommendationManager.h"
+
+namespace kivo {
+
+void addNotStockedTourStop()
+{
+    TourStops::add(QStringLiteral("not-stocked"), [](NavigationController* navigation) {
+        FragrancePtr chosen;
+        RecommendationManager recommendations;
+        for (const FragrancePtr& fragrance :
+             FragranceManager().findFragrancesForSearchTerm(QString(), LanguageUtil::userLanguage())) {
+            if (fragrance->stocked) {
+                continue;
+            }
+            // The page's own rule: a female or male fragrance draws from its
+            // gender's recommendations.
+            const bool gendered = fragrance->genderId == 1 || fragrance->genderId == 2;
+            const auto drawn = gendered ? recommendations.findRecommendationsforFragrance(*fragrance, fragrance->genderId)
+                                        : recommendations.findRecommendationsforFragrance(*fragrance);
+            if (drawn.size() >= 4) {
+                chosen = fragrance;
+                break;
+            }
+        }
+        if (!chosen) {
+            return false;
+        }
+        auto screen = Storyboard::named(QStringLiteral("Storyboard"))
+                          ->instantiate<KivoNotStockedViewController>(KivoNotStockedViewController::kIdentifier);
+        if (!screen) {
+            return false;
+        }
+        screen->setFragrance(chosen);
+        navigation->pushViewController(std::move(screen), Animated::No);
+        return true;
+    });
+}
+
+}  // namespace kivo

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace kivo {
+
+// Adds the tour's stop for the not-stocked page: the first fragrance of the
+// catalogue that the shop does not stock and that has at least four
+// recommendations to draw from, with four suggestions.
+void addNotStockedTourStop();
+
+}  // namespace kivo

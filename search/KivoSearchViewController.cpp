@@ -1,0 +1,344 @@
+#include "search/KivoSearchViewController.h"
+
+#include "platform/core/AnalyticsTracker.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Configuration.h"
+#include "platform/core/LanguageUtil.h"
+#include "platform/core/Logging.h"
+#include "platform/ui/ConstraintLayout.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/StoryboardSegue.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "search/KivoSearchResultTableViewCell.h"
+#include "store/DeviceManager.h"
+#include "sync/LogManager.h"
+#include "util/Fonts.h"
+
+namespace kivo {
+
+const QString KivoSearchViewController::kIdentifier = QStringLiteral("search_view");
+const QString KivoSearchViewController::kDetailsSegue = QStringLiteral("fragance_details_segue");
+const QString KivoSearchViewController::kNotStockedSegue = QStringLiteral("not_stocked_segue");
+const QString KivoSearchViewController::kResultsSegue = QStringLiteral("show_results_segue");
+
+namespace {
+
+const QString kResultCell = QStringLiteral("result_cell");
+
+// Activity-log action types of the three kinds of choice.
+constexpr int kActionFragrance = 1;
+constexpr int kActionBrand = 2;
+constexpr int kActionNote = 6;
+
+const char* placeholderKey(int searchType)
+{
+    switch (searchType) {
+    case KivoSearchViewController::SearchTypeFragrance:
+        return "match_my_favourite_perfume.search_box";
+    case KivoSearchViewController::SearchTypeBrand:
+        return "search_by_brand.search_box";
+    case KivoSearchViewController::SearchTypeScent:
+        return "search_by_scent.search_box";
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+KivoSearchViewController::KivoSearchViewController(QObject* parent) : KivoBaseViewController(parent) {}
+
+KivoSearchViewController::~KivoSearchViewController()
+{
+    // The list borrows the screen as its data source and delegate.
+    if (resultsTableView_) {
+        resultsTableView_->setDataSource(nullptr);
+        resultsTableView_->setDelegate(nullptr);
+    }
+}
+
+void KivoSearchViewController::setSearchMode(SearchMode mode)
+{
+    setSearchType(static_cast<int>(mode));
+}
+
+void KivoSearchViewController::setSearchType(int searchType)
+{
+    searchType_ = searchType;
+}
+
+void KivoSearchViewController::loadView()
+{
+    auto* root = new QWidget;
+    root->setObjectName(QStringLiteral("view"));
+    root->setAutoFillBackground(true);
+    QPalette palette = root->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgbF(0.9, 0.9, 0.9, 1.0));
+    root->setPalette(palette);
+
+    auto* field = new TextField(root);
+    field->setObjectName(QStringLiteral("searchTextField"));
+    field->setClearButtonEnabled(true);
+    field->setStyleSheet(QStringLiteral(
+        "QLineEdit { background: white; color: #1c1c1e; border: 1px solid #b8b8bd; border-radius: 8px;"
+        " padding: 0 14px; } QLineEdit:focus { border: 2px solid #1c1c1e; }"));
+    searchTextField_ = field;
+
+    auto* table = new TableView(root);
+    table->setObjectName(QStringLiteral("resultsTableView"));
+    // Touching the list must not take the focus from the field, or the
+    // keyboard would go while the customer scrolls.
+    table->setFocusPolicy(Qt::NoFocus);
+    table->viewport()->setFocusPolicy(Qt::NoFocus);
+    table->setFrameShape(QFrame::NoFrame);
+    // The list fills itself with the screen's grey, so that a keystroke
+    // repaints it once instead of every layer beneath it too.
+    table->viewport()->setAutoFillBackground(true);
+    table->viewport()->setPalette(palette);
+    resultsTableView_ = table;
+
+    const QHash<QString, QWidget*> views{{QStringLiteral("searchTextField"), field},
+                                         {QStringLiteral("resultsTableView"), table}};
+    ConstraintLayout* layout = ConstraintLayout::of(root);
+    layout->addConstraints(QStringLiteral("H:|-40-[searchTextField]-40-|"), views);
+    layout->addConstraints(QStringLiteral("H:|-0-[resultsTableView]-0-|"), views);
+    layout->addConstraints(QStringLiteral("V:|-20-[searchTextField(54)]-12-[resultsTableView]-0-|"), views);
+    setView(root);
+}
+
+void KivoSearchViewController::configureView()
+{
+    const char* key = placeholderKey(searchType_);
+    searchTextField_->setPlaceholderText(key != nullptr ? Bundle::runTimeLocalizedStringForKey(QString::fromLatin1(key))
+                                                        : QString());
+}
+
+void KivoSearchViewController::viewDidLoad()
+{
+    KivoBaseViewController::viewDidLoad();
+
+    fragranceManager_ = std::make_unique<FragranceManager>();
+    brandManager_ = std::make_unique<BrandManager>();
+    noteConsolidatedManager_ = std::make_unique<NoteConsolidatedManager>();
+
+    if (searchType_ == SearchTypeBrand) {
+        // Read afresh: the setting may differ from what the kiosk started
+        // with. Secret values never reach the log.
+        const QVariantMap config = Configuration::load();
+        qCInfo(lcUi, "dictionary = %s", Configuration::logText(config).constData());
+        consolidated_ = config.value(Configuration::kConsolidatedBrandSearchOn).toBool();
+    }
+
+    resultsTableView_->registerClass<KivoSearchResultTableViewCell>(kResultCell);
+    resultsTableView_->setRowHeight(KivoSearchResultTableViewCell::kRowHeight);
+    resultsTableView_->setDataSource(this);
+    resultsTableView_->setDelegate(this);
+    results_ = query(searchTextField_->text());
+    resultsTableView_->reloadData();
+
+    searchTextField_->setFont(Fonts::helveticaNeue(19));
+    connect(searchTextField_, &TextField::textDidChange, this, [this] { searchTextUpdated(); });
+    keyboardObserver_ = ObserverToken(NotificationCenter::defaultCenter().addObserver(
+        Keyboard::kKeyboardDidChangeFrameNotification,
+        [this](const QVariant& object) { keyboardDidChangeFrame(object); }));
+}
+
+void KivoSearchViewController::viewWillAppear(Animated animated)
+{
+    KivoBaseViewController::viewWillAppear(animated);
+    searchTextField_->becomeFirstResponder();
+    setScreenName(QStringLiteral("Direct Search"));
+}
+
+QList<std::shared_ptr<KivoObject>> KivoSearchViewController::query(const QString& text)
+{
+    const QString language = LanguageUtil::userLanguage();
+    QList<std::shared_ptr<KivoObject>> rows;
+    switch (searchType_) {
+    case SearchTypeFragrance:
+        for (FragrancePtr& fragrance : fragranceManager_->findFragrancesForSearchTerm(text, language)) {
+            rows.append(std::move(fragrance));
+        }
+        break;
+    case SearchTypeBrand:
+        rows = brandManager_->findBrandsForSearchTerm(
+            text, language, consolidated_ ? BrandManager::BrandKind::Consolidated : BrandManager::BrandKind::Single);
+        break;
+    case SearchTypeScent:
+        for (NoteConsolidatedPtr& note : noteConsolidatedManager_->findNotesConsolidatedForSearchTerm(text, language)) {
+            rows.append(std::move(note));
+        }
+        break;
+    default:
+        break;
+    }
+    return rows;
+}
+
+void KivoSearchViewController::searchTextUpdated()
+{
+    const QString text = searchTextField_->text();
+    results_ = query(text);
+    if (text == QLatin1String("forceupdate")) {
+        // Only asks whether a reinstall is pending; the answer changes
+        // nothing here, and no reinstall is started.
+        (void)DeviceManager::forceDBUpdate();
+    }
+    resultsTableView_->reloadData();
+    resetTimeout();
+}
+
+void KivoSearchViewController::keyboardDidChangeFrame(const QVariant& notificationObject)
+{
+    if (!resultsTableView_) {
+        return;
+    }
+    TableView* table = resultsTableView_;
+    QWidget* host = Keyboard::hostFor(table);
+    // The keyboard's frame on the canvas, cut to the canvas, in the list's
+    // coordinates, cut to the list.
+    const QRect onCanvas = Keyboard::endFrame(notificationObject) & host->rect();
+    QRect overlap;
+    if (!onCanvas.isEmpty() && host->isAncestorOf(table)) {
+        overlap = QRect(table->mapFrom(host, onCanvas.topLeft()), onCanvas.size()) & table->rect();
+    }
+    const QPointF before = table->contentOffset();
+    table->setContentInset(QMarginsF(0, 0, 0, overlap.height()));
+    table->setContentOffset(before, Animated::No);
+    table->setContentOffset(before, Animated::Yes);
+}
+
+int KivoSearchViewController::numberOfRowsInSection(TableView&, int)
+{
+    return int(results_.size());
+}
+
+qreal KivoSearchViewController::heightForRowAtIndexPath(TableView&, const IndexPath&)
+{
+    return KivoSearchResultTableViewCell::kRowHeight;
+}
+
+TableViewCell* KivoSearchViewController::cellForRowAtIndexPath(TableView& view, const IndexPath& path)
+{
+    auto* cell = view.dequeueReusableCellOfType<KivoSearchResultTableViewCell>(kResultCell, path);
+    if (cell == nullptr || path.row() < 0 || path.row() >= results_.size()) {
+        return cell;
+    }
+    const KivoObject* row = results_.at(path.row()).get();
+    QString name;
+    QString marks;
+    if (const auto* fragrance = dynamic_cast<const Fragrance*>(row)) {
+        name = fragrance->name;
+        cell->brandLabel()->setText(fragrance->brandName);
+        if (fragrance->limited != 0) {
+            marks += QLatin1Char('L');
+        }
+        if (fragrance->discontinued != 0) {
+            marks += QLatin1Char('D');
+        }
+    } else if (const auto* group = dynamic_cast<const BrandConsolidated*>(row)) {
+        name = group->name;
+        cell->brandLabel()->setText(QString());
+    } else if (const auto* brand = dynamic_cast<const Brand*>(row)) {
+        name = brand->brandName;
+    } else if (const auto* note = dynamic_cast<const NoteConsolidated*>(row)) {
+        name = note->name;
+        cell->brandLabel()->setText(QString());
+    }
+    cell->resultLabel()->setText(name);
+    cell->stockedLabel()->setText(marks);
+    return cell;
+}
+
+bool KivoSearchViewController::willSelectRowAtIndexPath(TableView&, const IndexPath& path)
+{
+    if (path.row() < 0 || path.row() >= results_.size()) {
+        return true;
+    }
+    const std::shared_ptr<KivoObject>& row = results_.at(path.row());
+    switch (searchType_) {
+    case SearchTypeFragrance:
+        selectedFragrance_ = std::dynamic_pointer_cast<Fragrance>(row);
+        break;
+    case SearchTypeBrand:
+        if (consolidated_) {
+            selectedConsolidatedBrand_ = std::dynamic_pointer_cast<BrandConsolidated>(row);
+        } else {
+            selectedBrand_ = std::dynamic_pointer_cast<Brand>(row);
+        }
+        break;
+    case SearchTypeScent:
+        selectedNote_ = std::dynamic_pointer_cast<NoteConsolidated>(row);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void KivoSearchViewController::didSelectRowAtIndexPath(TableView& view, const IndexPath& path)
+{
+    const QString language = LanguageUtil::userLanguage();
+    switch (searchType_) {
+    case SearchTypeFragrance:
+        if (selectedFragrance_) {
+            LogManager().addItem(selectedFragrance_->fragranceId, kActionFragrance);
+            performSegue(selectedFragrance_->stocked ? kDetailsSegue : kNotStockedSegue, this);
+        }
+        break;
+    case SearchTypeBrand:
+        if (consolidated_ && selectedConsolidatedBrand_) {
+            AnalyticsTracker::shared()->sendEvent(
+                QStringLiteral("brand_search"), QStringLiteral("brand_search"), QStringLiteral("brand_search"),
+                {{QStringLiteral("brand_name"), selectedConsolidatedBrand_->name}});
+            QList<FragrancePtr> fragrances;
+            for (const BrandPtr& member : brandManager_->findBrandsForConsolidatedBrand(*selectedConsolidatedBrand_)) {
+                fragrances.append(fragranceManager_->findFragrancesForBrand(*member, language));
+            }
+            selectedFragrances_ = fragrances;
+            LogManager().addItem(selectedConsolidatedBrand_->consolidatedBrandId, kActionBrand);
+            performSegue(kResultsSegue, this);
+        } else if (!consolidated_ && selectedBrand_) {
+            LogManager().addItem(selectedBrand_->brandId, kActionBrand);
+            selectedFragrances_ = fragranceManager_->findFragrancesForBrand(*selectedBrand_, language);
+            performSegue(kResultsSegue, this);
+        }
+        break;
+    case SearchTypeScent:
+        if (selectedNote_) {
+            AnalyticsTracker::shared()->sendEvent(
+                QStringLiteral("ingredient_search"), QStringLiteral("ingredient_search"),
+                QStringLiteral("ingredient_search"), {{QStringLiteral("ingredient_name"), selectedNote_->name}});
+            LogManager().addItem(selectedNote_->noteConsolidatedId, kActionNote);
+            selectedFragrances_ = noteConsolidatedManager_->findFragrancesForNoteConsolidated(*selectedNote_, language);
+            performSegue(kResultsSegue, this);
+        }
+        break;
+    default:
+        break;
+    }
+    view.deselectRow(path, Animated::Yes);
+}
+
+void KivoSearchViewController::prepareForSegue(StoryboardSegue& segue, QObject* sender)
+{
+    KivoBaseViewController::prepareForSegue(segue, sender);
+    const QString& id = segue.identifier();
+    if (id == kDetailsSegue || id == kNotStockedSegue) {
+        if (auto* destination = segue.destination<FragranceReceiver>()) {
+            destination->setFragrance(selectedFragrance_);
+        }
+    } else if (id == kResultsSegue) {
+        if (auto* destination = segue.destination<FragranceListReceiver>()) {
+            destination->setFragrances(selectedFragrances_);
+        }
+        if (searchType_ == SearchTypeScent) {
+            if (auto* header = segue.destination<ResultsHeaderReceiver>()) {
+                header->setNote(selectedNote_);
+            }
+        }
+    }
+}
+
+}  // namespace kivo

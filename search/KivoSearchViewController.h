@@ -1,0 +1,108 @@
+#pragma once
+
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/TableViewDelegate.h"
+#include "platform/ui/TextField.h"
+#include "screenbase/Handoff.h"
+#include "screenbase/KivoBaseViewController.h"
+#include "store/BrandManager.h"
+#include "store/FragranceManager.h"
+#include "store/NoteConsolidatedManager.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace kivo {
+
+// The search screen: one text field above a single-column list of matches,
+// in the mode the home screen chose (match my favourite, brand, scent). The
+// list is queried afresh on every change of the text, with no delay and no
+// minimum length; a chosen row leads to the details page, the not-stocked
+// page or the results grid. The keyboard's overlap with the list becomes the
+// list's bottom inset, so its last rows can be scrolled into sight. Coming
+// back to the screen finds the text, the list and the choice as they were.
+//
+// Ownership: the screen owns its query services, the field and the list
+// (children of its view), and its keyboard observer; it shares the records.
+class KivoSearchViewController : public KivoBaseViewController,
+                                 public SearchModeReceiver,
+                                 public TableViewDataSource,
+                                 public TableViewDelegate {
+    Q_OBJECT
+public:
+    enum SearchType { SearchTypeFragrance = 0, SearchTypeBrand = 1, SearchTypeScent = 2 };
+
+    static const QString kIdentifier;  // "search_view"
+
+    explicit KivoSearchViewController(QObject* parent = nullptr);
+    ~KivoSearchViewController() override;
+
+    // The mode, set before the screen loads. A value outside the three modes
+    // queries nothing and leaves the list empty.
+    void setSearchMode(SearchMode mode) override;
+    void setSearchType(int searchType);
+    int searchType() const { return searchType_; }
+    // Brand mode: whether brand groups are searched instead of single
+    // brands (the configuration's "consolidated_brand_search_on").
+    bool consolidated() const { return consolidated_; }
+
+    const QList<std::shared_ptr<KivoObject>>& results() const { return results_; }
+    FragrancePtr selectedFragrance() const { return selectedFragrance_; }
+    BrandPtr selectedBrand() const { return selectedBrand_; }
+    BrandConsolidatedPtr selectedConsolidatedBrand() const { return selectedConsolidatedBrand_; }
+    NoteConsolidatedPtr selectedNote() const { return selectedNote_; }
+    const QList<FragrancePtr>& selectedFragrances() const { return selectedFragrances_; }
+
+    TextField* searchTextField() const { return searchTextField_; }
+    TableView* resultsTableView() const { return resultsTableView_; }
+
+    // The text changed: query, reload the list, re-arm the kiosk timeout.
+    void searchTextUpdated();
+    // The keyboard moved: its overlap with the list becomes the list's
+    // bottom inset.
+    void keyboardDidChangeFrame(const QVariant& notificationObject);
+
+    void configureView() override;
+    void prepareForSegue(StoryboardSegue& segue, QObject* sender) override;
+
+    int numberOfRowsInSection(TableView& view, int section) override;
+    TableViewCell* cellForRowAtIndexPath(TableView& view, const IndexPath& path) override;
+    qreal heightForRowAtIndexPath(TableView& view, const IndexPath& path) override;
+    bool willSelectRowAtIndexPath(TableView& view, const IndexPath& path) override;
+    void didSelectRowAtIndexPath(TableView& view, const IndexPath& path) override;
+
+    // The segues this screen performs.
+    static const QString kDetailsSegue;     // "fragance_details_segue" (spelled so)
+    static const QString kNotStockedSegue;  // "not_stocked_segue"
+    static const QString kResultsSegue;     // "show_results_segue"
+
+protected:
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(Animated animated) override;
+
+private:
+    QList<std::shared_ptr<KivoObject>> query(const QString& text);
+
+    int searchType_ = SearchTypeFragrance;
+    bool consolidated_ = false;
+    QList<std::shared_ptr<KivoObject>> results_;
+    FragrancePtr selectedFragrance_;
+    BrandPtr selectedBrand_;
+    BrandConsolidatedPtr selectedConsolidatedBrand_;
+    NoteConsolidatedPtr selectedNote_;
+    QList<FragrancePtr> selectedFragrances_;
+
+    std::unique_ptr<FragranceManager> fragranceManager_;
+    std::unique_ptr<BrandManager> brandManager_;
+    std::unique_ptr<NoteConsolidatedManager> noteConsolidatedManager_;
+
+    QPointer<TextField> searchTextField_;
+    QPointer<TableView> resultsTableView_;
+    ObserverToken keyboardObserver_;
+};
+
+}  // namespace kivo

@@ -1,0 +1,66 @@
+#include "search/SearchTour.h"
+
+#include "platform/core/LanguageUtil.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TextField.h"
+#include "screenbase/TourStops.h"
+#include "search/KivoSearchViewController.h"
+
+#include <QTimer>
+
+namespace kivo {
+
+namespace {
+
+struct SearchStop {
+    const char* name;
+    SearchMode mode;
+    const char* typed;
+    const char* language;  // null: the tour's own language
+};
+
+// Opens the search screen in `mode` on top of the home screen and types on
+// its on-screen keyboard. A stop in another language sets it for this
+// process only and puts the stored choice back once the screen is built,
+// before the picture is taken, so later stops keep the tour's language.
+bool openSearch(NavigationController* navigation, const SearchStop& stop)
+{
+    if (stop.language != nullptr) {
+        LanguageUtil::setProcessLanguage(QString::fromLatin1(stop.language));
+        QTimer::singleShot(0, [] { LanguageUtil::setProcessLanguage({}); });
+    }
+    auto screen = Storyboard::named(QStringLiteral("Storyboard"))
+                      ->instantiate<KivoSearchViewController>(KivoSearchViewController::kIdentifier);
+    if (!screen) {
+        return false;
+    }
+    screen->setSearchMode(stop.mode);
+    KivoSearchViewController* search = screen.get();
+    navigation->pushViewController(std::move(screen), Animated::No);
+    navigation->finishAnimations();
+    TextField* field = search->searchTextField();
+    Keyboard* keyboard = field != nullptr ? Keyboard::existingFor(field) : nullptr;
+    return keyboard != nullptr && keyboard->isVisible() && keyboard->tapKeys(QString::fromUtf8(stop.typed));
+}
+
+}  // namespace
+
+void addSearchTourStops()
+{
+    static const SearchStop stops[] = {
+        {"search-fragrance-typing", SearchMode::Fragrance, "ro", nullptr},
+        {"search-brand-typing", SearchMode::Brand, "at", nullptr},
+        {"search-scent-typing", SearchMode::Scent, "ros", nullptr},
+        {"search-fragrance-typing-fr", SearchMode::Fragrance, "crè", "fr"},
+        {"search-scent-typing-de", SearchMode::Scent, "blü", "de"},
+        {"search-brand-typing-nl", SearchMode::Brand, "privé", "nl"},
+    };
+    for (const SearchStop& stop : stops) {
+        TourStops::add(QString::fromLatin1(stop.name),
+                       [&stop](NavigationController* navigation) { return openSearch(navigation, stop); });
+    }
+}
+
+}  // namespace kivo

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/ui/CollectionView.h"
+#include "screenbase/Handoff.h"
+#include "screenbase/KivoBaseViewController.h"
+#include "store/BrandManager.h"
+#include "store/Records.h"
+#include "store/StyleManager.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace kivo {
+
+// The fragrances of one style: a full-width header with the style's picture
+// and name above a grid of fragrance tiles, four across. Choosing a tile
+// opens its details page ("fragance_details_segue"); the header does
+// nothing. Made anew for each chosen style.
+//
+// Ownership: the screen owns its query services and its grid (a child of its
+// view); it shares the records.
+class KivoStyleFragrancesViewController : public KivoBaseViewController,
+                                          public StyleReceiver,
+                                          public FragranceListReceiver,
+                                          public CollectionViewDataSource,
+                                          public CollectionViewDelegate {
+    Q_OBJECT
+public:
+    static const QString kIdentifier;  // "style_fragrances_view"
+    static const QString kDetailsSegue;  // "fragance_details_segue" (spelled so)
+    static constexpr int kHeaderHeight = 184;
+    static constexpr int kTileHeight = 350;
+
+    explicit KivoStyleFragrancesViewController(QObject* parent = nullptr);
+    ~KivoStyleFragrancesViewController() override;
+
+    void setStyle(FragranceStylePtr style) override;
+    void setFragrances(const QList<FragrancePtr>& fragrances) override;
+    // The bar shows the logo; a title is kept, not shown.
+    void setResultsTitle(const QString& title) override;
+
+    FragranceStylePtr fragranceStyle() const { return fragranceStyle_; }
+    const QList<FragrancePtr>& fragrances() const { return fragrances_; }
+    FragrancePtr selectedFragrance() const { return selectedFragrance_; }
+    CollectionView* fragrancesCollectionView() const { return fragrancesCollectionView_; }
+
+    void prepareForSegue(StoryboardSegue& segue, QObject* sender) override;
+
+    int numberOfSectionsInCollectionView(CollectionView& view) override;
+    int numberOfItemsInSection(CollectionView& view, int section) override;
+    CollectionViewCell* cellForItemAtIndexPath(CollectionView& view, const IndexPath& path) override;
+    QSizeF sizeForItemAtIndexPath(CollectionView& view, const IndexPath& path) override;
+    bool shouldSelectItemAtIndexPath(CollectionView& view, const IndexPath& path) override;
+    void didSelectItemAtIndexPath(CollectionView& view, const IndexPath& path) override;
+
+protected:
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(Animated animated) override;
+
+private:
+    QList<FragrancePtr> fragrances_;
+    FragranceStylePtr fragranceStyle_;
+    FragrancePtr selectedFragrance_;
+    QPointer<CollectionView> fragrancesCollectionView_;
+    std::unique_ptr<BrandManager> brandManager_;
+    std::unique_ptr<StyleManager> styleManager_;
+};
+
+}  // namespace kivo

@@ -1,0 +1,143 @@
+#include "styles/KivoStyleViewController.h"
+
+#include "platform/core/Configuration.h"
+#include "platform/core/LanguageUtil.h"
+#include "platform/core/Logging.h"
+#include "platform/ui/ConstraintLayout.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/StoryboardSegue.h"
+#include "screenbase/Handoff.h"
+#include "store/ExploreManager.h"
+#include "store/FragranceManager.h"
+#include "styles/KivoStyleCollectionViewCell.h"
+#include "sync/LogManager.h"
+
+namespace kivo {
+
+const QString KivoStyleViewController::kIdentifier = QStringLiteral("style_view");
+const QString KivoStyleViewController::kStyleFragrancesSegue = QStringLiteral("show_style_fragrances_segue");
+
+namespace {
+constexpr int kActionStyle = 4;
+}  // namespace
+
+KivoStyleViewController::KivoStyleViewController(QObject* parent) : KivoBaseViewController(parent) {}
+
+KivoStyleViewController::~KivoStyleViewController()
+{
+    if (collectionView_) {
+        collectionView_->setDataSource(nullptr);
+        collectionView_->setDelegate(nullptr);
+    }
+}
+
+void KivoStyleViewController::loadView()
+{
+    auto* root = new QWidget;
+    root->setObjectName(QStringLiteral("view"));
+    root->setAutoFillBackground(true);
+    QPalette palette = root->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    root->setPalette(palette);
+
+    auto* grid = new CollectionView(root);
+    grid->setObjectName(QStringLiteral("collectionView"));
+    grid->setFrameShape(QFrame::NoFrame);
+    collectionView_ = grid;
+    ConstraintLayout* layout = ConstraintLayout::of(root);
+    const QHash<QString, QWidget*> views{{QStringLiteral("collectionView"), grid}};
+    layout->addConstraints(QStringLiteral("H:|-0-[collectionView]-0-|"), views);
+    layout->addConstraints(QStringLiteral("V:|-0-[collectionView]-0-|"), views);
+    setView(root);
+}
+
+void KivoStyleViewController::viewDidLoad()
+{
+    KivoBaseViewController::viewDidLoad();
+    styleManager_ = std::make_unique<StyleManager>();
+    styles_ = styleManager_->findAllStyles();
+    collectionView_->registerClass<KivoStyleCollectionViewCell>(KivoStyleCollectionViewCell::kReuseIdentifier);
+    collectionView_->setDataSource(this);
+    collectionView_->setDelegate(this);
+}
+
+void KivoStyleViewController::viewWillAppear(Animated animated)
+{
+    KivoBaseViewController::viewWillAppear(animated);
+    setScreenName(QStringLiteral("Style"));
+    collectionView_->reloadData();
+}
+
+int KivoStyleViewController::numberOfItemsInSection(CollectionView&, int section)
+{
+    return section == 0 ? int(styles_.size()) : 0;
+}
+
+CollectionViewCell* KivoStyleViewController::cellForItemAtIndexPath(CollectionView& view, const IndexPath& path)
+{
+    auto* cell = view.dequeueReusableCellOfType<KivoStyleCollectionViewCell>(
+        KivoStyleCollectionViewCell::kReuseIdentifier, path);
+    if (cell == nullptr || path.item() < 0 || path.item() >= styles_.size()) {
+        return cell;
+    }
+    const FragranceStyle& style = *styles_.at(path.item());
+    if (auto* image = qobject_cast<ImageView*>(cell->viewWithTag(KivoStyleCollectionViewCell::kImageTag))) {
+        image->setImageName(StyleManager::imageForStyle(style));
+    }
+    if (auto* name = qobject_cast<QLabel*>(cell->viewWithTag(KivoStyleCollectionViewCell::kNameTag))) {
+        name->setText(style.name.toUpper());
+    }
+    return cell;
+}
+
+QSizeF KivoStyleViewController::sizeForItemAtIndexPath(CollectionView& view, const IndexPath&)
+{
+    // Four across and two down: the rows take the grid's own height, so two
+    // of them fill the area below the bar exactly.
+    const QSize area = view.viewport()->size();
+    return QSizeF(0.25 * area.width(), 0.5 * area.height());
+}
+
+void KivoStyleViewController::didSelectItemAtIndexPath(CollectionView&, const IndexPath& path)
+{
+    if (path.item() < 0 || path.item() >= styles_.size()) {
+        return;
+    }
+    const FragranceStylePtr style = styles_.at(path.item());
+    qCInfo(lcUi, "Selected %s", qUtf8Printable(style->name));
+    fragrances_ = FragranceManager().findFragrancesForFragranceStyle(*style, LanguageUtil::userLanguage());
+    selectedStyle_ = style;
+    performSegue(kStyleFragrancesSegue, this);
+    LogManager().addItem(style->styleId, kActionStyle);
+}
+
+void KivoStyleViewController::exploreItemTapped(QWidget* view)
+{
+    const int index = tagOf(view);
+    const QVariantList items = Configuration::shared().value(Configuration::kExploreItems).toList();
+    if (index < 0 || index >= items.size()) {
+        return;
+    }
+    const QString query = items.at(index).toMap().value(QStringLiteral("query")).toString();
+    fragrances_ = ExploreManager().findFragrancesUsingQuery(query, LanguageUtil::userLanguage());
+    currentStyle_ = index;
+    // An explore item is no style: the style chosen before is not handed on.
+    selectedStyle_ = nullptr;
+    performSegue(kStyleFragrancesSegue, view);
+}
+
+void KivoStyleViewController::prepareForSegue(StoryboardSegue& segue, QObject* sender)
+{
+    KivoBaseViewController::prepareForSegue(segue, sender);
+    // Only a style's own list is filled; any other destination gets nothing.
+    auto* styleScreen = segue.destination<StyleReceiver>();
+    if (styleScreen == nullptr) {
+        return;
+    }
+    styleScreen->setStyle(selectedStyle_);
+    if (auto* list = dynamic_cast<FragranceListReceiver*>(styleScreen)) {
+        list->setFragrances(fragrances_);
+    }
+}
+
+}  // namespace kivo

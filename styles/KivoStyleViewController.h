@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/ui/CollectionView.h"
+#include "screenbase/KivoBaseViewController.h"
+#include "store/Records.h"
+#include "store/StyleManager.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace kivo {
+
+// The style screen: the catalogue's styles as a grid of picture tiles, four
+// across and two down per grid height. Choosing a style opens its
+// fragrances ("show_style_fragrances_segue") and logs the choice. The style
+// list is read once per screen; coming back only repaints it.
+//
+// Ownership: the screen owns its style service and its grid (a child of its
+// view); it shares the records.
+class KivoStyleViewController : public KivoBaseViewController,
+                                public CollectionViewDataSource,
+                                public CollectionViewDelegate {
+    Q_OBJECT
+public:
+    static const QString kIdentifier;           // "style_view"
+    static const QString kStyleFragrancesSegue;  // "show_style_fragrances_segue"
+
+    explicit KivoStyleViewController(QObject* parent = nullptr);
+    ~KivoStyleViewController() override;
+
+    const QList<FragranceStylePtr>& styles() const { return styles_; }
+    const QList<FragrancePtr>& fragrances() const { return fragrances_; }
+    FragranceStylePtr selectedStyle() const { return selectedStyle_; }
+    int currentStyle() const { return currentStyle_; }
+    CollectionView* collectionView() const { return collectionView_; }
+
+    // A tap on an explore item: the view's tag picks an entry of the
+    // configuration's "explore_items", whose query gives the fragrances
+    // that open. A tag past the list does nothing.
+    void exploreItemTapped(QWidget* view);
+
+    void prepareForSegue(StoryboardSegue& segue, QObject* sender) override;
+
+    int numberOfItemsInSection(CollectionView& view, int section) override;
+    CollectionViewCell* cellForItemAtIndexPath(CollectionView& view, const IndexPath& path) override;
+    QSizeF sizeForItemAtIndexPath(CollectionView& view, const IndexPath& path) override;
+    void didSelectItemAtIndexPath(CollectionView& view, const IndexPath& path) override;
+
+protected:
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(Animated animated) override;
+
+private:
+    QPointer<CollectionView> collectionView_;
+    QList<FragranceStylePtr> styles_;
+    std::unique_ptr<StyleManager> styleManager_;
+    QList<FragrancePtr> fragrances_;
+    FragranceStylePtr selectedStyle_;
+    int currentStyle_ = -1;
+};
+
+}  // namespace kivo

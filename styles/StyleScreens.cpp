@@ -1,0 +1,53 @@
+#include "styles/StyleScreens.h"
+
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
+#include "screenbase/TourStops.h"
+#include "styles/KivoStyleFragrancesViewController.h"
+#include "styles/KivoStyleViewController.h"
+
+namespace kivo {
+
+namespace {
+
+// Opens the style grid on top of the home screen.
+KivoStyleViewController* openStyles(NavigationController* navigation)
+{
+    auto screen = Storyboard::named(QStringLiteral("Storyboard"))
+                      ->instantiate<KivoStyleViewController>(KivoStyleViewController::kIdentifier);
+    if (!screen) {
+        return nullptr;
+    }
+    KivoStyleViewController* styles = screen.get();
+    navigation->pushViewController(std::move(screen), Animated::No);
+    navigation->finishAnimations();
+    return styles;
+}
+
+}  // namespace
+
+void registerStyleScreens(Storyboard* storyboard)
+{
+    storyboard->registerScreen<KivoStyleViewController>(KivoStyleViewController::kIdentifier);
+    storyboard->registerScreen<KivoStyleFragrancesViewController>(KivoStyleFragrancesViewController::kIdentifier);
+    storyboard->registerSegue(QStringLiteral("KivoStyleViewController"), KivoStyleViewController::kStyleFragrancesSegue,
+                              KivoStyleFragrancesViewController::kIdentifier);
+
+    TourStops::add(QStringLiteral("styles"), [](NavigationController* navigation) {
+        return openStyles(navigation) != nullptr;
+    });
+    // The first style's fragrances, opened by a tap on its tile.
+    TourStops::add(QStringLiteral("style-fragrances"), [](NavigationController* navigation) {
+        KivoStyleViewController* styles = openStyles(navigation);
+        if (styles == nullptr || styles->styles().isEmpty()) {
+            return false;
+        }
+        styles->collectionView()->reloadData();
+        const bool tapped = styles->collectionView()->tapItem(IndexPath::forItem(0, 0));
+        navigation->finishAnimations();
+        return tapped && navigation->topViewController() != styles;
+    });
+}
+
+}  // namespace kivo
