@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QKeySequence>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -101,6 +103,39 @@ std::vector<RemoteDriver::Command> RemoteDriver::commandTable()
         {QStringLiteral("doubleTap"), QStringLiteral("doubleTap NAME"), QStringLiteral("double-taps a visible view"),
          someText(QStringLiteral("doubleTap needs a view name")),
          [](RemoteDriver& d, const Arguments& a) { return d.tapView(a.text, true); }},
+        {QStringLiteral("hold"), QStringLiteral("hold NAME MS"),
+         QStringLiteral("presses a visible view, holds the press for MS milliseconds and releases it"),
+         [](const QString& text, Arguments& a) {
+             const QString usage = QStringLiteral("hold needs a view name and milliseconds");
+             const qsizetype space = text.lastIndexOf(QLatin1Char(' '));
+             bool good = false;
+             const int ms = space > 0 ? text.mid(space + 1).toInt(&good) : -1;
+             if (!good || ms < 0 || ms > 60000) {
+                 return usage;
+             }
+             a.numbers.append(ms);
+             return QString();
+         },
+         [ok](RemoteDriver& d, const Arguments& a) {
+             const QString name = a.text.left(a.text.lastIndexOf(QLatin1Char(' '))).trimmed();
+             QPointer<QWidget> view = d.findView(name);
+             if (view.isNull()) {
+                 return errorAnswer(QStringLiteral("no visible view %1").arg(name));
+             }
+             // The press and the release go to the view itself: a layer that
+             // opens during the hold must not take the release from it.
+             const QPointF centre = QRectF(view->rect()).center();
+             const QPointF global = view->mapToGlobal(centre);
+             QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, {});
+             QCoreApplication::sendEvent(view, &press);
+             d.settle(a.numbers[0]);
+             if (!view.isNull()) {
+                 QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, {});
+                 QCoreApplication::sendEvent(view, &release);
+             }
+             d.settle(0);
+             return ok();
+         }},
         {QStringLiteral("type"), QStringLiteral("type TEXT"), QStringLiteral("types text into the focused view"), {},
          [ok](RemoteDriver& d, const Arguments& a) {
              driver::typeText(keyTarget(d.canvas()), a.text);

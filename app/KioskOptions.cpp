@@ -14,6 +14,7 @@ QString KioskOptions::usage()
         "  --size WxH          window size in points (default 1024x768)\n"
         "  --open-url URL      hand a product-code link to the running kiosk (or start with it)\n"
         "  --set-token         read the catalogue-service token from standard input, store it, exit\n"
+        "  --set-staff-pin     read the staff PIN (4 to 12 digits) from standard input, store its hash, exit\n"
         "  --set-analytics-token  the same for the analytics (Matomo) server's token_auth\n"
         "  --set-smtp-password read the mail account's password from standard input, store it, exit\n"
         "  --tour DIR          visit every screen, save a 1024 x 768 PNG of each in DIR, exit\n"
@@ -67,6 +68,9 @@ bool KioskOptions::parse(const QStringList& arguments, KioskOptions& options, QS
         } else if (arg == QLatin1String("--set-token")) {
             options.mode = Mode::SetToken;
             ++modes;
+        } else if (arg == QLatin1String("--set-staff-pin")) {
+            options.mode = Mode::SetStaffPin;
+            ++modes;
         } else if (arg == QLatin1String("--set-analytics-token")) {
             options.mode = Mode::SetAnalyticsToken;
             ++modes;
@@ -91,7 +95,9 @@ bool KioskOptions::parse(const QStringList& arguments, KioskOptions& options, QS
         }
     }
     if (modes > 1) {
-        error = QStringLiteral("--set-token, --set-analytics-token, --set-smtp-password, --tour and --drive exclude each other");
+        error = QStringLiteral(
+            "--set-token, --set-analytics-token, --set-staff-pin, --set-smtp-password, --tour and --drive exclude "
+            "each other");
         return false;
     }
     return true;

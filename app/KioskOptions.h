@@ -11,6 +11,7 @@ struct KioskOptions {
     enum class Mode {
         Run,       // the kiosk window
         SetToken,  // store the catalogue-service token read from standard input, then exit
+        SetStaffPin,  // store the hash of the staff PIN read from standard input, then exit
         SetAnalyticsToken,  // the same for the analytics server's token
         SetSmtpPassword,  // store the mail account's password read from standard input, then exit
         Tour,      // visit every screen and save a PNG of each, then exit

@@ -124,6 +124,16 @@ void KivoHomeViewController::setExitHandler(ExitHandler handler)
     gExitHandler = std::move(handler);
 }
 
+void KivoHomeViewController::exitKiosk(int status)
+{
+    exitProcess(status);
+}
+
+void KivoHomeViewController::promptForRestart()
+{
+    runOnMain([] { showRestartPrompt(); });
+}
+
 void KivoHomeViewController::addHomeButton() {}
 
 void KivoHomeViewController::loadView()
@@ -314,7 +324,7 @@ void KivoHomeViewController::databaseReplaced()
     // Delivered on the thread that installed the catalogue; the alert is
     // shown from the main thread. The second notification of one download
     // finds the prompt on screen (or waiting) and shows nothing more.
-    runOnMain([] { showRestartPrompt(); });
+    promptForRestart();
 }
 
 }  // namespace kivo

@@ -61,6 +61,13 @@ public:
     // restores the default.
     using ExitHandler = std::function<void(int status)>;
     static void setExitHandler(ExitHandler handler);
+    // Ends the kiosk with `status` the way "OK" of "Database Updated" does
+    // (through the exit handler when one is set); staff mode's restart and
+    // leave use it too.
+    static void exitKiosk(int status);
+    // Shows "Database Updated" from the main thread, once per replacement;
+    // staff mode's catalogue check uses it when no home screen is loaded.
+    static void promptForRestart();
 
     static const QString kDatabaseUpdatedTitle;
     static const QString kDatabaseUpdatedMessage;

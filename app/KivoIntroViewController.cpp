@@ -1,6 +1,8 @@
 #include "app/KivoIntroViewController.h"
 
 #include "screenbase/TextFormat.h"
+#include "app/StaffPanel.h"
+#include "app/StaffPinPad.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Configuration.h"
 #include "platform/core/LanguageUtil.h"
@@ -9,13 +11,16 @@
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
 #include "store/DataUpdateManager.h"
+#include "screenbase/TextFormat.h"
 #include "util/Fonts.h"
 
 #include <QDate>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace kivo {
@@ -174,6 +179,11 @@ void KivoIntroViewController::viewDidLoad()
     // The footer answers a double tap; a single tap does nothing.
     broughtToYouLabel_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     broughtToYouLabel_->installEventFilter(this);
+    staffPress_.setSingleShot(true);
+    // Three seconds, not three give or take five percent.
+    staffPress_.setTimerType(Qt::PreciseTimer);
+    staffPress_.setInterval(kStaffPressMs);
+    connect(&staffPress_, &QTimer::timeout, this, [this] { openStaffMode(); });
 }
 
 void KivoIntroViewController::configureView()
@@ -263,8 +273,43 @@ void KivoIntroViewController::showAppDetails()
     Alert::show(std::move(alert));
 }
 
+void KivoIntroViewController::openStaffMode()
+{
+    QWidget* host = navigationController() != nullptr ? navigationController()->canvas() : nullptr;
+    if (host == nullptr && Window::main() != nullptr) {
+        host = Window::main()->canvas();
+    }
+    if (host == nullptr) {
+        return;
+    }
+    // One staff layer at a time (a closed one may wait to be deleted).
+    for (const StaffOverlay* layer : host->findChildren<StaffOverlay*>()) {
+        if (layer->isVisible()) {
+            return;
+        }
+    }
+    if (StaffPinPad* pad = StaffPinPad::openIfPinSet(host)) {
+        connect(pad, &StaffPinPad::accepted, host, [host] { StaffPanel::open(host); });
+    }
+}
+
 bool KivoIntroViewController::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == broughtToYouLabel_) {
+        // The staff press: held in place, not tapped; a release, a double
+        // tap or a finger that slides away ends it.
+        if (event->type() == QEvent::MouseButtonPress) {
+            staffPressAt_ = static_cast<QMouseEvent*>(event)->position().toPoint();
+            staffPress_.start();
+        } else if (event->type() == QEvent::MouseMove) {
+            if ((static_cast<QMouseEvent*>(event)->position().toPoint() - staffPressAt_).manhattanLength() > 40) {
+                staffPress_.stop();
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick ||
+                   event->type() == QEvent::Hide) {
+            staffPress_.stop();
+        }
+    }
     if (watched == broughtToYouLabel_ && event->type() == QEvent::MouseButtonDblClick) {
         showAppDetails();
         return true;

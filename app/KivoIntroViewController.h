@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 namespace kivo {
 
@@ -12,7 +13,8 @@ namespace kivo {
 // a short welcome, the start button that opens the home screen, the language
 // buttons and a footer with the year. A language button switches the whole
 // application's language at once; a double tap on the footer shows the
-// version and the catalogue's date.
+// version and the catalogue's date, and a press held for three seconds on it
+// opens the staff PIN pad.
 //
 // Ownership: the screen owns its views (children of its view).
 //
@@ -28,6 +30,10 @@ public:
     QPushButton* addLanguageButton(const QString& image, int tag);
     void selectLanguage(QObject* sender);
     void showAppDetails();
+    // A press held for kStaffPressMs on the footer: the staff PIN pad, when
+    // a staff PIN is set; nothing otherwise.
+    void openStaffMode();
+    static constexpr int kStaffPressMs = 3000;
 
     QLabel* titleLabel() const { return titleLabel_; }
     QLabel* bodyLabel() const { return bodyLabel_; }
@@ -57,6 +63,8 @@ private:
     QPointer<QLabel> broughtToYouLabel_;
     QPointer<QWidget> languageStackView_;
     bool languagesLoaded_ = false;
+    QTimer staffPress_;
+    QPoint staffPressAt_;
 };
 
 }  // namespace kivo

@@ -5,6 +5,7 @@
 #include "app/KivoAppDelegate.h"
 #include "app/LinkChannel.h"
 #include "app/RemoteDriver.h"
+#include "app/StaffAccess.h"
 #include "app/SmtpPasswordProvisioning.h"
 #include "app/TokenProvisioning.h"
 #include "app/Tour.h"
@@ -69,6 +70,10 @@ int main(int argc, char** argv)
         return TokenProvisioning::run(stdin, options.mode == KioskOptions::Mode::SetToken
                                                  ? TokenProvisioning::Token::CatalogueService
                                                  : TokenProvisioning::Token::Analytics);
+    }
+    if (options.mode == KioskOptions::Mode::SetStaffPin) {
+        QCoreApplication app(argc, argv);
+        return StaffAccess::runSetPin(stdin);
     }
     if (options.mode == KioskOptions::Mode::SetSmtpPassword) {
         QCoreApplication app(argc, argv);

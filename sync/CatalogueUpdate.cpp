@@ -10,9 +10,12 @@ namespace kivo {
 
 const QString CatalogueUpdate::kDownloadFileName = QStringLiteral("newDatabase.sqlite");
 
-void CatalogueUpdate::start()
+void CatalogueUpdate::start(std::function<void(bool newerAvailable)> reported)
 {
-    CatalogueService::checkForUpdate([](bool newerAvailable) {
+    CatalogueService::checkForUpdate([reported = std::move(reported)](bool newerAvailable) {
+        if (reported) {
+            reported(newerAvailable);
+        }
         if (!newerAvailable) {
             return;
         }

@@ -2,6 +2,7 @@
 
 #include "platform/core/HttpClient.h"
 
+#include <functional>
 #include <optional>
 
 namespace kivo {
@@ -14,8 +15,10 @@ public:
     // Asks the catalogue service whether a newer catalogue exists and, when it
     // does, downloads it with downloadCompleted() as the completion. Returns at
     // once; everything after runs on the HTTP client's thread. An installed
-    // catalogue posts kDatabaseReplacedNotification from there.
-    static void start();
+    // catalogue posts kDatabaseReplacedNotification from there. `reported`,
+    // when given, learns the service's answer (on the HTTP client's thread)
+    // before any download starts.
+    static void start(std::function<void(bool newerAvailable)> reported = {});
 
     // The home screen's download completion: logs "Database download failed:
     // %@" on an error; otherwise asks DatabaseHelper to install

@@ -5,6 +5,7 @@
 #include "platform/core/HttpClient.h"
 #include "platform/core/Logging.h"
 #include "platform/core/PropertyList.h"
+#include "platform/core/UserDefaults.h"
 #include "sync/CatalogueService.h"
 
 #include <QDir>
@@ -22,6 +23,7 @@
 namespace kivo {
 
 const QString LogManager::kUnreadableSuffix = QStringLiteral(".unreadable");
+const QString LogManager::kLastUploadKey = QStringLiteral("kivo_last_upload");
 
 namespace {
 
@@ -142,16 +144,37 @@ void LogManager::addItem(qint64 entityId, int actionType)
     }
 }
 
-void LogManager::checkFiles()
+QStringList LogManager::finishedDayFiles() const
 {
     const QString today = todayLogFilename();
     const QDir folder(Documents::path());
-    const QStringList names = folder.entryList(QDir::Files, QDir::Name);
-    for (const QString& name : names) {
+    QStringList finished;
+    for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
         if (name.endsWith(QLatin1String(".log")) && name != today) {
-            upload(folder.filePath(name));
+            finished.append(folder.filePath(name));
         }
     }
+    return finished;
+}
+
+void LogManager::checkFiles()
+{
+    for (const QString& path : finishedDayFiles()) {
+        upload(path);
+    }
+}
+
+QVariantMap LogManager::lastUpload()
+{
+    return UserDefaults::standard().objectForKey(kLastUploadKey).toMap();
+}
+
+void LogManager::recordUpload(const QString& name, const QString& result)
+{
+    UserDefaults::standard().setObject(
+        kLastUploadKey, QVariantMap{{QStringLiteral("file"), name},
+                                    {QStringLiteral("at"), QDateTime::currentDateTimeUtc()},
+                                    {QStringLiteral("result"), result}});
 }
 
 void LogManager::upload(const QString& path)
@@ -190,12 +213,15 @@ void LogManager::upload(const QString& path)
             if (!QFile::remove(path)) {
                 qCWarning(lcSync, "%s was accepted but could not be deleted", qUtf8Printable(name));
             }
+            recordUpload(name, QStringLiteral("accepted"));
         } else if (response.error) {
             qCInfo(lcSync, "upload of %s failed: %s", qUtf8Printable(name),
                    qUtf8Printable(response.error->description));
+            recordUpload(name, QStringLiteral("failed: %1").arg(response.error->description));
         } else {
             qCInfo(lcSync, "upload of %s answered %d; kept for the next check", qUtf8Printable(name),
                    response.status);
+            recordUpload(name, QStringLiteral("answered %1; kept").arg(response.status));
         }
         std::lock_guard lock(gUploadsMutex);
         gUploading.remove(path);

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -25,6 +26,7 @@ public:
     using Clock = std::function<QDateTime()>;
 
     static const QString kUnreadableSuffix;  // ".unreadable"
+    static const QString kLastUploadKey;     // "kivo_last_upload"
 
     // `clock` gives the current local time; the system clock when empty.
     explicit LogManager(Clock clock = {});
@@ -34,6 +36,12 @@ public:
     void addItem(qint64 entityId, int actionType);
     // Uploads every ".log" file of the documents folder but today's.
     void checkFiles();
+    // The paths of those files: the finished days waiting for upload.
+    QStringList finishedDayFiles() const;
+    // The last upload's outcome, kept in the user defaults for staff:
+    // "file", "at" (UTC) and "result" ("accepted", "answered 500; kept",
+    // "failed: <reason>"); empty before the first upload.
+    static QVariantMap lastUpload();
     // Sends one day file; it is deleted when the service answers 200 and kept
     // for the next check otherwise. Returns at once.
     void upload(const QString& path);
@@ -55,6 +63,7 @@ public:
 
 private:
     QDateTime now() const;
+    static void recordUpload(const QString& name, const QString& result);
     Clock clock_;
 };
 

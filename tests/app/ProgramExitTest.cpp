@@ -4,12 +4,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -187,6 +190,172 @@ TEST_F(ProgramExit, WithoutADisplayTheDriverDrawsOffScreenAndTheKioskSaysWhatItN
     EXPECT_EQ(said.count('\n'), 0) << said.toStdString();
     EXPECT_TRUE(said.contains("needs a display")) << said.toStdString();
     EXPECT_TRUE(said.contains("--tour")) << said.toStdString();
+}
+
+// Staff mode through the driver, against a live service: no PIN, the PIN,
+// the panel's figures and each of its actions, all in the kiosk's log and
+// none of it giving the PIN or the token away.
+class StaffProgram : public ProgramExit {
+protected:
+    // A driven kiosk whose log goes to a file (nothing reads it meanwhile).
+    void startKiosk(QProcess& kivo, const QString& documents, const QString& log)
+    {
+        kivo.setProcessEnvironment(environment());
+        kivo.setStandardErrorFile(log, QIODevice::Append);
+        kivo.start(QStringLiteral(KIVO_PROGRAM), {"--drive", "--data-dir", documents, "--bundle", bundle_});
+        ASSERT_TRUE(kivo.waitForStarted(5000));
+    }
+    static bool shows(QProcess& kivo, const QString& name)
+    {
+        for (const QJsonValue& view : answer(kivo, "dump")["views"].toArray()) {
+            if (view.toObject()["name"].toString() == name) {
+                return true;
+            }
+        }
+        return false;
+    }
+    static QString textOf(QProcess& kivo, const QString& name)
+    {
+        for (const QJsonValue& view : answer(kivo, "dump")["views"].toArray()) {
+            if (view.toObject()["name"].toString() == name) {
+                return view.toObject()["text"].toString();
+            }
+        }
+        return {};
+    }
+    // Waits up to ten seconds for the figure to satisfy `done`.
+    static QString waitForText(QProcess& kivo, const QString& name, const std::function<bool(const QString&)>& done)
+    {
+        QString text;
+        for (int i = 0; i < 100; ++i) {
+            text = textOf(kivo, name);
+            if (done(text)) {
+                break;
+            }
+            answer(kivo, "wait 100");
+        }
+        return text;
+    }
+    static void enterPin(QProcess& kivo, const QByteArray& pin)
+    {
+        for (const char digit : pin) {
+            EXPECT_TRUE(answer(kivo, QByteArray("tap pinKey_") + digit)["ok"].toBool());
+        }
+        EXPECT_TRUE(answer(kivo, "tap pinEnter")["ok"].toBool());
+    }
+    // Opens the panel: the long press and the PIN.
+    static void openPanel(QProcess& kivo)
+    {
+        ASSERT_TRUE(answer(kivo, "hold broughtToYouLabel 3300")["ok"].toBool());
+        ASSERT_TRUE(shows(kivo, "staffPinPad"));
+        enterPin(kivo, "4711");
+        ASSERT_TRUE(shows(kivo, "staffPanel"));
+    }
+    static int endsWith(QProcess& kivo)
+    {
+        EXPECT_TRUE(kivo.waitForFinished(10000));
+        return kivo.exitStatus() == QProcess::NormalExit ? kivo.exitCode() : -1;
+    }
+};
+
+TEST_F(StaffProgram, StaffReachTheirPanelWithThePinAndEachActionIsLogged)
+{
+    const QString documents = dir_.filePath("documents");
+    const QString log = dir_.filePath("kivo.log");
+    startService(newerCatalogue(), documents);
+    {
+        // No PIN set: the gesture does nothing.
+        QProcess kivo;
+        startKiosk(kivo, documents, log);
+        EXPECT_TRUE(answer(kivo, "hold broughtToYouLabel 3300")["ok"].toBool());
+        EXPECT_FALSE(shows(kivo, "staffPinPad"));
+        answer(kivo, "quit");
+        EXPECT_EQ(endsWith(kivo), 0);
+    }
+
+    QByteArray said;
+    ASSERT_EQ(run(KIVO_PROGRAM, {"--data-dir", documents, "--set-staff-pin"}, "4711\n", &said), 0);
+    EXPECT_FALSE(said.contains("4711"));
+    EXPECT_NE(run(KIVO_PROGRAM, {"--data-dir", documents, "--set-staff-pin"}, "47\n", &said), 0);
+
+    {
+        QProcess kivo;
+        startKiosk(kivo, documents, log);
+        ASSERT_TRUE(answer(kivo, "hold broughtToYouLabel 3300")["ok"].toBool());
+        ASSERT_TRUE(shows(kivo, "staffPinPad"));
+        enterPin(kivo, "1234");
+        EXPECT_EQ(textOf(kivo, "pinMessage"), "Wrong PIN: 4 tries left");
+        EXPECT_FALSE(shows(kivo, "staffPanel"));
+        EXPECT_TRUE(answer(kivo, "tap pinCancel")["ok"].toBool());
+        EXPECT_FALSE(shows(kivo, "staffPinPad"));
+        // A finished day waiting for upload, written after the launch's own
+        // upload has run.
+        QFile day(QDir(documents).filePath("2020_2_2.log"));
+        ASSERT_TRUE(day.open(QIODevice::WriteOnly));
+        day.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><array><dict>"
+                  "<key>EntityID</key><integer>7</integer><key>ActionType</key><integer>1</integer>"
+                  "<key>CreatedOn</key><string>2020-02-02 10:00:00.000+0000</string></dict></array></plist>\n");
+        day.close();
+        openPanel(kivo);
+
+        EXPECT_FALSE(textOf(kivo, "staffVersion").isEmpty());
+        EXPECT_TRUE(textOf(kivo, "staffCatalogue").contains("fragrances"));
+        EXPECT_EQ(waitForText(kivo, "staffCatalogueService", [](const QString& t) { return t.startsWith("answers"); }),
+                  "answers (HTTP 200)");
+        EXPECT_TRUE(waitForText(kivo, "staffImageServer", [](const QString& t) { return t.startsWith("answers"); })
+                        .startsWith("answers (HTTP "));
+        EXPECT_EQ(textOf(kivo, "staffDayFiles"), "1");
+
+        EXPECT_TRUE(answer(kivo, "tap staffUploadDays")["ok"].toBool());
+        EXPECT_TRUE(waitForText(kivo, "staffLastUpload", [](const QString& t) { return t.contains("accepted"); })
+                        .startsWith("2020_2_2.log: accepted"));
+        // The figures follow the finished upload within a second.
+        EXPECT_EQ(waitForText(kivo, "staffDayFiles", [](const QString& t) { return t == "0"; }), "0");
+        EXPECT_FALSE(QFile::exists(day.fileName()));
+
+        EXPECT_TRUE(answer(kivo, "tap staffClose")["ok"].toBool());
+        EXPECT_FALSE(shows(kivo, "staffPanel"));
+
+        // The newer catalogue the service offers: downloaded, installed, and
+        // the restart prompt whose OK ends the kiosk with status 1.
+        openPanel(kivo);
+        EXPECT_TRUE(answer(kivo, "tap staffCheckCatalogue")["ok"].toBool());
+        QString alert;
+        for (int i = 0; i < 100 && alert.isEmpty(); ++i) {
+            answer(kivo, "wait 100");
+            alert = answer(kivo, "dump")["alert"].toObject()["title"].toString();
+        }
+        ASSERT_EQ(alert, "Database Updated");
+        kivo.write("tap text:OK\n");
+        EXPECT_EQ(endsWith(kivo), 1);
+    }
+    {
+        QProcess kivo;
+        startKiosk(kivo, documents, log);
+        openPanel(kivo);
+        kivo.write("tap staffRestart\n");
+        EXPECT_EQ(endsWith(kivo), 75);  // a failure: the service manager starts it again
+    }
+    {
+        QProcess kivo;
+        startKiosk(kivo, documents, log);
+        openPanel(kivo);
+        kivo.write("tap staffLeave\n");
+        EXPECT_EQ(endsWith(kivo), 0);  // clean: it stays stopped
+    }
+
+    QFile logFile(log);
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    const QByteArray lines = logFile.readAll();
+    for (const char* line : {"staff: PIN pad opened", "staff: wrong PIN (1 of 5)", "staff: PIN pad cancelled",
+                             "staff: PIN accepted", "staff: staff panel opened", "staff: upload finished days now",
+                             "staff: staff panel closed", "staff: check for a newer catalogue now",
+                             "staff: a newer catalogue is being downloaded", "staff: restart the kiosk",
+                             "staff: leave kiosk mode"}) {
+        EXPECT_TRUE(lines.contains(line)) << line;
+    }
+    EXPECT_FALSE(lines.contains("4711"));
+    EXPECT_FALSE(lines.contains("program-test-token"));
 }
 
 }  // namespace
