@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -96,6 +97,50 @@ TEST(ServiceConcurrencyTest, ManyKiosksUploadingAtOnceAreEachStoredOnce)
     auto kept = LogStore::open(store, 1, error);
     ASSERT_TRUE(kept) << error.toStdString();
     EXPECT_EQ(kept->recordCount(), 8 * 3 * 20);
+}
+
+TEST(ServiceConcurrencyTest, LargeAnswersFinishedByTheReadingThreadArriveWhole)
+{
+    QTemporaryDir scratch;
+    const QString big = scratch.filePath(QStringLiteral("big.sqlite"));
+    QFile file(big);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(12 * 1024 * 1024, 'c'));
+    file.close();
+    ServiceOptions options;
+    options.port = 0;
+    options.store = scratch.filePath(QStringLiteral("store.sqlite"));
+    options.catalogue = big;
+    options.tokens = {QStringLiteral("kiosk-a")};
+    options.limits.workers = 1;
+    RunningService service(options);
+    ASSERT_GT(service.port(), 0);
+    std::atomic<int> whole{0};
+    std::vector<std::thread> downloads;
+    for (int d = 0; d < 4; ++d) {
+        downloads.emplace_back([&] {
+            httplib::Client client("127.0.0.1", service.port());
+            client.set_read_timeout(30);
+            std::size_t received = 0;
+            // Reads in small steps with pauses, so the answers outlast the
+            // sockets' buffers and the worker hands them back.
+            const auto res = client.Get("/api/DeviceServices/DownloadSqlite", {{"Token", "kiosk-a"}},
+                                        [&](const char*, size_t length) {
+                                            received += length;
+                                            if (received % (1024 * 1024) < length) {
+                                                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                            }
+                                            return true;
+                                        });
+            if (res && res->status == 200 && received == 12u * 1024 * 1024) {
+                ++whole;
+            }
+        });
+    }
+    for (std::thread& download : downloads) {
+        download.join();
+    }
+    EXPECT_EQ(whole, 4);
 }
 
 TEST(ServiceConcurrencyTest, StoppingWhileClientsAreMidRequestEndsEveryThread)

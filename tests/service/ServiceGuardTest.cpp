@@ -225,6 +225,42 @@ TEST_F(ServiceGuardTest, SlowClientsAreTimedOutAndOthersAreAnsweredMeanwhile)
     EXPECT_EQ(storedRecords(), "5");
 }
 
+TEST_F(ServiceGuardTest, AClientThatReadsItsDownloadSlowlyHoldsNoWorker)
+{
+    // A "catalogue" far larger than what the sockets buffer between them.
+    const QString big = scratch_.filePath(QStringLiteral("big.sqlite"));
+    QFile file(big);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray block(1024 * 1024, 'k');
+    for (int i = 0; i < 32; ++i) {
+        file.write(block);
+    }
+    file.close();
+    ServiceProcess service(base() + QStringList{"--catalogue", big, "--workers", "1"});
+    ASSERT_TRUE(service.isListening());
+
+    RawClient slow(portOf(service));
+    ASSERT_TRUE(slow.connected());
+    ASSERT_TRUE(slow.send("GET /api/DeviceServices/DownloadSqlite HTTP/1.1\r\nHost: x\r\nToken: " + kToken + "\r\n\r\n"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    // The only worker is free again: other kiosks are answered meanwhile.
+    httplib::Client client = clientFor(service);
+    client.set_read_timeout(5);
+    for (int i = 0; i < 3; ++i) {
+        const auto res = client.Get("/api/DeviceServices/CatalogueInfo", {{"Token", kToken}});
+        ASSERT_TRUE(res) << "request " << i << " waited for the slow download";
+        EXPECT_EQ(res->status, 200);
+    }
+    // And the slow one still gets its whole answer.
+    const std::string answer = slow.readAnswer(20000);
+    EXPECT_EQ(statusOf(answer), 200);
+    EXPECT_TRUE(slow.closedByService());
+    const std::size_t headEnd = answer.find("\r\n\r\n");
+    ASSERT_NE(headEnd, std::string::npos);
+    EXPECT_EQ(answer.size() - headEnd - 4, 32u * 1024 * 1024);
+}
+
 TEST_F(ServiceGuardTest, ConnectionsBeyondTheBoundAreAnswered503AndTheServiceRecovers)
 {
     ServiceProcess service(base() + QStringList{"--max-connections", "4"});

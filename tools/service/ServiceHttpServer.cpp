@@ -238,7 +238,11 @@ void ServiceHttpServer::run()
             const int fd = events[i].data.fd;
             if (fd == listenFd_) {
                 acceptAll();
-            } else if (fd != wakeFd_) {
+            } else if (fd == wakeFd_) {
+                takeHandedBack();
+            } else if (writing_.count(fd) != 0) {
+                writeTo(fd);
+            } else {
                 const auto it = reading_.find(fd);
                 if (it != reading_.end()) {
                     readFrom(*it->second);
@@ -258,10 +262,66 @@ void ServiceHttpServer::run()
         worker.join();
     }
     workers_.clear();
+    takeHandedBack();
     for (auto& [fd, connection] : reading_) {
         ::close(fd);
     }
     reading_.clear();
+    for (auto& [fd, writing] : writing_) {
+        ::close(fd);
+    }
+    writing_.clear();
+}
+
+void ServiceHttpServer::takeHandedBack()
+{
+    std::uint64_t count = 0;
+    (void)!::read(wakeFd_, &count, sizeof(count));
+    std::vector<std::pair<int, std::string>> taken;
+    {
+        std::lock_guard lock(handedBackMutex_);
+        taken.swap(handedBack_);
+    }
+    for (auto& [fd, bytes] : taken) {
+        Writing& writing = writing_[fd];
+        writing.bytes = std::move(bytes);
+        writing.lastProgress = Clock::now();
+        epoll_event event{};
+        event.events = EPOLLOUT;
+        event.data.fd = fd;
+        ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &event);
+    }
+}
+
+void ServiceHttpServer::writeTo(int fd)
+{
+    Writing& writing = writing_.at(fd);
+    while (writing.sent < writing.bytes.size()) {
+        const ssize_t wrote = ::send(fd, writing.bytes.data() + writing.sent, writing.bytes.size() - writing.sent,
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (wrote > 0) {
+            writing.sent += static_cast<std::size_t>(wrote);
+            writing.lastProgress = Clock::now();
+            continue;
+        }
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return;  // the client has not taken the last part yet
+        }
+        break;  // the client has gone
+    }
+    finishWriting(fd);
+}
+
+void ServiceHttpServer::finishWriting(int fd)
+{
+    ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd, nullptr);
+    ::shutdown(fd, SHUT_WR);
+    ::close(fd);
+    writing_.erase(fd);
+    --openConnections_;
 }
 
 void ServiceHttpServer::stop()
@@ -560,6 +620,16 @@ void ServiceHttpServer::expireConnections()
         writeWithoutWaiting(fd, plainAnswer(408, "the request did not arrive in time"));
         closeConnection(fd);
     }
+    // A client that takes nothing of its answer for the write time-out loses it.
+    std::vector<int> stalled;
+    for (const auto& [fd, writing] : writing_) {
+        if (now - writing.lastProgress >= limits_.writeTimeout) {
+            stalled.push_back(fd);
+        }
+    }
+    for (int fd : stalled) {
+        finishWriting(fd);
+    }
 }
 
 void ServiceHttpServer::workerLoop()
@@ -581,16 +651,27 @@ void ServiceHttpServer::workerLoop()
         } else {
             handler_(job.request, response);
         }
-        writeAnswer(job.fd, job.request, response);
-        ::close(job.fd);
-        --openConnections_;
+        std::string rest;
+        if (writeAnswer(job.fd, job.request, response, rest)) {
+            ::close(job.fd);
+            --openConnections_;
+        } else {
+            // The reading thread writes the rest as the client takes it.
+            {
+                std::lock_guard lock(handedBackMutex_);
+                handedBack_.emplace_back(job.fd, std::move(rest));
+            }
+            const std::uint64_t one = 1;
+            (void)!::write(wakeFd_, &one, sizeof(one));
+        }
         if (logger_) {
             logger_(job.request, response.status);
         }
     }
 }
 
-void ServiceHttpServer::writeAnswer(int fd, const ServiceRequest& request, const ServiceResponse& response)
+bool ServiceHttpServer::writeAnswer(int fd, const ServiceRequest& request, const ServiceResponse& response,
+                                    std::string& rest)
 {
     std::string bytes = "HTTP/1.1 " + std::to_string(response.status) + " " + reasonPhrase(response.status) + "\r\n";
     bytes += "Content-Type: " + response.contentType + "\r\n";
@@ -599,10 +680,9 @@ void ServiceHttpServer::writeAnswer(int fd, const ServiceRequest& request, const
     if (!response.dropAfterHead && request.method != "HEAD") {
         bytes += response.body;
     }
-    const auto deadline = Clock::now() + limits_.writeTimeout;
     std::size_t sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t wrote = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        const ssize_t wrote = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (wrote > 0) {
             sent += static_cast<std::size_t>(wrote);
             continue;
@@ -610,16 +690,11 @@ void ServiceHttpServer::writeAnswer(int fd, const ServiceRequest& request, const
         if (wrote < 0 && errno == EINTR) {
             continue;
         }
-        if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0 || stopping_) {
-                return;  // a reader too slow for the write time-out loses its answer
-            }
-            pollfd waitFor{fd, POLLOUT, 0};
-            ::poll(&waitFor, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
-            continue;
+        if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !stopping_) {
+            rest = bytes.substr(sent);
+            return false;
         }
-        return;  // the client has gone
+        return true;  // the client has gone, or the service stops: nothing more to send
     }
     // Lets the client read the whole answer before the close: a close with
     // unread request bytes pending would reset the connection and could
@@ -627,7 +702,7 @@ void ServiceHttpServer::writeAnswer(int fd, const ServiceRequest& request, const
     // little of it (at most 1 MiB, at most 200 ms), never kept.
     ::shutdown(fd, SHUT_WR);
     if (!request.body.empty() || request.method == "GET") {
-        return;
+        return true;
     }
     char drain[4096];
     std::size_t drained = 0;
@@ -643,6 +718,7 @@ void ServiceHttpServer::writeAnswer(int fd, const ServiceRequest& request, const
         }
         drained += static_cast<std::size_t>(got);
     }
+    return true;
 }
 
 }  // namespace kivo::service

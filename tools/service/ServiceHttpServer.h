@@ -43,7 +43,8 @@ struct ServiceResponse {
 
 // How much one client may cost the service. Every connection gets its whole
 // request head within headerTimeout of being accepted and its whole body
-// within bodyTimeout of the head, whatever the pace of its bytes; beyond
+// within bodyTimeout of the head, whatever the pace of its bytes; an answer
+// is dropped when the client takes none of it for writeTimeout; beyond
 // maxConnections a new connection is answered 503 at once.
 struct ServerLimits {
     std::size_t maxConnections = 1024;
@@ -58,7 +59,9 @@ struct ServerLimits {
 // The service's HTTP/1.1 server. One thread reads every connection's request
 // (non-blocking, so a slow client costs a socket, not a thread); a complete
 // request goes to a fixed pool of workers that run the handler and write the
-// answer. Before a body is read, `admit` sees the request head and may answer
+// answer. An answer the client does not take at once (a catalogue download
+// over a slow shop line) goes back to the reading thread, which writes the
+// rest as the client takes it, so no worker waits for a slow reader. Before a body is read, `admit` sees the request head and may answer
 // instead (a missing token, an unknown path), so an unwanted body is never
 // read. Bodies beyond the bound are refused with 413, whether announced by
 // Content-Length or sent chunked. Every answer closes its connection.
@@ -100,7 +103,17 @@ private:
     void closeConnection(int fd);
     void expireConnections();
     void workerLoop();
-    void writeAnswer(int fd, const ServiceRequest& request, const ServiceResponse& response);
+    // Writes what the socket takes now; true when the whole answer went.
+    bool writeAnswer(int fd, const ServiceRequest& request, const ServiceResponse& response, std::string& rest);
+    void takeHandedBack();
+    void writeTo(int fd);
+    void finishWriting(int fd);
+
+    struct Writing {
+        std::string bytes;
+        std::size_t sent = 0;
+        std::chrono::steady_clock::time_point lastProgress;
+    };
 
     const ServerLimits limits_;
     const Admit admit_;
@@ -113,6 +126,9 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<std::size_t> openConnections_{0};
     std::map<int, std::unique_ptr<Connection>> reading_;  // IO thread only
+    std::map<int, Writing> writing_;                       // IO thread only
+    std::mutex handedBackMutex_;
+    std::vector<std::pair<int, std::string>> handedBack_;  // answers the workers could not finish
 
     std::mutex jobsMutex_;
     std::condition_variable jobsReady_;
