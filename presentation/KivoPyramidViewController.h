@@ -26,6 +26,7 @@ namespace kivo {
 // "pyramidImageView", "headingLabel".
 //
 // Ownership: owns its brand service and, through its root widget, its views.
+// Threads: the main thread only, like every screen.
 class KivoPyramidViewController : public KivoBaseViewController, public FragranceReceiver {
     Q_OBJECT
 public:

@@ -28,17 +28,15 @@ BottleDesignerFragranceLinkPtr BottleDesignerFragranceLinkManager::find(qint64 f
 
 QList<BottleDesignerFragranceLinkPtr> BottleDesignerFragranceLinkManager::findByFragrance(const Fragrance& fragrance)
 {
-    Statement st = statement(kByFragrance, "select * from bottle_designer_fragrance_link where fragrance_id = ?");
-    st.bindInt32(1, fragrance.fragranceId);
-    return kLinkRow.readAll(st);
+    return rowsFor(kByFragrance, "select * from bottle_designer_fragrance_link where fragrance_id = ?",
+                   fragrance.fragranceId, kLinkRow);
 }
 
 QList<BottleDesignerFragranceLinkPtr> BottleDesignerFragranceLinkManager::findByBottleDesigner(
     const BottleDesigner& bottleDesigner)
 {
-    Statement st = statement(kByDesigner, "select * from bottle_designer_fragrance_link where bottle_designer_id = ?");
-    st.bindInt32(1, bottleDesigner.bottleDesignerId);
-    return kLinkRow.readAll(st);
+    return rowsFor(kByDesigner, "select * from bottle_designer_fragrance_link where bottle_designer_id = ?",
+                   bottleDesigner.bottleDesignerId, kLinkRow);
 }
 
 void BottleDesignerFragranceLinkManager::deleteAll()

@@ -1,28 +1,16 @@
 #include "store/FamilyManager.h"
 
-#include "platform/core/LanguageUtil.h"
-
 namespace kivo {
-
-namespace {
-enum Slot { kFind };
-}
 
 FamilyPtr FamilyManager::findFamily(qint64 familyId, const QString& language)
 {
-    Statement st = statement(kFind, "select * from family where id = ?");
-    st.bindInt32(1, familyId);
-    FamilyPtr found;
-    while (st.step()) {
-        found = std::make_shared<Family>();
-        found->familyId = familyId;
-        found->safeName = st.columnText(1);
-        found->familyGroup = st.columnText(2);
-        found->familyName =
-            LanguageUtil::chooseText(language, found->safeName, st.columnText(4), st.columnText(5), st.columnText(6));
-        found->lastModifiedOn = st.columnDate(7);
-    }
-    return found;
+    // A row of id, name, family_group, then (3) unread, fr_name, nl_name,
+    // de_name (4 to 6), last_modified (7).
+    const SkipColumn skip;
+    return lookup(0, "select * from family where id = ?", &Family::familyId, familyId,
+                  RowLayout<Family>{skip, &Family::safeName, &Family::familyGroup, skip, skip, skip, skip,
+                                    &Family::lastModifiedOn}
+                      .withTranslation(&Family::familyName, language, {1, 4, 5, 6}));
 }
 
 }  // namespace kivo

@@ -51,17 +51,10 @@ NoteConsolidatedPtr noteFromRow(const Statement& st, const QString& language, Ge
 
 NoteConsolidatedPtr NoteConsolidatedManager::findNoteConsolidated(qint64 noteConsolidatedId, const QString& language)
 {
-    Statement st = statement(kFind, "select name, fr_name, nl_name, de_name from note_consolidated where id = ?");
-    st.bindInt32(1, noteConsolidatedId);
-    NoteConsolidatedPtr found;
-    while (st.step()) {
-        found = std::make_shared<NoteConsolidated>();
-        found->noteConsolidatedId = noteConsolidatedId;
-        found->safeName = st.columnText(0);
-        found->name =
-            LanguageUtil::chooseText(language, found->safeName, st.columnText(1), st.columnText(2), st.columnText(3));
-    }
-    return found;
+    return lookup(kFind, "select name, fr_name, nl_name, de_name from note_consolidated where id = ?",
+                  &NoteConsolidated::noteConsolidatedId, noteConsolidatedId,
+                  RowLayout<NoteConsolidated>{&NoteConsolidated::safeName}.withTranslation(&NoteConsolidated::name,
+                                                                                           language, {0, 1, 2, 3}));
 }
 
 QList<NoteConsolidatedPtr> NoteConsolidatedManager::findNotesConsolidatedForSearchTerm(const QString& term,

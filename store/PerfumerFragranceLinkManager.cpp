@@ -28,16 +28,14 @@ PerfumerFragranceLinkPtr PerfumerFragranceLinkManager::find(qint64 fragranceId, 
 
 QList<PerfumerFragranceLinkPtr> PerfumerFragranceLinkManager::findForFragrance(const Fragrance& fragrance)
 {
-    Statement st = statement(kForFragrance, "select * from perfumer_fragrance_link where fragrance_id = ?");
-    st.bindInt32(1, fragrance.fragranceId);
-    return kLinkRow.readAll(st);
+    return rowsFor(kForFragrance, "select * from perfumer_fragrance_link where fragrance_id = ?", fragrance.fragranceId,
+                   kLinkRow);
 }
 
 QList<PerfumerFragranceLinkPtr> PerfumerFragranceLinkManager::findForPerfumer(const Perfumer& perfumer)
 {
-    Statement st = statement(kForPerfumer, "select * from perfumer_fragrance_link where perfumer_id = ?");
-    st.bindInt32(1, perfumer.perfumerId);
-    return kLinkRow.readAll(st);
+    return rowsFor(kForPerfumer, "select * from perfumer_fragrance_link where perfumer_id = ?", perfumer.perfumerId,
+                   kLinkRow);
 }
 
 void PerfumerFragranceLinkManager::deleteAll()

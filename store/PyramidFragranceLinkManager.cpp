@@ -22,22 +22,20 @@ RowLayout<Link> linkRow(qint64 Link::*first, qint64 Link::*second)
 
 QList<PyramidFragranceLinkPtr> PyramidFragranceLinkManager::findForFragrance(const Fragrance& fragrance)
 {
-    Statement st = statement(kForFragrance,
-                             "select pyramid_id, pyramid_type_id, dominant, impressions, last_modified, "
-                             "note_consolidated_id from pyramid_fragrance_link where fragrance_id = ?");
-    st.bindInt32(1, fragrance.fragranceId);
-    return linkRow(&Link::pyramidId, &Link::pyramidTypeId)
-        .readAll(st, knownRecord(&Link::fragranceId, fragrance.fragranceId));
+    return rowsFor(kForFragrance,
+                   "select pyramid_id, pyramid_type_id, dominant, impressions, last_modified, "
+                   "note_consolidated_id from pyramid_fragrance_link where fragrance_id = ?",
+                   fragrance.fragranceId, linkRow(&Link::pyramidId, &Link::pyramidTypeId),
+                   knownRecord(&Link::fragranceId, fragrance.fragranceId));
 }
 
 QList<PyramidFragranceLinkPtr> PyramidFragranceLinkManager::findForPyramid(const Pyramid& pyramid)
 {
-    Statement st = statement(kForPyramid,
-                             "select fragrance_id, pyramid_type_id, dominant, impressions, last_modified, "
-                             "note_consolidated_id from pyramid_fragrance_link where pyramid_id = ?");
-    st.bindInt32(1, pyramid.pyramidId);
-    return linkRow(&Link::fragranceId, &Link::pyramidTypeId)
-        .readAll(st, knownRecord(&Link::pyramidId, pyramid.pyramidId));
+    return rowsFor(kForPyramid,
+                   "select fragrance_id, pyramid_type_id, dominant, impressions, last_modified, "
+                   "note_consolidated_id from pyramid_fragrance_link where pyramid_id = ?",
+                   pyramid.pyramidId, linkRow(&Link::fragranceId, &Link::pyramidTypeId),
+                   knownRecord(&Link::pyramidId, pyramid.pyramidId));
 }
 
 QList<PyramidFragranceLinkPtr> PyramidFragranceLinkManager::findForPyramidType(const PyramidType& pyramidType)
@@ -45,12 +43,11 @@ QList<PyramidFragranceLinkPtr> PyramidFragranceLinkManager::findForPyramidType(c
     // Selects the links on the given level, as the operation's name says, and
     // fills the level from the argument (matching a level against pyramid ids
     // would mix unrelated numbers).
-    Statement st = statement(kForPyramidType,
-                             "select fragrance_id, pyramid_id, dominant, impressions, last_modified, "
-                             "note_consolidated_id from pyramid_fragrance_link where pyramid_type_id = ?");
-    st.bindInt32(1, pyramidType.pyramidTypeId);
-    return linkRow(&Link::fragranceId, &Link::pyramidId)
-        .readAll(st, knownRecord(&Link::pyramidTypeId, pyramidType.pyramidTypeId));
+    return rowsFor(kForPyramidType,
+                   "select fragrance_id, pyramid_id, dominant, impressions, last_modified, "
+                   "note_consolidated_id from pyramid_fragrance_link where pyramid_type_id = ?",
+                   pyramidType.pyramidTypeId, linkRow(&Link::fragranceId, &Link::pyramidId),
+                   knownRecord(&Link::pyramidTypeId, pyramidType.pyramidTypeId));
 }
 
 void PyramidFragranceLinkManager::deleteAll()

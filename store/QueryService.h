@@ -42,6 +42,16 @@ protected:
         st.bindInt32(1, id);
         return columns.readLast(st, knownRecord(idField, id));
     }
+    // The records of every row that `sql` finds for `id` (bound as its one
+    // parameter), in row order, each starting from `known`.
+    template <typename R>
+    QList<std::shared_ptr<R>> rowsFor(int slot, const char* sql, qint64 id, const RowLayout<R>& columns,
+                                      const R& known = R())
+    {
+        Statement st = statement(slot, sql);
+        st.bindInt32(1, id);
+        return columns.readAll(st, known);
+    }
     // Finalizes one statement of this service's class.
     void closeStatement(int slot) { cache_->close(slot); }
 

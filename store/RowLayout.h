@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/LanguageUtil.h"
 #include "store/Records.h"
 #include "store/Statement.h"
 
@@ -33,12 +34,33 @@ public:
 
     RowLayout(std::initializer_list<Column> columns) : columns_(columns) {}
 
+    // The columns of one text in the base language and in French, Dutch and
+    // German, by position.
+    struct Languages {
+        int base;
+        int french;
+        int dutch;
+        int german;
+    };
+    // Also fills `field` with the text of the row that `language` chooses
+    // (LanguageUtil::chooseText: the base text where a translation is NULL).
+    RowLayout withTranslation(QString R::*field, const QString& language, Languages columns) &&
+    {
+        translations_.push_back({field, language, columns});
+        return std::move(*this);
+    }
+
     // A record from the current row, over a copy of `known`.
     Ptr read(const Statement& row, const R& known = R()) const
     {
         auto record = std::make_shared<R>(known);
         for (int i = 0; i < static_cast<int>(columns_.size()); ++i) {
             std::visit([&](auto field) { readInto(row, i, *record, field); }, columns_[static_cast<size_t>(i)]);
+        }
+        for (const Translation& t : translations_) {
+            (*record).*t.field =
+                LanguageUtil::chooseText(t.language, row.columnText(t.columns.base), row.columnText(t.columns.french),
+                                         row.columnText(t.columns.dutch), row.columnText(t.columns.german));
         }
         return record;
     }
@@ -83,7 +105,14 @@ private:
         record.*field = row.columnDate(column);
     }
 
+    struct Translation {
+        QString R::*field;
+        QString language;
+        Languages columns;
+    };
+
     std::vector<Column> columns_;
+    std::vector<Translation> translations_;
 };
 
 namespace detail {

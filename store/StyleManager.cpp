@@ -59,15 +59,8 @@ QList<FragranceStylePtr> StyleManager::findAllStyles()
 
 FragranceStylePtr StyleManager::findStyle(qint64 styleId)
 {
-    Statement st = statement(kFind, "select name from style where id = ?");
-    st.bindInt32(1, styleId);
-    FragranceStylePtr found;
-    while (st.step()) {
-        found = std::make_shared<FragranceStyle>();
-        found->styleId = styleId;
-        found->name = st.columnText(0);
-    }
-    return found;
+    return lookup(kFind, "select name from style where id = ?", &FragranceStyle::styleId, styleId,
+                  {&FragranceStyle::name});
 }
 
 QString StyleManager::imageForStyle(const FragranceStyle& style)

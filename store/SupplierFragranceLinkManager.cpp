@@ -28,16 +28,14 @@ SupplierFragranceLinkPtr SupplierFragranceLinkManager::find(qint64 fragranceId, 
 
 QList<SupplierFragranceLinkPtr> SupplierFragranceLinkManager::findByFragrance(const Fragrance& fragrance)
 {
-    Statement st = statement(kByFragrance, "select * from supplier_fragrance_link where fragrance_id = ?");
-    st.bindInt32(1, fragrance.fragranceId);
-    return kLinkRow.readAll(st);
+    return rowsFor(kByFragrance, "select * from supplier_fragrance_link where fragrance_id = ?", fragrance.fragranceId,
+                   kLinkRow);
 }
 
 QList<SupplierFragranceLinkPtr> SupplierFragranceLinkManager::findBySupplier(const Supplier& supplier)
 {
-    Statement st = statement(kBySupplier, "select * from supplier_fragrance_link where supplier_id = ?");
-    st.bindInt32(1, supplier.supplierId);
-    return kLinkRow.readAll(st);
+    return rowsFor(kBySupplier, "select * from supplier_fragrance_link where supplier_id = ?", supplier.supplierId,
+                   kLinkRow);
 }
 
 void SupplierFragranceLinkManager::deleteAll()

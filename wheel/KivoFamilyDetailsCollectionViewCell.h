@@ -15,6 +15,7 @@ namespace kivo {
 // what that does belongs to the host.
 //
 // Ownership: owns its three views; the collection view owns the cell.
+// Threads: the main thread only, like every widget.
 class KivoFamilyDetailsCollectionViewCell : public CollectionViewCell {
     Q_OBJECT
 public:

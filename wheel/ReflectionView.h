@@ -20,6 +20,7 @@ namespace kivo {
 //
 // Ownership: the container owns nothing extra; the mirror belongs to the
 // container's parent and goes with the container.
+// Threads: the main thread only, like every widget.
 class ReflectionView : public QWidget {
     Q_OBJECT
 public:

@@ -27,6 +27,7 @@ struct WheelItem {
 // by WheelScrollViewManager; nothing here paints or takes events.
 //
 // Ownership: owned by its WheelRotationEngine.
+// Threads: the thread of its engine (the wheel screen's, the main thread).
 class WheelScrollView {
 public:
     struct Settings {

@@ -24,6 +24,7 @@ namespace kivo {
 // (a tenth of the bound at a time) and the number dropped is logged.
 //
 // Ownership: owns its files while it lives; thread-safe.
+// Threads: any thread; the queue serialises its own uses.
 class AnalyticsQueue {
 public:
     struct Hit {

@@ -20,6 +20,7 @@ enum class FileAccess { OwnerOnly, Shared };
 //
 // Ownership: the writer owns its temporary file; destroying a writer that was
 // not committed removes it. Not thread-safe: one thread uses one writer.
+// Threads: one writer belongs to one thread (it is not thread-safe).
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(const QString& path, FileAccess access = FileAccess::OwnerOnly);

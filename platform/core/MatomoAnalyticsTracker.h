@@ -30,6 +30,7 @@ namespace kivo {
 //
 // Ownership: owns its queue and its sending thread; the destructor stops the
 // thread (an answer in flight is abandoned, its hits stay queued).
+// Threads: any thread, as every tracker; sending runs on its own thread.
 class MatomoAnalyticsTracker : public AnalyticsTracker {
 public:
     struct Settings {

@@ -48,6 +48,7 @@ public:
 // manager restarts the kiosk.
 //
 // Ownership: a QObject owned by its parent; owns its timer.
+// Threads: the thread of the event loop it pings from (the main thread).
 class WatchdogPinger : public QObject {
     Q_OBJECT
 public:

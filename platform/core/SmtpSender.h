@@ -69,6 +69,8 @@ struct SmtpResult {
 // Ownership: shared() lives for the whole process; its thread starts with the
 // first message and is stopped (a transfer still running is abandoned, its
 // completion dropped) when the process ends.
+// Threads: send() and pendingMessages() from any thread; completions run on
+// the main thread; sendNow() blocks whichever thread calls it.
 class SmtpSender {
 public:
     using Completion = std::function<void(const SmtpResult&)>;

@@ -30,6 +30,7 @@ class TextField;
 //
 // Ownership: one keyboard per canvas, a child of it, made on first use;
 // it borrows its client field and lets go of it when the field goes.
+// Threads: the main thread only, like every widget.
 class Keyboard : public QWidget {
     Q_OBJECT
 public:

@@ -16,6 +16,7 @@ namespace kivo {
 // leaves the text field focused. Backspace repeats while held.
 //
 // Ownership: owned by its keyboard.
+// Threads: the main thread only, like every widget.
 class KeyboardKey : public QAbstractButton {
     Q_OBJECT
 public:

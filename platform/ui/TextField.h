@@ -17,6 +17,7 @@ namespace kivo {
 // the on-screen keys (not for setText() by the program).
 //
 // Ownership: owned by its parent; borrows the keyboard of its canvas.
+// Threads: the main thread only, like every widget.
 class TextField : public QLineEdit {
     Q_OBJECT
 public:

@@ -13,6 +13,7 @@ namespace kivo::test {
 // Fsync is off: the cluster lives only as long as the test.
 //
 // Ownership: owns the server process and its folder.
+// Threads: made and destroyed on the test's thread.
 class PostgresServer {
 public:
     PostgresServer();

@@ -52,6 +52,8 @@ struct ReceivedMessage {
 //
 // Ownership: owns its listening socket and connection threads; the
 // destructor stops it.
+// Threads: made and stopped on one thread; each connection is served on a
+// thread of its own.
 class SmtpSink {
 public:
     explicit SmtpSink(SinkOptions options);

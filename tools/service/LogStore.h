@@ -26,6 +26,7 @@ struct LogRecord {
 // the digest of its records (uploadDigest()); a repeat stores nothing.
 //
 // Ownership: the store owns its connections; every method is thread-safe.
+// Threads: any thread; every method is thread-safe.
 class LogStore {
 public:
     enum class Outcome { Stored, AlreadyStored, Failed };

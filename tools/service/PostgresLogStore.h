@@ -16,6 +16,7 @@ namespace kivo::service {
 // stores nothing. Records go in with COPY, one round trip per upload.
 //
 // Ownership: owns its connections.
+// Threads: any thread, as every LogStore.
 class PostgresLogStore : public LogStore {
 public:
     static std::unique_ptr<LogStore> open(const QString& connectionString, int connections, QString& error);

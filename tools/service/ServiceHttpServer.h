@@ -69,6 +69,8 @@ struct ServerLimits {
 // Ownership: owns the listening socket, the connections and its threads;
 // stop() may be called from any thread and makes run() return once the
 // workers have finished their current answers.
+// Threads: run() serves on its caller's thread with its own reader and
+// worker threads; stop() from any thread.
 class ServiceHttpServer {
 public:
     using Admit = std::function<std::optional<ServiceResponse>(const ServiceRequest& head)>;

@@ -13,6 +13,7 @@ namespace kivo::service {
 // fleet simulation's count) never wait for them.
 //
 // Ownership: owns its connection.
+// Threads: any thread, as every LogStore.
 class SqliteLogStore : public LogStore {
 public:
     static std::unique_ptr<LogStore> open(const QString& path, QString& error);
