@@ -36,6 +36,7 @@ bench: build
 	@./build/default/bin/kivo_keystroke_bench
 	@./build/default/bin/kivo_wheel_bench
 	@./bench/fleet
+	@./bench/query-vs-sqlite3
 
 # The kiosk driven for ten minutes (SOAK_MINUTES), its memory reported.
 SOAK_MINUTES ?= 10
