@@ -99,36 +99,92 @@ bool SqliteLogStore::createSchema(QString& error)
     return ok;
 }
 
+struct SqliteLogStore::Pending {
+    QByteArray fingerprint;
+    QByteArray digest;
+    const QList<LogRecord>* records = nullptr;
+    Outcome outcome = Outcome::Failed;
+    bool done = false;
+};
+
 LogStore::Outcome SqliteLogStore::storeUpload(const QString& tokenFingerprint, const QList<LogRecord>& records)
 {
-    const QByteArray fingerprint = tokenFingerprint.toUtf8();
-    const QByteArray digest = uploadDigest(records);
-    const QByteArray now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8();
+    Pending upload;
+    upload.fingerprint = tokenFingerprint.toUtf8();
+    upload.digest = uploadDigest(records);
+    upload.records = &records;
 
+    std::unique_lock lock(queueMutex_);
+    waiting_.push_back(&upload);
+    // One caller at a time writes every upload waiting; the others wait
+    // for their outcome, or take over when the writer has finished without
+    // their upload.
+    written_.wait(lock, [&] { return upload.done || !writing_; });
+    while (!upload.done) {
+        writing_ = true;
+        std::deque<Pending*> batch;
+        batch.swap(waiting_);
+        lock.unlock();
+        writeBatch(batch);
+        lock.lock();
+        for (Pending* pending : batch) {
+            pending->done = true;
+        }
+        writing_ = false;
+        written_.notify_all();
+    }
+    return upload.outcome;
+}
+
+void SqliteLogStore::writeBatch(const std::deque<Pending*>& batch)
+{
+    const QByteArray now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8();
     std::lock_guard lock(mutex_);
     if (!exec(db_, "begin immediate")) {
-        return Outcome::Failed;
+        return;  // every outcome stays Failed
     }
-    auto fail = [this] {
+    for (Pending* upload : batch) {
+        // A savepoint per upload: one that fails keeps none of its records
+        // and leaves the others of the batch alone.
+        if (!exec(db_, "savepoint upload")) {
+            upload->outcome = Outcome::Failed;
+            continue;
+        }
+        upload->outcome = writeOne(*upload, now);
+        if (upload->outcome == Outcome::Failed) {
+            exec(db_, "rollback to upload");
+        }
+        exec(db_, "release upload");
+    }
+    if (!exec(db_, "commit")) {
         exec(db_, "rollback");
-        return Outcome::Failed;
-    };
+        // Nothing of the batch is kept, so nothing may be reported kept; a
+        // repeat found inside the batch was only there in the lost transaction.
+        for (Pending* upload : batch) {
+            upload->outcome = Outcome::Failed;
+        }
+    }
+}
+
+LogStore::Outcome SqliteLogStore::writeOne(const Pending& pending, const QByteArray& now)
+{
+    const QByteArray& fingerprint = pending.fingerprint;
     {
         Statement upload(db_,
                          "insert into uploads (token_fingerprint, digest, record_count, received_at) values (?, ?, ?, ?) "
                          "on conflict (token_fingerprint, digest) do nothing");
         if (!upload) {
-            return fail();
+            return Outcome::Failed;
         }
         sqlite3_bind_text(upload.get(), 1, fingerprint.constData(), static_cast<int>(fingerprint.size()), SQLITE_STATIC);
-        sqlite3_bind_text(upload.get(), 2, digest.constData(), static_cast<int>(digest.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(upload.get(), 3, records.size());
+        sqlite3_bind_text(upload.get(), 2, pending.digest.constData(), static_cast<int>(pending.digest.size()),
+                          SQLITE_STATIC);
+        sqlite3_bind_int64(upload.get(), 3, pending.records->size());
         sqlite3_bind_text(upload.get(), 4, now.constData(), static_cast<int>(now.size()), SQLITE_STATIC);
         if (sqlite3_step(upload.get()) != SQLITE_DONE) {
-            return fail();
+            return Outcome::Failed;
         }
         if (sqlite3_changes(db_) == 0) {
-            exec(db_, "rollback");
             return Outcome::AlreadyStored;
         }
     }
@@ -137,9 +193,9 @@ LogStore::Outcome SqliteLogStore::storeUpload(const QString& tokenFingerprint, c
                      "insert into log_feed (token_fingerprint, entity_id, action_type, created_on, received_at, "
                      "upload_id) values (?, ?, ?, ?, ?, ?)");
     if (!insert) {
-        return fail();
+        return Outcome::Failed;
     }
-    for (const LogRecord& record : records) {
+    for (const LogRecord& record : *pending.records) {
         sqlite3_bind_text(insert.get(), 1, fingerprint.constData(), static_cast<int>(fingerprint.size()), SQLITE_STATIC);
         sqlite3_bind_int64(insert.get(), 2, record.entityId);
         sqlite3_bind_int64(insert.get(), 3, record.actionType);
@@ -148,12 +204,9 @@ LogStore::Outcome SqliteLogStore::storeUpload(const QString& tokenFingerprint, c
         sqlite3_bind_text(insert.get(), 5, now.constData(), static_cast<int>(now.size()), SQLITE_STATIC);
         sqlite3_bind_int64(insert.get(), 6, uploadId);
         if (sqlite3_step(insert.get()) != SQLITE_DONE) {
-            return fail();
+            return Outcome::Failed;
         }
         sqlite3_reset(insert.get());
-    }
-    if (!exec(db_, "commit")) {
-        return fail();
     }
     return Outcome::Stored;
 }

@@ -2,15 +2,21 @@
 
 #include "tools/service/LogStore.h"
 
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 
 struct sqlite3;
 
 namespace kivo::service {
 
-// The store in one SQLite file, for one machine or a small fleet. Writes are
-// serialised on one connection; the file is in WAL mode, so readers (the
-// fleet simulation's count) never wait for them.
+// The store in one SQLite file, for one machine or a small fleet. Writes go
+// through one connection, with a group commit: uploads that arrive while a
+// transaction is being written wait and then go together into the next one,
+// each in a savepoint of its own, so many kiosks share one flush to disk
+// (the cost that bounds a single writer) while a failing upload still keeps
+// none of its records. Every upload is answered only after its commit. The
+// file is in WAL mode, so readers (the fleet simulation's count) never wait.
 //
 // Ownership: owns its connection.
 // Threads: any thread, as every LogStore.
@@ -24,11 +30,19 @@ public:
     std::optional<int> schemaVersion() override;
 
 private:
+    struct Pending;
     SqliteLogStore() = default;
     bool createSchema(QString& error);
+    // Writes one batch in one transaction; sets each upload's outcome.
+    void writeBatch(const std::deque<Pending*>& batch);
+    Outcome writeOne(const Pending& upload, const QByteArray& now);
 
     sqlite3* db_ = nullptr;
-    std::mutex mutex_;
+    std::mutex mutex_;            // the connection
+    std::mutex queueMutex_;       // the uploads waiting, and who writes them
+    std::condition_variable written_;
+    std::deque<Pending*> waiting_;
+    bool writing_ = false;
 };
 
 }  // namespace kivo::service
