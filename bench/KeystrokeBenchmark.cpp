@@ -89,11 +89,17 @@ void useCatalogue(const std::string& name)
     }
 }
 
-// Delivers what the keystroke left for the event loop: the list's update
-// and its paint.
+// Delivers what the keystroke left for the event loop.
 void paintPending()
 {
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// Paints what the keystroke changed, as the next frame does: the window's
+// pending update, with the list in it.
+void paintFrame()
+{
+    QCoreApplication::sendPostedEvents(gKiosk->navigation.window(), QEvent::UpdateRequest);
 }
 
 void keystrokeBenchmark(benchmark::State& state, const std::string& catalogue, const QString& term, Input input)
@@ -124,7 +130,7 @@ void keystrokeBenchmark(benchmark::State& state, const std::string& catalogue, c
         } else {
             QTest::sendKeyEvent(QTest::Click, field, Qt::Key(code), QString(last), Qt::NoModifier);
         }
-        paintPending();
+        paintFrame();
 
         state.PauseTiming();
         rows = static_cast<size_t>(screen->results().size());

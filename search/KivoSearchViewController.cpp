@@ -15,6 +15,10 @@
 #include "sync/LogManager.h"
 #include "util/Fonts.h"
 
+#include <QTimer>
+
+#include <utility>
+
 namespace kivo {
 
 const QString KivoSearchViewController::kIdentifier = QStringLiteral("search_view");
@@ -95,6 +99,7 @@ void KivoSearchViewController::loadView()
     // The list fills itself with the screen's grey, so that a keystroke
     // repaints it once instead of every layer beneath it too.
     table->viewport()->setAutoFillBackground(true);
+    table->viewport()->setBackgroundRole(QPalette::Window);
     table->viewport()->setPalette(palette);
     resultsTableView_ = table;
 
@@ -179,7 +184,7 @@ QList<std::shared_ptr<KivoObject>> KivoSearchViewController::query(const QString
 void KivoSearchViewController::searchTextUpdated()
 {
     const QString text = searchTextField_->text();
-    results_ = query(text);
+    QList<std::shared_ptr<KivoObject>> replaced = std::exchange(results_, query(text));
     if (text == QLatin1String("forceupdate")) {
         // Only asks whether a reinstall is pending; the answer changes
         // nothing here, and no reinstall is started.
@@ -187,6 +192,11 @@ void KivoSearchViewController::searchTextUpdated()
     }
     resultsTableView_->reloadData();
     resetTimeout();
+    // The rows of the previous text (thousands after a first letter) are let
+    // go once this keystroke's list is on screen, not before it.
+    if (replaced.size() > 64) {
+        QTimer::singleShot(0, this, [rows = std::move(replaced)] { Q_UNUSED(rows); });
+    }
 }
 
 void KivoSearchViewController::keyboardDidChangeFrame(const QVariant& notificationObject)

@@ -55,7 +55,7 @@ void addSearchTourStops()
         {"search-scent-typing", SearchMode::Scent, "ros", nullptr},
         {"search-fragrance-typing-fr", SearchMode::Fragrance, "crè", "fr"},
         {"search-scent-typing-de", SearchMode::Scent, "blü", "de"},
-        {"search-brand-typing-nl", SearchMode::Brand, "privé", "nl"},
+        {"search-scent-typing-nl", SearchMode::Scent, "zoë", "nl"},
     };
     for (const SearchStop& stop : stops) {
         TourStops::add(QString::fromLatin1(stop.name),

@@ -45,7 +45,7 @@ FragrancePtr ManagerUtil::fillFragrance(const Statement& st, const QString& lang
     f->salesbites = st.columnText(FragranceColumns::Salesbites);
     f->country = st.columnText(FragranceColumns::Country);
     f->month = st.columnInt32(FragranceColumns::Month);
-    f->year = st.columnInt32(FragranceColumns::Year);
+    f->year = st.columnInt64(FragranceColumns::Year);
     f->xLargeImage = st.columnText(FragranceColumns::XLargeImage);
     f->largeImage = st.columnText(FragranceColumns::LargeImage);
     f->mediumImage = st.columnText(FragranceColumns::MediumImage);

@@ -128,6 +128,11 @@ qint64 Statement::columnInt32(int column) const
     return sqlite3_column_int(statement_, column);
 }
 
+qint64 Statement::columnInt64(int column) const
+{
+    return sqlite3_column_int64(statement_, column);
+}
+
 double Statement::columnDouble(int column) const
 {
     return sqlite3_column_double(statement_, column);

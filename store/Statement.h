@@ -19,6 +19,8 @@ namespace kivo {
 // bindInt32() binds the low 32 bits of its argument and columnInt32() reads a
 // column as a 32-bit integer, so a value beyond that range comes out wrapped.
 // Callers that cannot accept that (the query tool) refuse such values first.
+// A fragrance's year is read whole with columnInt64(): it is shown as it is
+// stored, whatever its number of digits.
 //
 // Ownership: a cached statement stays with its StatementCache (this object
 // only resets it at the end of the use); a statement made from a text for one
@@ -53,6 +55,7 @@ public:
 
     int columnCount() const;
     qint64 columnInt32(int column) const;    // read as a 32-bit integer
+    qint64 columnInt64(int column) const;    // read whole, for the few 64-bit values (a year)
     double columnDouble(int column) const;
     bool columnFlag(int column) const;       // any non-zero value is true
     QString columnText(int column) const;    // UTF-16; NULL gives a null string

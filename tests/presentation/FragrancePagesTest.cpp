@@ -29,7 +29,7 @@ namespace {
 // gender 2. Fragrance 2 "Cedar Noir": male, an aromatic family, no note, no
 // story, accords (Woody, Spicy and a missing one), three recommendations.
 // Fragrance 3 "<b>Citrus</b>": shared, brand and family missing, a year of
-// 1987, no recommendations. Fragrance 4: not stocked.
+// eleven digits (shown whole), no recommendations. Fragrance 4: not stocked.
 const char* kPagesCatalogue = R"SQL(
 INSERT INTO brand (id, name) VALUES (10, 'Maison <i>Lumière</i>'), (11, 'Atelier Nord');
 INSERT INTO family (id, name, fr_name) VALUES (2, 'Soft Floral', 'Floral doux'), (11, 'Aromatic Fougere', 'Aromatique');
@@ -38,7 +38,7 @@ INSERT INTO story (id, story, fr_story) VALUES (7, 'A garden at dawn.', 'Un jard
 INSERT INTO fragrance (id, name, brand_id, gender_id, family_id, note_id, story_id, year, show_notes, stocked, new, online_only, large_image)
   VALUES (1, 'Rose Absolue', 10, 1, 2, 5, 7, 2019, 1, 1, 1, 1, 'rose.jpg'),
          (2, 'Cedar Noir', 11, 2, 11, 99, 0, 2001, 0, 1, 0, 0, 'cedar.jpg'),
-         (3, '<b>Citrus</b>', 77, 3, 55, 0, 0, 1987, 1, 1, 0, 0, 'citrus.jpg'),
+         (3, '<b>Citrus</b>', 77, 3, 55, 0, 0, 12345678901, 1, 1, 0, 0, 'citrus.jpg'),
          (4, 'Lost Amber', 11, 1, 2, 0, 0, 1999, 1, 0, 0, 0, 'amber.jpg');
 INSERT INTO fragrance (id, name, brand_id, gender_id, family_id, year, show_notes, stocked)
   VALUES (20, 'Rec 20', 11, 1, 2, 2000, 1, 1), (21, 'Rec 21', 11, 1, 2, 2000, 1, 1),
@@ -241,7 +241,7 @@ TEST_F(FragrancePages, InformationLineWithAndWithoutItsParts)
     // Missing brand, family and note: the parts stay empty, nothing crashes.
     KivoFragranceDetailsViewController* bare = openDetails(fragrance(3));
     EXPECT_EQ(bare->thingsLabel()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(bare->thingsLabel()->text(), " \u2022 1987 \u2022 ");
+    EXPECT_EQ(bare->thingsLabel()->text(), " \u2022 12345678901 \u2022 ");
     auto* name = bare->view()->findChild<QLabel*>("fragranceNameLabel");
     EXPECT_EQ(name->textFormat(), Qt::PlainText);
     EXPECT_EQ(name->text(), "<b>Citrus</b>");
