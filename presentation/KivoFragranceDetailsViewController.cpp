@@ -5,7 +5,6 @@
 #include "platform/core/AnalyticsTracker.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/LanguageUtil.h"
-#include "platform/core/Logging.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -14,21 +13,14 @@
 #include "platform/ui/StoryboardSegue.h"
 #include "platform/ui/StyledText.h"
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
-#include "screenbase/TextFormat.h"
-#include "store/AccordFragranceLinkManager.h"
-#include "store/AccordManager.h"
 #include "store/BrandManager.h"
 #include "store/FamilyManager.h"
-#include "store/FragranceManager.h"
 #include "store/NoteManager.h"
 #include "store/PyramidFragranceLinkManager.h"
-#include "store/PyramidManager.h"
-#include "store/RecommendationManager.h"
 #include "store/StoryManager.h"
 #include "store/StyleManager.h"
 #include "sync/ImageManager.h"
 #include "util/Fonts.h"
-#include "wheel/FamilyPalette.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -42,9 +34,7 @@ const QString KivoFragranceDetailsViewController::kIdentifier = QStringLiteral("
 
 namespace {
 
-constexpr char kPyramidCell[] = "pyramid_cell";
 constexpr int kPanelHeight = 560;
-constexpr int kRowHeight = 350;
 const QColor kGold(0xd9, 0xb7, 0x79);
 const QColor kText(0xe8, 0xe4, 0xdc);
 const QColor kQuiet(0xb4, 0xad, 0xa2);
@@ -151,64 +141,10 @@ void KivoFragranceDetailsViewController::setFragrance(FragrancePtr fragrance)
     fragrance_ = std::move(fragrance);
 }
 
-int KivoFragranceDetailsViewController::pyramidLevelForTap(qreal y, qreal height)
-{
-    const qreal third = height / 3.0;
-    if (y >= 0 && y < third) {
-        return 1;
-    }
-    if (y >= third && y < 2 * third) {
-        return 2;
-    }
-    return 3;
-}
-
-QString KivoFragranceDetailsViewController::pyramidImageName(int level)
-{
-    switch (level) {
-    case 1:
-        return QStringLiteral("pyramid_top");
-    case 2:
-        return QStringLiteral("pyramid_middle");
-    default:
-        return QStringLiteral("pyramid_bottom");
-    }
-}
-
 QString KivoFragranceDetailsViewController::informationLine(const Brand* brand, qint64 year, const Family* family,
                                                             const Note* note)
 {
     return informationText(brand, year, family, note).plainText();
-}
-
-QString KivoFragranceDetailsViewController::familyKey(const Family& family)
-{
-    QString key = family.safeName.toLower();
-    key.remove(QLatin1Char(' '));
-    if (key.contains(QLatin1String("aromatic"))) {
-        key = QStringLiteral("aromatic");
-    }
-    return key;
-}
-
-QString KivoFragranceDetailsViewController::scentTitleKey(qint64 genderId)
-{
-    if (genderId == 2) {
-        return QStringLiteral("fragrance.sex.feminine.button_scent");
-    }
-    if (genderId == 1) {
-        return QStringLiteral("fragrance.sex.masculine.button_scent");
-    }
-    return QStringLiteral("fragrance.sex.shared.button_scent");
-}
-
-QList<RecommendationPtr> KivoFragranceDetailsViewController::chooseRecommendations(const Fragrance& fragrance)
-{
-    RecommendationManager manager;
-    if (fragrance.genderId == 1 || fragrance.genderId == 2) {
-        return manager.findRecommendationsforFragrance(fragrance, fragrance.genderId);
-    }
-    return manager.findRecommendationsforFragrance(fragrance);
 }
 
 void KivoFragranceDetailsViewController::loadView()
@@ -446,49 +382,6 @@ void KivoFragranceDetailsViewController::firstAppearance()
     pyramidFragranceNameLabel_->setText(fragrance_->name);
 }
 
-void KivoFragranceDetailsViewController::configurePyramid()
-{
-    pyramidImageView_->setUserInteractionEnabled(true);
-    if (fragrance_->showNotes) {
-        selectPyramidLevel(1);
-        return;
-    }
-    accords_.clear();
-    AccordManager accordManager;
-    for (const AccordFragranceLinkPtr& link : AccordFragranceLinkManager().findForFragrance(*fragrance_)) {
-        if (AccordPtr accord = link ? accordManager.findAccord(link->accordId) : nullptr) {
-            accords_.append(accord);
-        }
-    }
-    pyramidImageView_->setImageName(QStringLiteral("pyramid_accord"));
-    pyramidImageView_->setUserInteractionEnabled(false);
-    pyramidTableView_->reloadData();
-}
-
-void KivoFragranceDetailsViewController::selectPyramidLevel(int level)
-{
-    pyramidType_ = level;
-    pyramidImageView_->setImageName(pyramidImageName(level));
-    pyramids_.clear();
-    PyramidManager pyramidManager;
-    for (const PyramidFragranceLinkPtr& link : pyramidLinks_) {
-        if (link && link->pyramidTypeId == level) {
-            if (PyramidPtr pyramid = pyramidManager.findPyramid(link->pyramidId)) {
-                pyramids_.append(pyramid);
-            }
-        }
-    }
-    pyramidTableView_->reloadData();
-}
-
-void KivoFragranceDetailsViewController::pyramidTapped(QPointF position)
-{
-    if (!fragrance_ || !fragrance_->showNotes || !pyramidImageView_->isUserInteractionEnabled()) {
-        return;
-    }
-    selectPyramidLevel(pyramidLevelForTap(position.y(), pyramidImageView_->height()));
-}
-
 void KivoFragranceDetailsViewController::showPyramid()
 {
     mainPyramidView_->show();
@@ -504,206 +397,6 @@ void KivoFragranceDetailsViewController::showBottle()
 void KivoFragranceDetailsViewController::share()
 {
     shareController_->showShareDialog();
-}
-
-int KivoFragranceDetailsViewController::numberOfRowsInSection(TableView&, int)
-{
-    if (!fragrance_) {
-        return 0;
-    }
-    return static_cast<int>(fragrance_->showNotes ? pyramids_.size() : accords_.size());
-}
-
-TableViewCell* KivoFragranceDetailsViewController::cellForRowAtIndexPath(TableView& view, const IndexPath& path)
-{
-    TableViewCell* cell = view.dequeueReusableCell(QString::fromLatin1(kPyramidCell), path);
-    if (auto* row = dynamic_cast<PlainTableViewCell*>(cell)) {
-        row->setSelectionStyle(TableViewCell::SelectionStyle::Default);
-        row->setSeparatorColor(QColor(0xb8, 0x93, 0x4f, 90));
-        row->textLabel()->setFont(Fonts::helveticaNeue(16));
-        row->textLabel()->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(kText.name()));
-        if (fragrance_ && fragrance_->showNotes) {
-            const PyramidPtr pyramid = pyramids_.value(path.row());
-            row->setText(pyramid ? pyramid->name : QString());
-        } else {
-            const AccordPtr accord = accords_.value(path.row());
-            row->setText(accord ? accord->name : QString());
-        }
-    }
-    return cell;
-}
-
-void KivoFragranceDetailsViewController::didSelectRowAtIndexPath(TableView& view, const IndexPath& path)
-{
-    view.deselectRow(path, Animated::Yes);
-    if (!fragrance_) {
-        return;
-    }
-    QString name;
-    QList<FragrancePtr> fragrances;
-    if (fragrance_->showNotes) {
-        const PyramidPtr pyramid = pyramids_.value(path.row());
-        if (!pyramid) {
-            return;
-        }
-        fragrances = PyramidManager().findFragrancesForPyramid(*pyramid);
-        name = pyramid->name;
-    } else {
-        const AccordPtr accord = accords_.value(path.row());
-        if (!accord) {
-            return;
-        }
-        fragrances = AccordManager().findFragrancesForAccord(*accord);
-        name = accord->name;
-    }
-    openResults(fragrances, formatText(text("results.scent.title"), name), QString(), QString());
-}
-
-void KivoFragranceDetailsViewController::openResults(const QList<FragrancePtr>& fragrances, const QString& title,
-                                                     const QString& headerImage, const QString& headerTitle)
-{
-    fragrances_ = fragrances;
-    fragranceResultsTitle_ = title;
-    headerImage_ = headerImage;
-    headerTitle_ = headerTitle;
-    performSegue(QStringLiteral("show_fragrances_segue"), this);
-}
-
-void KivoFragranceDetailsViewController::buildGridView(QWidget* above)
-{
-    const QString code = language();
-    const FamilyPtr family = FamilyManager().findFamily(fragrance_->familyId, code);
-    const BrandPtr brand = BrandManager().findBrand(fragrance_->brandId, code);
-    const QString columnWidth = QString::asprintf("%.0f", view()->width() / 4.0);
-    const int column = columnWidth.toInt();
-
-    const LayoutResource tileResource = KivoNewFragranceCollectionViewCell::layoutResource();
-    // Cells of missing recommendations stay empty and do nothing.
-    auto tile = [&](int index) -> QWidget* {
-        const RecommendationPtr recommendation = recommendations_.value(index);
-        if (!recommendation) {
-            auto* blank = new QWidget;
-            blank->setObjectName(QStringLiteral("emptyCell"));
-            return blank;
-        }
-        QPushButton* button = configureFragranceCell(tileResource, *recommendation, FirstTileTag + index);
-        button->setObjectName(QStringLiteral("recommendation_%1").arg(FirstTileTag + index));
-        return button;
-    };
-    auto named = [](QPushButton* button, const char* name) {
-        button->setObjectName(QString::fromLatin1(name));
-        return button;
-    };
-    const QColor white(Qt::white);
-    QWidget* familyButton =
-        named(buildImageButton(QStringLiteral("button_%1").arg(family ? familyKey(*family) : QString()), QString(),
-                               family ? family->familyName : QString(), FamilyTag, white),
-              "familyButton_0");
-    QWidget* brandButton = named(buildImageButton(QStringLiteral("button_brand"), QString(),
-                                                  brand ? brand->brandName : QString(), BrandTag, white),
-                                 "brandButton_2");
-    QWidget* scentButton = named(buildImageButton(QStringLiteral("button_scent"),
-                                                  text(scentTitleKey(fragrance_->genderId).toLatin1().constData()),
-                                                  QString(), ScentTag, white),
-                                 "scentButton_3");
-    QWidget* styleOrTile = nullptr;
-    if (fragranceStyle_) {
-        styleOrTile = named(buildImageButton(StyleManager::imageForStyle(*fragranceStyle_), QString(),
-                                             fragranceStyle_->name, StyleTag, white),
-                            "styleButton_9");
-    } else {
-        styleOrTile = tile(3);
-    }
-
-    QWidget* content = contentScrollView_->contentView();
-    const QList<QWidget*> row1{familyButton, tile(0), brandButton, tile(1)};
-    const QList<QWidget*> row2{tile(2), styleOrTile, tile(3), scentButton};
-    {
-        ConstraintLayout* layout = ConstraintLayout::of(content);
-        QHash<QString, QWidget*> views{{QStringLiteral("above"), above}};
-        ConstraintLayout::Batch batch(layout);
-        for (int i = 0; i < 4; ++i) {
-            views.insert(QStringLiteral("a%1").arg(i), row1[i]);
-            views.insert(QStringLiteral("b%1").arg(i), row2[i]);
-        }
-        for (QWidget* cell : row1 + row2) {
-            cell->setParent(content);
-            cell->show();
-        }
-        const QString size = QStringLiteral("(%1)").arg(column);
-        layout->addConstraints(QStringLiteral("H:|-0-[a0%1]-0-[a1%1]-0-[a2%1]-0-[a3%1]").arg(size), views);
-        layout->addConstraints(QStringLiteral("H:|-0-[b0%1]-0-[b1%1]-0-[b2%1]-0-[b3%1]").arg(size), views);
-        for (int i = 0; i < 4; ++i) {
-            layout->addConstraints(QStringLiteral("V:[above]-16-[a%1(%2)]-0-[b%1(%2)]").arg(i).arg(kRowHeight), views);
-        }
-    }
-    contentScrollView_->fitContent();
-}
-
-void KivoFragranceDetailsViewController::buttonTapped(QWidget* view)
-{
-    const int tag = tagOf(view);
-    qCInfo(lcUi, "I have been tapped: %d", tag);
-    if (!fragrance_) {
-        return;
-    }
-    const QString code = language();
-    switch (tag) {
-    case FamilyTag: {
-        const FamilyPtr family = FamilyManager().findFamily(fragrance_->familyId, code);
-        if (!family) {
-            return;
-        }
-        const FamilyInfo* info = FamilyPalette::familyWithId(family->familyId);
-        openResults(FragranceManager().findFragrancesForFamily(*family, code),
-                    formatText(text("results.scent.title"), family->familyName),
-                    info ? info->headerImageName() : QString(),
-                    info ? Bundle::runTimeLocalizedStringForKey(info->titleKey(), QStringLiteral("")) : QString());
-        return;
-    }
-    case BrandTag:
-        if (!brand_) {
-            return;
-        }
-        openResults(FragranceManager().findFragrancesForBrand(*brand_, code),
-                    formatText(text("results.brand.title"), brand_->brandName), QString(), QString());
-        return;
-    case ScentTag: {
-        RecommendationManager manager;
-        QList<RecommendationPtr> others;
-        if (fragrance_->genderId == 2) {
-            others = manager.findRecommendationsforFragrance(*fragrance_, 1);
-        } else if (fragrance_->genderId == 1) {
-            others = manager.findRecommendationsforFragrance(*fragrance_, 2);
-        } else {
-            others = manager.findRecommendationsforFragrance(*fragrance_);
-        }
-        FragranceManager fragranceManager;
-        QList<FragrancePtr> fragrances;
-        for (const RecommendationPtr& recommendation : others) {
-            if (FragrancePtr found = fragranceManager.findFragrance(recommendation->recommendationFragranceId, code)) {
-                fragrances.append(found);
-            }
-        }
-        openResults(fragrances, QString(), QString(), QString());
-        return;
-    }
-    case StyleTag:
-        if (!fragranceStyle_) {
-            return;
-        }
-        openResults(FragranceManager().findFragrancesForFragranceStyle(*fragranceStyle_, code),
-                    formatText(text("results.brand.title"), brand_ ? brand_->brandName : QString()),
-                    StyleManager::headerImageForStyle(*fragranceStyle_), fragranceStyle_->name);
-        return;
-    default:
-        if (tag >= FirstTileTag && tag < FirstTileTag + 4) {
-            if (const RecommendationPtr recommendation = recommendations_.value(tag - FirstTileTag)) {
-                pushNewFragranceView(*recommendation);
-            }
-        }
-        return;
-    }
 }
 
 void KivoFragranceDetailsViewController::prepareForSegue(StoryboardSegue& segue, QObject* sender)

@@ -36,6 +36,8 @@ class KivoFragranceDetailsViewController : public KivoBaseViewController,
     Q_OBJECT
 public:
     static const QString kIdentifier;  // "fragrance_detail_view"
+    // The reuse identifier of the notes list's rows.
+    static constexpr char kPyramidCell[] = "pyramid_cell";
 
     // The grid's tags.
     enum Tag { FamilyTag = 0, BrandTag = 2, ScentTag = 3, FirstTileTag = 4, StyleTag = 9 };
