@@ -50,13 +50,17 @@ public:
     bool send(const QByteArray& command)
     {
         process_.write(command + '\n');
-        while (!process_.canReadLine()) {
-            if (!process_.waitForReadyRead(20000)) {
-                std::fprintf(stderr, "kivo_soak: no answer to \"%s\"\n", command.constData());
-                return false;
+        QByteArray answer;
+        // Lines that are no JSON answer (a wrapper's own output) are skipped.
+        while (!answer.startsWith('{')) {
+            while (!process_.canReadLine()) {
+                if (!process_.waitForReadyRead(20000)) {
+                    std::fprintf(stderr, "kivo_soak: no answer to \"%s\"\n", command.constData());
+                    return false;
+                }
             }
+            answer = process_.readLine();
         }
-        const QByteArray answer = process_.readLine();
         if (!answer.contains("\"ok\"")) {
             ++errors_;
             if (errors_ <= 5) {

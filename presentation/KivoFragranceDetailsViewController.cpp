@@ -1,5 +1,7 @@
 #include "presentation/KivoFragranceDetailsViewController.h"
 
+#include "presentation/FragranceShareController.h"
+
 #include "platform/core/AnalyticsTracker.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/LanguageUtil.h"
@@ -122,7 +124,7 @@ StyledText informationText(const Brand* brand, qint64 year, const Family* family
 }  // namespace
 
 KivoFragranceDetailsViewController::KivoFragranceDetailsViewController(QObject* parent)
-    : KivoBaseViewController(parent)
+    : KivoBaseViewController(parent), shareController_(new FragranceShareController(this, [this] { return fragrance_; }))
 {
 }
 
@@ -191,6 +193,7 @@ void KivoFragranceDetailsViewController::loadView()
     pyramidTableView_ = new TableView(mainPyramidView_);
     pyramidTableView_->setObjectName(QStringLiteral("pyramidTableView"));
     viewDescriptionButton_ = makeSwitch(mainPyramidView_, "viewDescriptionButton", QString());
+    pyramidPageButton_ = makeSwitch(mainPyramidView_, "pyramidPageButton", QString());
 
     QFont similarFont = Fonts::avenirHeavy(16);
     similarFont.setLetterSpacing(QFont::AbsoluteSpacing, 3);
@@ -269,6 +272,14 @@ void KivoFragranceDetailsViewController::viewDidLoad()
     viewDescriptionButton_->setText(text("fragrance.view_bottle"));
     viewPyramidButton_->adjustSize();
     viewDescriptionButton_->adjustSize();
+    pyramidPageButton_->setText(text("fragrance.about_fragrance"));
+    pyramidPageButton_->adjustSize();
+    // Beside the switch back to the bottle.
+    ConstraintLayout* pyramidPanel = ConstraintLayout::of(mainPyramidView_);
+    pyramidPanel->addConstraints(QStringLiteral("H:[viewDescriptionButton]-16-[pyramidPageButton]"));
+    pyramidPanel->addConstraints(QStringLiteral("V:[pyramidPageButton]-40-|"));
+    connect(pyramidPageButton_, &QPushButton::clicked, this,
+            [this] { performSegue(QStringLiteral("view_pyramid_segue"), pyramidPageButton_); });
     connect(viewPyramidButton_, &QPushButton::clicked, this, &KivoFragranceDetailsViewController::showPyramid);
     connect(viewDescriptionButton_, &QPushButton::clicked, this, &KivoFragranceDetailsViewController::showBottle);
     connect(pyramidImageView_, &ImageView::tapped, this, &KivoFragranceDetailsViewController::pyramidTapped);
@@ -383,7 +394,10 @@ void KivoFragranceDetailsViewController::showBottle()
     mainPyramidView_->hide();
 }
 
-void KivoFragranceDetailsViewController::share() {}
+void KivoFragranceDetailsViewController::share()
+{
+    shareController_->showShareDialog();
+}
 
 void KivoFragranceDetailsViewController::prepareForSegue(StoryboardSegue& segue, QObject* sender)
 {

@@ -12,6 +12,8 @@
 
 namespace kivo {
 
+class FragranceShareController;
+
 // The page of one fragrance: a bottle panel (bottle picture, name,
 // information line, gender icon and markers, story) and a pyramid panel (the
 // pyramid picture, a tap on whose thirds picks the top, middle or bottom
@@ -150,6 +152,10 @@ private:
     QPointer<QLabel> similarLabel_;
     QPointer<QPushButton> viewPyramidButton_;
     QPointer<QPushButton> viewDescriptionButton_;
+    // The share popover, the mail composer and the print panel.
+    FragranceShareController* shareController_ = nullptr;
+    // Opens the pyramid page ("view_pyramid_segue").
+    QPointer<QPushButton> pyramidPageButton_;
 };
 
 }  // namespace kivo

@@ -5,15 +5,11 @@
 #include "store/BrandManager.h"
 
 #include <QPointer>
+#include <QScrollArea>
 
 #include <memory>
 
-class QLabel;
-class QScrollArea;
-
 namespace kivo {
-
-class ImageView;
 
 // The pyramid page: a plain text page about one fragrance (name, how to say
 // it, brand, year and main note, story) beside the picture of the top of the

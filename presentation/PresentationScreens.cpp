@@ -6,6 +6,7 @@
 #include "presentation/KivoFragranceDetailsViewController.h"
 #include "presentation/KivoNotStockedViewController.h"
 #include "presentation/NotStockedTour.h"
+#include "presentation/ShareScreens.h"
 #include "screenbase/TourStops.h"
 #include "store/FragranceManager.h"
 #include "store/RecommendationManager.h"
@@ -96,6 +97,7 @@ void registerPresentationScreens(Storyboard* storyboard)
     storyboard->registerSegue(QStringLiteral("KivoNotStockedViewController"), KivoNotStockedViewController::kFamilySegue,
                               QStringLiteral("results_view"));
     addNotStockedTourStop();
+    registerShareScreens(storyboard);
 }
 
 }  // namespace kivo

@@ -3,16 +3,20 @@
 #include "platform/core/LanguageUtil.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
+#include "presentation/FragranceShareController.h"
+#include "presentation/KivoFragranceDetailsViewController.h"
 #include "presentation/KivoPyramidViewController.h"
 #include "screenbase/TourStops.h"
 #include "store/FragranceManager.h"
+
+#include <QPushButton>
 
 namespace kivo {
 
 namespace {
 
 // A fragrance worth showing in the tour: the first of the catalogue's first
-// ids that has a pronunciation, else the first there is.
+// ids that has a pronunciation and a shop product code, else the first there is.
 FragrancePtr tourFragrance()
 {
     FragranceManager fragrances;
@@ -25,11 +29,46 @@ FragrancePtr tourFragrance()
         if (!first) {
             first = fragrance;
         }
-        if (!fragrance->phonetic.isEmpty()) {
+        if (!fragrance->phonetic.isEmpty() && !fragrance->externalProductId.isEmpty()) {
             return fragrance;
         }
     }
     return first;
+}
+
+// The details page of the tour's fragrance, pushed from the home screen.
+KivoFragranceDetailsViewController* openDetails(Storyboard* storyboard, NavigationController* navigation)
+{
+    FragrancePtr fragrance = tourFragrance();
+    auto details = storyboard->instantiate<KivoFragranceDetailsViewController>(
+        KivoFragranceDetailsViewController::kIdentifier);
+    if (!fragrance || !details) {
+        return nullptr;
+    }
+    details->setFragrance(fragrance);
+    KivoFragranceDetailsViewController* screen = details.get();
+    navigation->pushViewController(std::move(details), Animated::No);
+    return screen;
+}
+
+// The details page with its share popover open, then `choice` tapped in it
+// (none: the popover itself).
+bool openShareChoice(Storyboard* storyboard, NavigationController* navigation, const char* choice)
+{
+    KivoFragranceDetailsViewController* screen = openDetails(storyboard, navigation);
+    if (screen == nullptr || screen->shareButtonItem() == nullptr) {
+        return false;
+    }
+    screen->shareButtonItem()->click();
+    if (choice == nullptr) {
+        return true;
+    }
+    auto* button = navigation->canvas()->findChild<QPushButton*>(QLatin1String(choice));
+    if (button == nullptr) {
+        return false;
+    }
+    button->click();
+    return true;
 }
 
 }  // namespace
@@ -48,6 +87,18 @@ void registerShareScreens(Storyboard* storyboard)
         screen->setFragrance(fragrance);
         navigation->pushViewController(std::move(screen), Animated::No);
         return true;
+    });
+    TourStops::add(QStringLiteral("share"), [storyboard](NavigationController* navigation) {
+        return openShareChoice(storyboard, navigation, nullptr);
+    });
+    TourStops::add(QStringLiteral("share-mail"), [storyboard](NavigationController* navigation) {
+        return FragranceShareController::canSendMail() && openShareChoice(storyboard, navigation, "emailButton");
+    });
+    TourStops::add(QStringLiteral("share-print"), [storyboard](NavigationController* navigation) {
+        return openShareChoice(storyboard, navigation, "printButton");
+    });
+    TourStops::add(QStringLiteral("share-phone"), [storyboard](NavigationController* navigation) {
+        return openShareChoice(storyboard, navigation, "phoneButton");
     });
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "util/Fonts.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -15,9 +16,16 @@ namespace {
 constexpr int kSideMargin = 12;
 constexpr int kItemSpacing = 8;
 
-// The back chevron, drawn in the item colour.
+// The back chevron, drawn in the item colour. One icon per colour is kept:
+// the style caches an icon's scaled pixmap under the icon's own picture, so a
+// chevron drawn afresh for every screen would leave a new cache entry each
+// time the bar is painted.
 QIcon chevronIcon(const QColor& colour)
 {
+    static QHash<QRgb, QIcon> icons;
+    if (const auto found = icons.constFind(colour.rgba()); found != icons.constEnd()) {
+        return *found;
+    }
     QPixmap pixmap(QSize(12, 22) * 2);
     pixmap.setDevicePixelRatio(2.0);
     pixmap.fill(Qt::transparent);
@@ -30,7 +38,10 @@ QIcon chevronIcon(const QColor& colour)
     path.lineTo(2, 11);
     path.lineTo(10, 20);
     painter.drawPath(path);
-    return QIcon(pixmap);
+    painter.end();
+    const QIcon icon(pixmap);
+    icons.insert(colour.rgba(), icon);
+    return icon;
 }
 
 }  // namespace
@@ -122,8 +133,8 @@ QColor NavigationBar::tintColor() const
 
 void NavigationBar::setTintColor(const QColor& color)
 {
-    // Screens set their tint each time they appear; the style sheets are
-    // parsed again only when it changes.
+    // Every screen sets its colours as it appears; restyling unchanged
+    // colours would only repolish the bar.
     if (color == tint_) {
         return;
     }
@@ -138,11 +149,11 @@ QColor NavigationBar::barTintColor() const
 
 void NavigationBar::setBarTintColor(const QColor& color)
 {
-    // The bar's own colour is painted, not styled.
     if (color == barTint_) {
         return;
     }
     barTint_ = color;
+    applyColours();
     update();
 }
 

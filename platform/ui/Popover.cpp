@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QWidget>
 
 #include <algorithm>
@@ -133,6 +134,14 @@ QWidget* Popover::canvasOf(QWidget* anchor)
     return anchor ? anchor->window() : nullptr;
 }
 
+void Popover::setPassthroughViews(const QList<QWidget*>& views)
+{
+    passthrough_.clear();
+    for (QWidget* view : views) {
+        passthrough_.append(view);
+    }
+}
+
 void Popover::presentFromView(QWidget* anchor, Animated)
 {
     if (isShowing() || !content_) {
@@ -179,6 +188,17 @@ void Popover::presentFromView(QWidget* anchor, Animated)
     content_->setParent(frame);
     content_->setGeometry(0, below ? kArrow : 0, size.width(), size.height());
     content_->show();
+    // The outside layer leaves holes over the passthrough views, so touches
+    // there reach them.
+    QRegion catching(layer->rect());
+    for (const QPointer<QWidget>& view : passthrough_) {
+        if (view && view->isVisible()) {
+            catching -= QRect(view->mapTo(host, QPoint(0, 0)), view->size());
+        }
+    }
+    if (catching != QRegion(layer->rect())) {
+        layer->setMask(catching);
+    }
     layer->show();
     layer->raise();
 }

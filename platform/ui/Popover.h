@@ -2,6 +2,7 @@
 
 #include "platform/ui/Animated.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
@@ -37,6 +38,11 @@ public:
     QSize contentSize() const;
     void setContentSize(const QSize& size);
 
+    // Views that keep taking touches while the popover shows (the bar button
+    // it stands by, so a second tap on it reaches its action instead of
+    // closing the popover as an outside tap). Read when the popover is shown.
+    void setPassthroughViews(const QList<QWidget*>& views);
+
     void presentFromView(QWidget* anchor, Animated animated = Animated::Yes);
     void dismiss(Animated animated = Animated::Yes);
     bool isShowing() const;
@@ -55,6 +61,7 @@ private:
     QPointer<QWidget> content_;
     QPointer<QWidget> overlay_;
     QPointer<QWidget> panel_;
+    QList<QPointer<QWidget>> passthrough_;
     QSize contentSize_;
 };
 

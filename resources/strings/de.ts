@@ -73,5 +73,28 @@
     <message><source>Romantic</source><translation>Romantisch</translation></message>
     <message><source>Sensual</source><translation>Sinnlich</translation></message>
     <message><source>Suave</source><translation>Kultiviert</translation></message>
+    <message><source>share.email</source><translation>E-Mail</translation></message>
+    <message><source>share.print</source><translation>Drucken</translation></message>
+    <message><source>share.phone</source><translation>Aufs Handy</translation></message>
+    <message><source>mail.title</source><translation>Diesen Duft per E-Mail senden</translation></message>
+    <message><source>mail.to</source><translation>An</translation></message>
+    <message><source>mail.subject</source><translation>Betreff</translation></message>
+    <message><source>mail.send</source><translation>Senden</translation></message>
+    <message><source>mail.cancel</source><translation>Abbrechen</translation></message>
+    <message><source>mail.done</source><translation>Fertig</translation></message>
+    <message><source>mail.sending</source><translation>Wird gesendet…</translation></message>
+    <message><source>mail.sent</source><translation>Ihre E-Mail wurde gesendet.</translation></message>
+    <message><source>mail.not_sent</source><translation>Ihre E-Mail konnte nicht gesendet werden. Bitte versuchen Sie es erneut oder fragen Sie unser Team.</translation></message>
+    <message><source>mail.invalid_recipient</source><translation>Bitte geben Sie eine gültige E-Mail-Adresse ein.</translation></message>
+    <message><source>mail.recipient_refused</source><translation>Diese Adresse wurde nicht angenommen. Bitte prüfen Sie sie.</translation></message>
+    <message><source>print.title</source><translation>Diesen Duft drucken</translation></message>
+    <message><source>print.printer</source><translation>Drucker</translation></message>
+    <message><source>print.copies</source><translation>Kopien</translation></message>
+    <message><source>print.print</source><translation>Drucken</translation></message>
+    <message><source>print.cancel</source><translation>Abbrechen</translation></message>
+    <message><source>print.no_printer</source><translation>Kein Drucker verfügbar.</translation></message>
+    <message><source>print.failed</source><translation>Die Seite konnte nicht gedruckt werden. Bitte fragen Sie unser Team.</translation></message>
+    <message><source>phone.caption</source><translation>Scannen Sie mit der Kamera Ihres Handys, um diesen Duft auf unserer Website zu öffnen.</translation></message>
+    <message><source>fragrance.about_fragrance</source><translation>Über diesen Duft</translation></message>
 </context>
 </TS>

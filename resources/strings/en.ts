@@ -73,5 +73,28 @@
     <message><source>Romantic</source><translation>Romantic</translation></message>
     <message><source>Sensual</source><translation>Sensual</translation></message>
     <message><source>Suave</source><translation>Suave</translation></message>
+    <message><source>share.email</source><translation>E-mail</translation></message>
+    <message><source>share.print</source><translation>Print</translation></message>
+    <message><source>share.phone</source><translation>On my phone</translation></message>
+    <message><source>mail.title</source><translation>Send this fragrance by e-mail</translation></message>
+    <message><source>mail.to</source><translation>To</translation></message>
+    <message><source>mail.subject</source><translation>Subject</translation></message>
+    <message><source>mail.send</source><translation>Send</translation></message>
+    <message><source>mail.cancel</source><translation>Cancel</translation></message>
+    <message><source>mail.done</source><translation>Done</translation></message>
+    <message><source>mail.sending</source><translation>Sending…</translation></message>
+    <message><source>mail.sent</source><translation>Your e-mail has been sent.</translation></message>
+    <message><source>mail.not_sent</source><translation>Your e-mail could not be sent. Please try again or ask a member of our team.</translation></message>
+    <message><source>mail.invalid_recipient</source><translation>Please enter one valid e-mail address.</translation></message>
+    <message><source>mail.recipient_refused</source><translation>This address was not accepted. Please check it.</translation></message>
+    <message><source>print.title</source><translation>Print this fragrance</translation></message>
+    <message><source>print.printer</source><translation>Printer</translation></message>
+    <message><source>print.copies</source><translation>Copies</translation></message>
+    <message><source>print.print</source><translation>Print</translation></message>
+    <message><source>print.cancel</source><translation>Cancel</translation></message>
+    <message><source>print.no_printer</source><translation>No printer is available.</translation></message>
+    <message><source>print.failed</source><translation>The page could not be printed. Please ask a member of our team.</translation></message>
+    <message><source>phone.caption</source><translation>Scan with your phone's camera to open this fragrance on our website.</translation></message>
+    <message><source>fragrance.about_fragrance</source><translation>About this fragrance</translation></message>
 </context>
 </TS>

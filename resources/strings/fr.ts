@@ -73,5 +73,28 @@
     <message><source>Romantic</source><translation>Romantique</translation></message>
     <message><source>Sensual</source><translation>Sensuel</translation></message>
     <message><source>Suave</source><translation>Raffiné</translation></message>
+    <message><source>share.email</source><translation>E-mail</translation></message>
+    <message><source>share.print</source><translation>Imprimer</translation></message>
+    <message><source>share.phone</source><translation>Sur mon téléphone</translation></message>
+    <message><source>mail.title</source><translation>Envoyer ce parfum par e-mail</translation></message>
+    <message><source>mail.to</source><translation>À</translation></message>
+    <message><source>mail.subject</source><translation>Objet</translation></message>
+    <message><source>mail.send</source><translation>Envoyer</translation></message>
+    <message><source>mail.cancel</source><translation>Annuler</translation></message>
+    <message><source>mail.done</source><translation>Terminé</translation></message>
+    <message><source>mail.sending</source><translation>Envoi en cours…</translation></message>
+    <message><source>mail.sent</source><translation>Votre e-mail a été envoyé.</translation></message>
+    <message><source>mail.not_sent</source><translation>Votre e-mail n'a pas pu être envoyé. Réessayez ou demandez à un membre de notre équipe.</translation></message>
+    <message><source>mail.invalid_recipient</source><translation>Veuillez saisir une adresse e-mail valide.</translation></message>
+    <message><source>mail.recipient_refused</source><translation>Cette adresse n'a pas été acceptée. Veuillez la vérifier.</translation></message>
+    <message><source>print.title</source><translation>Imprimer ce parfum</translation></message>
+    <message><source>print.printer</source><translation>Imprimante</translation></message>
+    <message><source>print.copies</source><translation>Copies</translation></message>
+    <message><source>print.print</source><translation>Imprimer</translation></message>
+    <message><source>print.cancel</source><translation>Annuler</translation></message>
+    <message><source>print.no_printer</source><translation>Aucune imprimante n'est disponible.</translation></message>
+    <message><source>print.failed</source><translation>La page n'a pas pu être imprimée. Demandez à un membre de notre équipe.</translation></message>
+    <message><source>phone.caption</source><translation>Scannez avec l'appareil photo de votre téléphone pour retrouver ce parfum sur notre site.</translation></message>
+    <message><source>fragrance.about_fragrance</source><translation>À propos de ce parfum</translation></message>
 </context>
 </TS>

@@ -73,5 +73,28 @@
     <message><source>Romantic</source><translation>Romantisch</translation></message>
     <message><source>Sensual</source><translation>Sensueel</translation></message>
     <message><source>Suave</source><translation>Verfijnd</translation></message>
+    <message><source>share.email</source><translation>E-mail</translation></message>
+    <message><source>share.print</source><translation>Afdrukken</translation></message>
+    <message><source>share.phone</source><translation>Op mijn telefoon</translation></message>
+    <message><source>mail.title</source><translation>Deze geur per e-mail versturen</translation></message>
+    <message><source>mail.to</source><translation>Aan</translation></message>
+    <message><source>mail.subject</source><translation>Onderwerp</translation></message>
+    <message><source>mail.send</source><translation>Versturen</translation></message>
+    <message><source>mail.cancel</source><translation>Annuleren</translation></message>
+    <message><source>mail.done</source><translation>Klaar</translation></message>
+    <message><source>mail.sending</source><translation>Bezig met versturen…</translation></message>
+    <message><source>mail.sent</source><translation>Uw e-mail is verstuurd.</translation></message>
+    <message><source>mail.not_sent</source><translation>Uw e-mail kon niet worden verstuurd. Probeer het opnieuw of vraag het een medewerker.</translation></message>
+    <message><source>mail.invalid_recipient</source><translation>Voer één geldig e-mailadres in.</translation></message>
+    <message><source>mail.recipient_refused</source><translation>Dit adres werd niet aanvaard. Controleer het alstublieft.</translation></message>
+    <message><source>print.title</source><translation>Deze geur afdrukken</translation></message>
+    <message><source>print.printer</source><translation>Printer</translation></message>
+    <message><source>print.copies</source><translation>Exemplaren</translation></message>
+    <message><source>print.print</source><translation>Afdrukken</translation></message>
+    <message><source>print.cancel</source><translation>Annuleren</translation></message>
+    <message><source>print.no_printer</source><translation>Er is geen printer beschikbaar.</translation></message>
+    <message><source>print.failed</source><translation>De pagina kon niet worden afgedrukt. Vraag het een medewerker.</translation></message>
+    <message><source>phone.caption</source><translation>Scan met de camera van uw telefoon om deze geur op onze website te openen.</translation></message>
+    <message><source>fragrance.about_fragrance</source><translation>Over deze geur</translation></message>
 </context>
 </TS>

@@ -227,10 +227,15 @@ TEST_F(StaffModeTest, PadCountsWrongPinsLocksItsKeysAndClosesItselfUntouched)
     // Untouched, it closes itself; a touch starts the wait again.
     EXPECT_EQ(pad->idleTime(), std::chrono::milliseconds(30000));
     QPointer<QObject> watched(pad);
-    pad->setIdleTime(std::chrono::milliseconds(300));
-    processEvents(200);
+    // Margins of most of a second on each side, so a loaded machine cannot
+    // turn the order of the waits around: the pad lives longer than its idle
+    // time in all, but never that long untouched.
+    pad->setIdleTime(std::chrono::milliseconds(2000));
+    processEvents(1200);
+    ASSERT_FALSE(watched.isNull());
     QTest::mouseClick(pad->findChild<QPushButton*>("pinKey_1"), Qt::LeftButton);
-    processEvents(200);
+    processEvents(1200);
+    ASSERT_FALSE(watched.isNull());
     EXPECT_TRUE(pad->isVisible());
     EXPECT_TRUE(waitForDeletion(watched));
     EXPECT_TRUE(log.contains("staff: PIN pad closed after 30 seconds untouched"));

@@ -1,0 +1,278 @@
+#include "presentation/FragranceShareController.h"
+
+#include "platform/core/Bundle.h"
+#include "platform/core/Configuration.h"
+#include "platform/core/Logging.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/QrCode.h"
+#include "presentation/MailComposerPanel.h"
+#include "presentation/PrintPanel.h"
+#include "screenbase/KivoBaseViewController.h"
+#include "util/Fonts.h"
+
+#include <QBuffer>
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QSysInfo>
+#include <QUrl>
+
+namespace kivo {
+
+namespace {
+
+constexpr int kQrSide = 360;  // points: about 9 cm on a kiosk screen, read from a metre
+constexpr QSize kPhonePanel(400, 460);
+
+// Closes a popover and lets it go once the event that closed it has finished.
+void release(QPointer<Popover>& popover)
+{
+    if (Popover* p = popover.data()) {
+        popover = nullptr;
+        p->dismiss(Animated::Yes);
+        p->deleteLater();
+    }
+}
+
+}  // namespace
+
+FragranceShareController::FragranceShareController(KivoBaseViewController* screen, FragranceSource fragrance)
+    : QObject(screen), screen_(screen), fragrance_(std::move(fragrance))
+{
+}
+
+bool FragranceShareController::eventFilter(QObject* watched, QEvent* event)
+{
+    // The panels stand on the canvas, above every screen: when the page
+    // leaves (back, home, the kiosk timeout), they go with it.
+    if (screen_ && watched == screen_->view() && event->type() == QEvent::Hide) {
+        dismissSharePopover();
+        dismissPrintPanel();
+        dismissPhonePanel();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void FragranceShareController::watchScreen()
+{
+    if (screen_ && !watching_) {
+        screen_->view()->installEventFilter(this);
+        watching_ = true;
+    }
+}
+
+FragranceShareController::~FragranceShareController()
+{
+    delete sharePopOverController_.data();
+    delete printInteractionController_.data();
+    delete phonePopover_.data();
+}
+
+bool FragranceShareController::canSendMail()
+{
+    return !Configuration::shared().value(Configuration::kSmtpUrl).toString().trimmed().isEmpty();
+}
+
+QString FragranceShareController::productLink(const QString& pattern, const QString& code)
+{
+    const QString trimmedCode = code.trimmed();
+    if (!pattern.contains(QLatin1String("{code}")) || trimmedCode.isEmpty()) {
+        return {};
+    }
+    QString link = pattern.trimmed();
+    link.replace(QLatin1String("{code}"), QString::fromLatin1(QUrl::toPercentEncoding(trimmedCode)));
+    const QUrl url(link, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        return {};
+    }
+    return url.toString(QUrl::FullyEncoded);
+}
+
+QString FragranceShareController::printJobName(const QString& fragranceName)
+{
+    return QStringLiteral("%1 - %2").arg(QSysInfo::machineHostName(), fragranceName);
+}
+
+QWidget* FragranceShareController::anchor() const
+{
+    return screen_ ? static_cast<QWidget*>(screen_->shareButtonItem()) : nullptr;
+}
+
+QString FragranceShareController::currentProductLink() const
+{
+    const FragrancePtr fragrance = fragrance_ ? fragrance_() : nullptr;
+    if (!fragrance) {
+        return {};
+    }
+    return productLink(Configuration::shared().value(Configuration::kProductUrl).toString(),
+                       fragrance->externalProductId);
+}
+
+void FragranceShareController::dismissSharePopover()
+{
+    release(sharePopOverController_);
+}
+
+void FragranceShareController::dismissPrintPanel()
+{
+    release(printInteractionController_);
+}
+
+void FragranceShareController::dismissPhonePanel()
+{
+    release(phonePopover_);
+}
+
+void FragranceShareController::showShareDialog()
+{
+    if (!screen_ || !anchor() || mailComposer_) {
+        return;
+    }
+    if (printInteractionController_) {
+        dismissPrintPanel();
+    }
+    if (phonePopover_) {
+        dismissPhonePanel();
+    }
+    if (sharePopOverController_) {
+        dismissSharePopover();
+        return;
+    }
+    watchScreen();
+    auto* share = new KivoShareFragranceViewController(!currentProductLink().isEmpty());
+    share->view()->resize(share->contentSize());
+    share->setDelegate(this);
+    auto* popover = new Popover(share->view(), this);
+    share->setParent(popover);
+    popover->setContentSize(share->view()->size());
+    popover->setPassthroughViews({anchor()});
+    connect(popover, &Popover::dismissedByOutsideTap, this, [this, popover] {
+        if (sharePopOverController_ == popover) {
+            sharePopOverController_ = nullptr;
+            popover->deleteLater();
+        }
+        if (printInteractionController_) {
+            dismissPrintPanel();
+        }
+    });
+    sharePopOverController_ = popover;
+    popover->presentFromView(anchor(), Animated::Yes);
+    share->reportShown();
+}
+
+QImage FragranceShareController::takeSnapshot()
+{
+    if (!screen_) {
+        return {};
+    }
+    QWidget* root = screen_->view();
+    ImageView* overlay = nullptr;
+    const QString brandImage = Configuration::shared().value(Configuration::kShareBrandImage).toString();
+    if (!brandImage.isEmpty()) {
+        // A name the bundle lacks gives an empty overlay: no branding.
+        overlay = new ImageView(brandImage, root);
+        overlay->setObjectName(QStringLiteral("shareBrandImageView"));
+        overlay->setGeometry(QRect(QPoint(0, 0), overlay->sizeHint()));
+        overlay->show();
+        overlay->raise();
+    }
+    const QPixmap picture = root->grab();
+    delete overlay;
+    return picture.toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void FragranceShareController::emailFragrance()
+{
+    dismissSharePopover();
+    if (!canSendMail() || !screen_) {
+        return;
+    }
+    const FragrancePtr fragrance = fragrance_ ? fragrance_() : nullptr;
+    const QImage snapshot = takeSnapshot();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    snapshot.save(&buffer, "PNG");
+
+    MailMessage draft;
+    draft.subject = fragrance ? fragrance->name : QString();
+    draft.body = Configuration::shared().value(Configuration::kEmailLink).toString();
+    draft.attachments.append({QStringLiteral("fragrance.png"), "image/png", png});
+    auto* composer = new MailComposerPanel(screen_->view(), draft, QPixmap::fromImage(snapshot));
+    mailComposer_ = composer;
+    // Finished (any way): the composer goes, nothing else happens.
+    connect(composer, &MailComposerPanel::finished, this, [this] { mailComposer_ = nullptr; });
+    composer->present();
+}
+
+void FragranceShareController::printFragrance()
+{
+    if (sharePopOverController_) {
+        dismissSharePopover();
+    }
+    if (!screen_ || !anchor()) {
+        return;
+    }
+    dismissPrintPanel();
+    watchScreen();
+    const FragrancePtr fragrance = fragrance_ ? fragrance_() : nullptr;
+    auto* panel = new PrintPanel(takeSnapshot(), printJobName(fragrance ? fragrance->name : QString()));
+    auto* popover = new Popover(panel, this);
+    popover->setContentSize(PrintPanel::kSize);
+    popover->setPassthroughViews({anchor()});
+    connect(panel, &PrintPanel::printed, this, [this] { dismissPrintPanel(); });
+    connect(panel, &PrintPanel::cancelled, this, [this] { dismissPrintPanel(); });
+    connect(popover, &Popover::dismissedByOutsideTap, this, [this, popover] {
+        if (printInteractionController_ == popover) {
+            printInteractionController_ = nullptr;
+            popover->deleteLater();
+        }
+    });
+    printInteractionController_ = popover;
+    popover->presentFromView(anchor(), Animated::Yes);
+}
+
+void FragranceShareController::phoneFragrance()
+{
+    dismissSharePopover();
+    const QString link = currentProductLink();
+    if (link.isEmpty() || !anchor()) {
+        return;
+    }
+    const QImage code = QrCode::renderAtLeast(link, kQrSide);
+    if (code.isNull()) {
+        qCWarning(lcUi, "The product link cannot be drawn as a QR code");
+        return;
+    }
+    watchScreen();
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("phonePanel"));
+    content->resize(kPhonePanel);
+    auto* picture = new ImageView(content);
+    picture->setObjectName(QStringLiteral("productQrImage"));
+    picture->setImage(QPixmap::fromImage(code), link);
+    picture->setContentMode(ImageView::ContentMode::ScaleAspectFit);
+    // Whole pixels per module keep the code sharp.
+    picture->setGeometry((kPhonePanel.width() - code.width()) / 2, 16, code.width(), code.height());
+    auto* caption = new QLabel(Bundle::runTimeLocalizedStringForKey(QStringLiteral("phone.caption")), content);
+    caption->setObjectName(QStringLiteral("phoneCaptionLabel"));
+    caption->setFont(Fonts::helveticaNeue(15));
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setWordWrap(true);
+    caption->setGeometry(20, 24 + code.height(), kPhonePanel.width() - 40, kPhonePanel.height() - 32 - code.height());
+    auto* popover = new Popover(content, this);
+    popover->setContentSize(kPhonePanel);
+    popover->setPassthroughViews({anchor()});
+    connect(popover, &Popover::dismissedByOutsideTap, this, [this, popover] {
+        if (phonePopover_ == popover) {
+            phonePopover_ = nullptr;
+            popover->deleteLater();
+        }
+    });
+    phonePopover_ = popover;
+    popover->presentFromView(anchor(), Animated::Yes);
+}
+
+}  // namespace kivo

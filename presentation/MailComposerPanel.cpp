@@ -1,0 +1,233 @@
+#include "presentation/MailComposerPanel.h"
+
+#include "platform/core/Bundle.h"
+#include "platform/core/Logging.h"
+#include "platform/core/MailAddress.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/TextField.h"
+#include "util/Fonts.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace kivo {
+
+namespace {
+
+// The panel stands above the docked keyboard, which takes the lower 316
+// points of the canvas.
+constexpr QRect kPanel(212, 16, 600, 356);
+constexpr int kInset = 24;
+
+std::function<SmtpSettings()> gSettingsOverride;
+
+QString text(const char* key)
+{
+    return Bundle::runTimeLocalizedStringForKey(QString::fromLatin1(key));
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& title, bool primary)
+{
+    auto* button = new QPushButton(title, parent);
+    button->setObjectName(name);
+    button->setFont(Fonts::avenirMedium(17));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setStyleSheet(primary ? QStringLiteral("QPushButton { background: #0d0d0f; color: white; border: none; "
+                                                   "border-radius: 6px; } QPushButton:disabled { background: #9a968f; }"
+                                                   "QPushButton:pressed { background: #3a3a3e; }")
+                                  : QStringLiteral("QPushButton { background: white; color: #0d0d0f; border: 1px solid "
+                                                   "#0d0d0f; border-radius: 6px; } QPushButton:pressed { background: "
+                                                   "#e9e3da; }"));
+    return button;
+}
+
+}  // namespace
+
+void MailComposerPanel::setSettingsOverride(std::function<SmtpSettings()> settings)
+{
+    gSettingsOverride = std::move(settings);
+}
+
+MailComposerPanel::MailComposerPanel(QWidget* host, MailMessage draft, const QPixmap& preview)
+    : QWidget(host), draft_(std::move(draft))
+{
+    setObjectName(QStringLiteral("mailComposerPanel"));
+    setGeometry(host->rect());
+    host->installEventFilter(this);
+
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("mailPanelView"));
+    panel->setGeometry(kPanel);
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, QColor(0x0d, 0x0d, 0x0f));
+    panel->setPalette(palette);
+    panel_ = panel;
+
+    auto* title = new QLabel(text("mail.title"), panel);
+    title->setObjectName(QStringLiteral("mailTitleLabel"));
+    title->setFont(Fonts::avenirBlack(17));
+    title->setGeometry(kInset, 18, kPanel.width() - 2 * kInset, 26);
+
+    const int labelWidth = 90;
+    auto* subjectCaption = new QLabel(text("mail.subject"), panel);
+    subjectCaption->setFont(Fonts::helveticaNeueLight(15));
+    subjectCaption->setGeometry(kInset, 60, labelWidth, 24);
+    auto* subject = new QLabel(panel);
+    subject->setObjectName(QStringLiteral("mailSubjectLabel"));
+    subject->setTextFormat(Qt::PlainText);
+    subject->setText(draft_.subject);
+    subject->setFont(Fonts::helveticaNeue(15));
+    subject->setGeometry(kInset + labelWidth, 60, kPanel.width() - 2 * kInset - labelWidth - 150, 24);
+
+    auto* attachment = new ImageView(panel);
+    attachment->setObjectName(QStringLiteral("mailAttachmentImage"));
+    attachment->setImage(preview, QStringLiteral("fragrance.png"));
+    attachment->setContentMode(ImageView::ContentMode::ScaleAspectFit);
+    attachment->setGeometry(kPanel.width() - kInset - 136, 56, 136, 100);
+    attachment->setStyleSheet(QStringLiteral("border: 1px solid #d8d2c8;"));
+
+    auto* toCaption = new QLabel(text("mail.to"), panel);
+    toCaption->setFont(Fonts::helveticaNeueLight(15));
+    toCaption->setGeometry(kInset, 176, labelWidth, 44);
+    auto* field = new TextField(panel);
+    field->setObjectName(QStringLiteral("mailRecipientField"));
+    field->setKeyboardType(KeyboardType::EmailAddress);
+    field->setPlaceholderText(QStringLiteral("name@example.com"));
+    field->setFont(Fonts::helveticaNeue(20));
+    field->setMaxLength(254);
+    field->setGeometry(kInset + labelWidth, 176, kPanel.width() - 2 * kInset - labelWidth, 44);
+    field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #9a968f; border-radius: 4px; padding: 0 8px; }"));
+    recipientField_ = field;
+    field->installEventFilter(this);
+    connect(field, &TextField::textDidChange, this, [this] {
+        if (state_ == State::Failed || state_ == State::Editing) {
+            state_ = State::Editing;
+            statusLabel_->clear();
+        }
+    });
+
+    auto* status = new QLabel(panel);
+    status->setObjectName(QStringLiteral("mailStatusLabel"));
+    status->setFont(Fonts::helveticaNeue(15));
+    status->setWordWrap(true);
+    status->setGeometry(kInset, 230, kPanel.width() - 2 * kInset, 44);
+    statusLabel_ = status;
+
+    const int buttonWidth = 150;
+    cancelButton_ = makeButton(panel, QStringLiteral("mailCancelButton"), text("mail.cancel"), false);
+    cancelButton_->setGeometry(kPanel.width() - kInset - 2 * buttonWidth - 16, 290, buttonWidth, 44);
+    sendButton_ = makeButton(panel, QStringLiteral("mailSendButton"), text("mail.send"), true);
+    sendButton_->setGeometry(kPanel.width() - kInset - buttonWidth, 290, buttonWidth, 44);
+    connect(sendButton_, &QPushButton::clicked, this, &MailComposerPanel::send);
+    connect(cancelButton_, &QPushButton::clicked, this, &MailComposerPanel::cancel);
+}
+
+MailComposerPanel::~MailComposerPanel() = default;
+
+void MailComposerPanel::present()
+{
+    show();
+    raise();
+    recipientField_->becomeFirstResponder();
+}
+
+void MailComposerPanel::setStatus(const QString& key, bool problem)
+{
+    statusLabel_->setText(Bundle::runTimeLocalizedStringForKey(key));
+    QPalette palette = statusLabel_->palette();
+    palette.setColor(QPalette::WindowText, problem ? QColor(0xb0, 0x1e, 0x1e) : QColor(0x1e, 0x6b, 0x2e));
+    statusLabel_->setPalette(palette);
+}
+
+void MailComposerPanel::send()
+{
+    if (state_ == State::Sending || state_ == State::Sent) {
+        return;
+    }
+    const auto recipient = MailAddress::normalized(recipientField_->text());
+    if (!recipient) {
+        state_ = State::Failed;
+        setStatus(QStringLiteral("mail.invalid_recipient"), true);
+        return;
+    }
+    SmtpSettings settings = gSettingsOverride ? gSettingsOverride() : SmtpSettings::fromConfiguration();
+    MailMessage message = draft_;
+    message.from = settings.from;
+    message.to = *recipient;
+    state_ = State::Sending;
+    sendButton_->setEnabled(false);
+    recipientField_->setReadOnly(true);
+    setStatus(QStringLiteral("mail.sending"), false);
+    SmtpSender::shared().send(std::move(settings), std::move(message), this,
+                              [this](const SmtpResult& result) { showResult(result); });
+}
+
+void MailComposerPanel::showResult(const SmtpResult& result)
+{
+    if (result.sent()) {
+        state_ = State::Sent;
+        qCInfo(lcUi, "E-mail sent");
+        setStatus(QStringLiteral("mail.sent"), false);
+        sendButton_->hide();
+        cancelButton_->setText(text("mail.done"));
+        recipientField_->resignFirstResponder();
+        return;
+    }
+    // The description never holds the recipient or the password.
+    qCWarning(lcUi, "E-mail not sent: %s", qUtf8Printable(result.description));
+    state_ = State::Failed;
+    sendButton_->setEnabled(true);
+    recipientField_->setReadOnly(false);
+    switch (result.outcome) {
+    case SmtpOutcome::BadRecipient:
+        setStatus(QStringLiteral("mail.invalid_recipient"), true);
+        break;
+    case SmtpOutcome::RecipientRefused:
+        setStatus(QStringLiteral("mail.recipient_refused"), true);
+        break;
+    default:
+        setStatus(QStringLiteral("mail.not_sent"), true);
+        break;
+    }
+}
+
+void MailComposerPanel::cancel()
+{
+    finish();
+}
+
+void MailComposerPanel::finish()
+{
+    if (recipientField_) {
+        recipientField_->resignFirstResponder();
+    }
+    hide();
+    emit finished();
+    deleteLater();
+}
+
+void MailComposerPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 110));
+}
+
+bool MailComposerPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+    }
+    if (watched == recipientField_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            send();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace kivo
