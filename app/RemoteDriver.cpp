@@ -11,7 +11,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -164,11 +163,14 @@ QWidget* RemoteDriver::canvas() const
 
 void RemoteDriver::settle(int ms) const
 {
-    QElapsedTimer clock;
-    clock.start();
-    do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    } while (clock.elapsed() < ms);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (ms > 0) {
+        // The kiosk runs in its event loop for that long, sleeping while it
+        // has nothing to do, instead of spinning the processor.
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     if (navigation_) {
         navigation_->finishAnimations();
     }
