@@ -24,6 +24,8 @@
 
 #include <QApplication>
 
+#include "bench/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -38,7 +40,6 @@ constexpr double kAimRatio = 3.0;
 constexpr double kAimPageMs = 50.0;
 
 FragrancePtr gFragrance;
-std::map<std::string, double> gMilliseconds;
 
 // The page's own queries, in the order the page asks them.
 void pageQueries(const Fragrance& fragrance)
@@ -101,18 +102,6 @@ void BM_DetailsPage(benchmark::State& state)
     }
 }
 
-class Reporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.iterations > 0) {
-                gMilliseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 
@@ -140,13 +129,13 @@ int main(int argc, char** argv)
     }
     benchmark::RegisterBenchmark("floor/page_queries", BM_Queries)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("details_page", BM_DetailsPage)->Unit(benchmark::kMillisecond);
-    Reporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     DatabaseHelper::useFixedCatalogue({});
 
-    const auto floor = gMilliseconds.find("floor/page_queries");
-    const auto page = gMilliseconds.find("details_page");
-    if (floor != gMilliseconds.end() && page != gMilliseconds.end()) {
+    const auto floor = reporter.times.find("floor/page_queries");
+    const auto page = reporter.times.find("details_page");
+    if (floor != reporter.times.end() && page != reporter.times.end()) {
         const double ratio = page->second / floor->second;
         std::printf("\n%-16s %10s %10s %8s\n", "case", "floor ms", "page ms", "ratio");
         std::printf("%-16s %10.3f %10.3f %7.2fx\n", "details page", floor->second, page->second, ratio);

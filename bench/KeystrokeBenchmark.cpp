@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "bench/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -165,27 +167,6 @@ std::string caseName(const char* catalogue, const char* term)
     return std::string(catalogue) + "/\"" + term + "\"";
 }
 
-// Keeps the console output and remembers each run's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            const bool single = run.run_type == Run::RT_Iteration && times.count(run.run_name.function_name) == 0;
-            if ((median || single) && !run.error_occurred) {
-                const double ms = run.GetAdjustedRealTime() *
-                                  (run.time_unit == benchmark::kMillisecond ? 1.0
-                                   : run.time_unit == benchmark::kMicrosecond ? 1e-3
-                                   : run.time_unit == benchmark::kNanosecond ? 1e-6
-                                                                              : 1e3);
-                times[run.run_name.function_name] = ms;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 
@@ -236,7 +217,7 @@ int main(int argc, char** argv)
         }
     }
 
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     gKiosk.reset();
     DatabaseHelper::useFixedCatalogue({});

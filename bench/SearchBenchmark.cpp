@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "bench/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -114,28 +116,6 @@ std::string caseName(int size, const char* language, const char* term)
     return std::to_string(size) + "/" + language + "/\"" + term + "\"";
 }
 
-// Keeps the console output and remembers each run's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            // With repetitions, the median stands for the case.
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            const bool single = run.run_type == Run::RT_Iteration && times.count(run.run_name.function_name) == 0;
-            if ((median || single) && !run.error_occurred) {
-                const double ms = run.GetAdjustedRealTime() *
-                                  (run.time_unit == benchmark::kMillisecond ? 1.0
-                                   : run.time_unit == benchmark::kMicrosecond ? 1e-3
-                                   : run.time_unit == benchmark::kNanosecond ? 1e-6
-                                                                              : 1e3);
-                times[run.run_name.function_name] = ms;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 
@@ -178,7 +158,7 @@ int main(int argc, char** argv)
         }
     }
 
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     DatabaseHelper::useFixedCatalogue({});
 
