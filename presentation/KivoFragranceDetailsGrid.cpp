@@ -71,9 +71,9 @@ void KivoFragranceDetailsViewController::openResults(const QList<FragrancePtr>& 
 
 void KivoFragranceDetailsViewController::buildGridView(QWidget* above)
 {
-    const QString code = LanguageUtil::userLanguage();
-    const FamilyPtr family = FamilyManager().findFamily(fragrance_->familyId, code);
-    const BrandPtr brand = BrandManager().findBrand(fragrance_->brandId, code);
+    // The family and brand the first appearance has just looked up.
+    const FamilyPtr& family = family_;
+    const BrandPtr& brand = brand_;
     const QString columnWidth = QString::asprintf("%.0f", view()->width() / 4.0);
     const int column = columnWidth.toInt();
 
