@@ -380,6 +380,24 @@ void KivoFragranceDetailsViewController::firstAppearance()
     }
     fragranceNameLabel_->setText(fragrance_->name);
     pyramidFragranceNameLabel_->setText(fragrance_->name);
+    fitPanels();
+}
+
+void KivoFragranceDetailsViewController::fitPanels()
+{
+    // The words column's rules from the top: "V:|-70-[name]-12-[things]-16-
+    // [gender(26)]", the story 24 below the gender icon, then at least 24 to
+    // the panel switch, which sits 40 above the panel's foot. The page is not
+    // on screen yet, so the texts are measured at the width they will have:
+    // the view's, less the column's insets of 440 and 60.
+    const int column = std::max(1, view()->width() - 440 - 60);
+    const int needed = 70 + fragranceNameLabel_->heightForWidth(column) + 12 + thingsLabel_->heightForWidth(column) +
+                       16 + 26 + 24 + detailsLabel_->heightForWidth(column) + 24 + viewPyramidButton_->height() + 40;
+    const int height = std::max(kPanelHeight, needed);
+    ConstraintLayout* layout = ConstraintLayout::of(contentScrollView_->contentView());
+    ConstraintLayout::Batch batch(layout);
+    layout->setHeight(mainBottleView_, height);
+    layout->setHeight(mainPyramidView_, height);
 }
 
 void KivoFragranceDetailsViewController::showPyramid()

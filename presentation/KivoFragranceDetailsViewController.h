@@ -116,7 +116,9 @@ private:
     void buildGridView(QWidget* above);
     void openResults(const QList<FragrancePtr>& fragrances, const QString& title, const QString& headerImage,
                      const QString& headerTitle);
-    void layoutPanels();
+    // Grows both panels, never below their usual height, so a long name or
+    // story never runs under the panel switch.
+    void fitPanels();
 
     FragrancePtr fragrance_;
     BrandPtr brand_;

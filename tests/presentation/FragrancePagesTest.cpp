@@ -34,12 +34,14 @@ const char* kPagesCatalogue = R"SQL(
 INSERT INTO brand (id, name) VALUES (10, 'Maison <i>Lumière</i>'), (11, 'Atelier Nord');
 INSERT INTO family (id, name, fr_name) VALUES (2, 'Soft Floral', 'Floral doux'), (11, 'Aromatic Fougere', 'Aromatique');
 INSERT INTO note (id, name, fr_name) VALUES (5, 'Rose', 'Rose FR');
-INSERT INTO story (id, story, fr_story) VALUES (7, 'A garden at dawn.', 'Un jardin.');
+INSERT INTO story (id, story, fr_story) VALUES (7, 'A garden at dawn.', 'Un jardin.'),
+  (8, replace(hex(zeroblob(600)), '00', 'Petals and rain. '), NULL);
 INSERT INTO fragrance (id, name, brand_id, gender_id, family_id, note_id, story_id, year, show_notes, stocked, new, online_only, large_image)
   VALUES (1, 'Rose Absolue', 10, 1, 2, 5, 7, 2019, 1, 1, 1, 1, 'rose.jpg'),
          (2, 'Cedar Noir', 11, 2, 11, 99, 0, 2001, 0, 1, 0, 0, 'cedar.jpg'),
          (3, '<b>Citrus</b>', 77, 3, 55, 0, 0, 12345678901, 1, 1, 0, 0, 'citrus.jpg'),
-         (4, 'Lost Amber', 11, 1, 2, 0, 0, 1999, 1, 0, 0, 0, 'amber.jpg');
+         (4, 'Lost Amber', 11, 1, 2, 0, 0, 1999, 1, 0, 0, 0, 'amber.jpg'),
+         (5, 'Eau de Parfum Intense Extraordinaire des Jardins Suspendus de Babylone', 11, 1, 2, 0, 8, 2000, 1, 1, 0, 0, 'long.jpg');
 INSERT INTO fragrance (id, name, brand_id, gender_id, family_id, year, show_notes, stocked)
   VALUES (20, 'Rec 20', 11, 1, 2, 2000, 1, 1), (21, 'Rec 21', 11, 1, 2, 2000, 1, 1),
          (22, 'Rec 22', 11, 1, 2, 2000, 1, 1), (23, 'Rec 23', 11, 1, 2, 2000, 1, 1),
@@ -426,6 +428,20 @@ TEST_F(FragrancePages, GridButtonsOpenTheirListsWithTitlesAndHeaders)
     bare->buttonTapped(gridButton(page, "familyButton_0"));  // tag 0 on a page whose family is missing
     processEvents(0);
     EXPECT_EQ(navigation_->topViewController(), bare);
+}
+
+TEST_F(FragrancePages, ALongNameAndStoryGrowThePanelAboveTheSwitch)
+{
+    KivoFragranceDetailsViewController* page = openDetails(fragrance(5));
+    processEvents(0);
+    auto* story = page->view()->findChild<QLabel*>("detailsLabel");
+    auto* button = page->view()->findChild<QPushButton*>("viewPyramidButton");
+    ASSERT_TRUE(story && button);
+    EXPECT_GT(page->mainBottleView()->height(), 560);
+    EXPECT_GE(button->y(), story->geometry().bottom() + 1 + 24);
+    EXPECT_EQ(page->mainPyramidView()->height(), page->mainBottleView()->height());
+    // The grid's title still follows the panel.
+    EXPECT_GT(page->similarLabel()->y(), page->mainBottleView()->geometry().bottom());
 }
 
 TEST_F(FragrancePages, APageGivenNoFragranceStaysEmpty)
