@@ -332,13 +332,7 @@ void KivoBaseViewController::setScreenName(const QString& name)
 
 QWidget* KivoBaseViewController::makeRootView()
 {
-    auto* root = new QWidget;
-    root->setObjectName(QStringLiteral("view"));
-    root->setAutoFillBackground(true);
-    QPalette palette = root->palette();
-    palette.setColor(QPalette::Window, groundColor());
-    root->setPalette(palette);
-    return root;
+    return makeFilledView(QStringLiteral("view"), groundColor());
 }
 
 QSize KivoBaseViewController::screenSize()

@@ -41,12 +41,7 @@ void KivoStyleFragrancesViewController::setResultsTitle(const QString& title)
 
 void KivoStyleFragrancesViewController::loadView()
 {
-    auto* root = new QWidget;
-    root->setObjectName(QStringLiteral("view"));
-    root->setAutoFillBackground(true);
-    QPalette palette = root->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    root->setPalette(palette);
+    QWidget* root = makeFilledView(QStringLiteral("view"), Qt::white);
 
     auto* grid = new CollectionView(root);
     grid->setObjectName(QStringLiteral("fragrancesCollectionView"));

@@ -33,12 +33,7 @@ KivoStyleViewController::~KivoStyleViewController()
 
 void KivoStyleViewController::loadView()
 {
-    auto* root = new QWidget;
-    root->setObjectName(QStringLiteral("view"));
-    root->setAutoFillBackground(true);
-    QPalette palette = root->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    root->setPalette(palette);
+    QWidget* root = makeFilledView(QStringLiteral("view"), Qt::black);
 
     auto* grid = new CollectionView(root);
     grid->setObjectName(QStringLiteral("collectionView"));
