@@ -55,11 +55,7 @@ KivoSearchViewController::KivoSearchViewController(QObject* parent) : KivoBaseVi
 
 KivoSearchViewController::~KivoSearchViewController()
 {
-    // The list borrows the screen as its data source and delegate.
-    if (resultsTableView_) {
-        resultsTableView_->setDataSource(nullptr);
-        resultsTableView_->setDelegate(nullptr);
-    }
+    releaseList(resultsTableView_);
 }
 
 void KivoSearchViewController::setSearchMode(SearchMode mode)
