@@ -21,17 +21,22 @@ namespace kivo {
 // The three modes of the search screen, as the home screen chooses them.
 enum class SearchMode { Fragrance = 0, Brand = 1, Scent = 2 };
 
-// A screen about one fragrance (details, pyramid, not stocked).
-class FragranceReceiver {
+// What every receiver below shares: a virtual destructor, so that a screen
+// held through one of its receivers is deleted whole.
+class HandoffReceiver {
 public:
-    virtual ~FragranceReceiver() = default;
+    virtual ~HandoffReceiver() = default;
+};
+
+// A screen about one fragrance (details, pyramid, not stocked).
+class FragranceReceiver : public HandoffReceiver {
+public:
     virtual void setFragrance(FragrancePtr fragrance) = 0;
 };
 
 // A screen that shows a list of fragrances chosen by its opener.
-class FragranceListReceiver {
+class FragranceListReceiver : public HandoffReceiver {
 public:
-    virtual ~FragranceListReceiver() = default;
     virtual void setFragrances(const QList<FragrancePtr>& fragrances) = 0;
     // The screen's title; not displayed, since the bar shows the logo.
     virtual void setResultsTitle(const QString& title) = 0;
@@ -39,25 +44,22 @@ public:
 
 // The header above a results list: a picture with a caption, or the name of
 // an ingredient. A null picture name and a null note mean no header.
-class ResultsHeaderReceiver {
+class ResultsHeaderReceiver : public HandoffReceiver {
 public:
-    virtual ~ResultsHeaderReceiver() = default;
     virtual void setHeaderImage(const QString& imageName) = 0;
     virtual void setHeaderTitle(const QString& title) = 0;
     virtual void setNote(NoteConsolidatedPtr note) = 0;
 };
 
 // The search screen, told which of its modes to show.
-class SearchModeReceiver {
+class SearchModeReceiver : public HandoffReceiver {
 public:
-    virtual ~SearchModeReceiver() = default;
     virtual void setSearchMode(SearchMode mode) = 0;
 };
 
 // A screen about one style (the style's fragrances).
-class StyleReceiver {
+class StyleReceiver : public HandoffReceiver {
 public:
-    virtual ~StyleReceiver() = default;
     virtual void setStyle(FragranceStylePtr style) = 0;
 };
 
