@@ -35,14 +35,23 @@ public:
     int count;
 };
 
+// A table of `count` rows, shown 1024 x 704 points (the canvas below the bar).
+struct ShownTable {
+    explicit ShownTable(int count) : rows(count)
+    {
+        table.registerClass<Row>("row");
+        table.setDataSource(&rows);
+        table.resize(1024, 704);
+        table.show();
+    }
+    Rows rows;
+    kivo::TableView table;
+};
+
 void BM_TableScroll(benchmark::State& state)
 {
-    Rows rows(int(state.range(0)));
-    kivo::TableView table;
-    table.registerClass<Row>("row");
-    table.setDataSource(&rows);
-    table.resize(1024, 704);
-    table.show();
+    ShownTable shown(int(state.range(0)));
+    kivo::TableView& table = shown.table;
     table.reloadData();
     const qreal limit = table.contentSize().height() - 704;
     qreal offset = 0;
@@ -61,14 +70,9 @@ BENCHMARK(BM_TableScroll)->Arg(200)->Arg(20000);
 
 void BM_TableReload(benchmark::State& state)
 {
-    Rows rows(int(state.range(0)));
-    kivo::TableView table;
-    table.registerClass<Row>("row");
-    table.setDataSource(&rows);
-    table.resize(1024, 704);
-    table.show();
+    ShownTable shown(int(state.range(0)));
     for (auto _ : state) {
-        table.reloadData();
+        shown.table.reloadData();
     }
 }
 BENCHMARK(BM_TableReload)->Arg(200)->Arg(20000);
