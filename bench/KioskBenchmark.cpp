@@ -13,6 +13,7 @@
 #include "app/KioskOptions.h"
 #include "app/KivoHomeViewController.h"
 #include "bench/BenchTable.h"
+#include "bench/ResidentSize.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Documents.h"
 #include "platform/ui/NavigationController.h"
@@ -22,7 +23,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -86,20 +86,6 @@ void endProcess(QProcess& process, const QByteArray& lastWords)
         process.kill();
         process.waitForFinished(5000);
     }
-}
-
-long residentKilobytes(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toLong();
-        }
-    }
-    return -1;
 }
 
 void BM_FloorStart(benchmark::State& state)
@@ -247,12 +233,12 @@ int main(int argc, char** argv)
         kivo.readLine();
         while (!kivo.canReadLine() && kivo.waitForReadyRead(10000)) {
         }
-        kioskKb = residentKilobytes(kivo.processId());
+        kioskKb = bench::residentKiB(kivo.processId());
         endProcess(kivo, "quit\n");
         QProcess floor;
         timeToFirstLine(floor, QStringLiteral(KIVO_FLOOR_PROGRAM), {}, {});
         QThread::msleep(500);
-        floorKb = residentKilobytes(floor.processId());
+        floorKb = bench::residentKiB(floor.processId());
         endProcess(floor, "\n");
     }
 

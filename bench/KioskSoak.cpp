@@ -11,10 +11,11 @@
 // every visit is memory that popped screens and their pictures leave behind.
 //
 //   kivo_soak [--minutes M] [--kivo PATH] [--bundle DIR]
+#include "bench/ResidentSize.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -25,21 +26,6 @@
 #include <vector>
 
 namespace {
-
-// The resident size of a process in KiB; -1 when it cannot be read.
-long residentKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-        }
-    }
-    return -1;
-}
 
 class Driver {
 public:
@@ -145,11 +131,11 @@ int main(int argc, char** argv)
         }
         ++rounds;
         if (clock.elapsed() >= nextSample) {
-            samples.push_back({clock.elapsed() / 1000.0, residentKiB(process.processId()), rounds});
+            samples.push_back({clock.elapsed() / 1000.0, kivo::bench::residentKiB(process.processId()), rounds});
             nextSample += 5000;
         }
     }
-    samples.push_back({clock.elapsed() / 1000.0, residentKiB(process.processId()), rounds});
+    samples.push_back({clock.elapsed() / 1000.0, kivo::bench::residentKiB(process.processId()), rounds});
     if (alive) {
         driver.send("quit");
     }
