@@ -11,6 +11,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StoryboardSegue.h"
 #include "screenbase/Handoff.h"
+#include "screenbase/Labels.h"
 #include "store/Notifications.h"
 #include "sync/CatalogueUpdate.h"
 #include "sync/LogManager.h"
@@ -237,14 +238,10 @@ void KivoHomeViewController::configureButton(QPushButton* button, const QString&
     if (button == nullptr) {
         return;
     }
-    auto* titleLabel = new QLabel(title, button);
-    titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    titleLabel->setFont(Fonts::avenirBlack(17));
-    titleLabel->setAlignment(Qt::AlignCenter);
+    QLabel* titleLabel = makeCaption(button, QStringLiteral("titleLabel"), Fonts::avenirBlack(17),
+                                     QStringLiteral("color: white; background: transparent;"));
+    titleLabel->setText(title);
     titleLabel->setWordWrap(true);
-    titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // The screen's style sheet would override a palette colour.
-    titleLabel->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
 
     // The body text: centred, 12 points between its lines, beside the title
     // on the side away from the button's edge.

@@ -12,8 +12,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "screenbase/Labels.h"
 #include "store/DataUpdateManager.h"
-#include "screenbase/TextFormat.h"
 #include "util/Fonts.h"
 
 #include <QDate>
@@ -81,14 +81,9 @@ protected:
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QFont& font, const QColor& colour)
 {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setFont(font);
+    QLabel* label = makePaletteLabel(parent, QString::fromLatin1(name), font, colour);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
     return label;
 }
 

@@ -1,5 +1,6 @@
 #include "app/StaffOverlay.h"
 
+#include "screenbase/Labels.h"
 #include "util/Fonts.h"
 
 #include <QEvent>
@@ -74,14 +75,10 @@ void StaffOverlay::touched()
 
 QLabel* StaffOverlay::makeLabel(const QString& name, const QString& text, int size, const QColor& colour)
 {
-    auto* label = new QLabel(text, box_);
-    label->setObjectName(name);
-    label->setFont(Fonts::avenirMedium(size));
+    QLabel* label = makePaletteLabel(box_, name, Fonts::avenirMedium(size), colour);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    label->setText(text);
     return label;
 }
 

@@ -16,6 +16,7 @@
 #include "screenbase/Handoff.h"
 #include "screenbase/KioskTimeout.h"
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
+#include "screenbase/Labels.h"
 #include "store/BrandManager.h"
 #include "store/FragranceManager.h"
 #include "sync/LogManager.h"
@@ -63,15 +64,11 @@ QPushButton* makeFlatButton(const char* name)
     return button;
 }
 
-QLabel* makeCaption(QWidget* parent, const char* name, const QString& text, const QColor& colour)
+QLabel* makeButtonCaption(QWidget* parent, const char* name, const QString& text, const QColor& colour)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setFont(Fonts::avenirMedium(15));
-    label->setAlignment(Qt::AlignCenter);
-    // The button's style sheet would override a palette colour.
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QLabel* label = makeCaption(parent, QString::fromLatin1(name), Fonts::avenirMedium(15),
+                                QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
+    label->setText(text);
     return label;
 }
 
@@ -249,8 +246,8 @@ QPushButton* KivoBaseViewController::buildImageButton(const QString& image, cons
     imageView->setAttribute(Qt::WA_TransparentForMouseEvents);
     Image::show(imageView, image);
 
-    QLabel* label = makeCaption(button, "label", buttonLabel.toUpper(), textColor);
-    QLabel* titleLabel = makeCaption(button, "titleLabel", buttonTitle, textColor);
+    QLabel* label = makeButtonCaption(button, "label", buttonLabel.toUpper(), textColor);
+    QLabel* titleLabel = makeButtonCaption(button, "titleLabel", buttonTitle, textColor);
     titleLabel->setWordWrap(true);
 
     const QHash<QString, QWidget*> views{{QStringLiteral("buttonImageView"), imageView},

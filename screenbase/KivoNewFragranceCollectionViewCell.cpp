@@ -2,6 +2,7 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/ui/Image.h"
+#include "screenbase/Labels.h"
 #include "util/Fonts.h"
 
 #include <QPainter>
@@ -30,15 +31,10 @@ QPixmap largeImageFor(const Fragrance& fragrance)
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QFont& font, const QColor& colour)
 {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setFont(font);
+    QLabel* label = makePaletteLabel(parent, QString::fromLatin1(name), font, colour);
     label->setAlignment(Qt::AlignCenter);
     // Catalogue names are plain text, never markup.
     label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }

@@ -1,6 +1,7 @@
 #include "screenbase/KivoStyleTitleCollectionViewCell.h"
 
 #include "platform/ui/ImageView.h"
+#include "screenbase/Labels.h"
 #include "util/Fonts.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -17,16 +18,8 @@ KivoStyleTitleCollectionViewCell::KivoStyleTitleCollectionViewCell(QWidget* pare
     styleTitleImage_->setContentMode(ImageView::ContentMode::ScaleAspectFill);
     styleTitleImage_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    styleTitle_ = new QLabel(this);
-    styleTitle_->setObjectName(QStringLiteral("styleTitle"));
-    styleTitle_->setTextFormat(Qt::PlainText);
-    styleTitle_->setAlignment(Qt::AlignCenter);
-    styleTitle_->setWordWrap(true);
-    QFont font = Fonts::avenirBlack(30);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 3);
-    styleTitle_->setFont(font);
-    styleTitle_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-    styleTitle_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    styleTitle_ = makeHeaderCaption(this, QStringLiteral("styleTitle"), Fonts::avenirBlack(30), 3,
+                                    QStringLiteral("color: white; background: transparent;"));
     // The caption stays readable on light and dark pictures alike.
     auto* shadow = new QGraphicsDropShadowEffect(styleTitle_);
     shadow->setBlurRadius(12);

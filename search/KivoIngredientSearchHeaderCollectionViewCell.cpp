@@ -1,5 +1,6 @@
 #include "search/KivoIngredientSearchHeaderCollectionViewCell.h"
 
+#include "screenbase/Labels.h"
 #include "util/Fonts.h"
 
 #include <QPainter>
@@ -13,16 +14,8 @@ KivoIngredientSearchHeaderCollectionViewCell::KivoIngredientSearchHeaderCollecti
     : CollectionViewCell(parent)
 {
     setObjectName(QStringLiteral("KivoIngredientSearchHeaderCollectionViewCell"));
-    ingredientTitle_ = new QLabel(this);
-    ingredientTitle_->setObjectName(QStringLiteral("ingredientTitle"));
-    ingredientTitle_->setTextFormat(Qt::PlainText);
-    ingredientTitle_->setAlignment(Qt::AlignCenter);
-    ingredientTitle_->setWordWrap(true);
-    QFont font = Fonts::avenirBlack(34);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 4);
-    ingredientTitle_->setFont(font);
-    ingredientTitle_->setStyleSheet(QStringLiteral("color: #d9b779; background: transparent;"));
-    ingredientTitle_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ingredientTitle_ = makeHeaderCaption(this, QStringLiteral("ingredientTitle"), Fonts::avenirBlack(34), 4,
+                                         QStringLiteral("color: #d9b779; background: transparent;"));
 }
 
 KivoIngredientSearchHeaderCollectionViewCell::~KivoIngredientSearchHeaderCollectionViewCell() = default;

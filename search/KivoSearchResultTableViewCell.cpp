@@ -1,6 +1,7 @@
 #include "search/KivoSearchResultTableViewCell.h"
 
 #include "platform/ui/ConstraintLayout.h"
+#include "screenbase/Labels.h"
 #include "util/Fonts.h"
 
 namespace kivo {
@@ -12,13 +13,8 @@ namespace {
 // paint.
 QLabel* makeLabel(QWidget* parent, const char* name, const QFont& font, const QColor& colour)
 {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setFont(font);
+    QLabel* label = makePaletteLabel(parent, QString::fromLatin1(name), font, colour);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
     label->setAutoFillBackground(false);
     return label;
 }

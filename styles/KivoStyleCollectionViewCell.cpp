@@ -2,6 +2,7 @@
 
 #include "platform/ui/ImageView.h"
 #include "screenbase/KivoBaseViewController.h"
+#include "screenbase/Labels.h"
 #include "util/Fonts.h"
 
 namespace kivo {
@@ -16,14 +17,10 @@ KivoStyleCollectionViewCell::KivoStyleCollectionViewCell(QWidget* parent) : Coll
     imageView_->setAttribute(Qt::WA_TransparentForMouseEvents);
     KivoBaseViewController::setTag(imageView_, kImageTag);
 
-    nameLabel_ = new QLabel(this);
-    nameLabel_->setObjectName(QStringLiteral("styleNameLabel"));
-    nameLabel_->setFont(Fonts::avenirBlack(20));
-    nameLabel_->setAlignment(Qt::AlignCenter);
-    nameLabel_->setWordWrap(true);
-    nameLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
     // White on a dark band, so the name reads on any picture.
-    nameLabel_->setStyleSheet(QStringLiteral("color: white; background: rgba(0, 0, 0, 150); padding: 6px;"));
+    nameLabel_ = makeCaption(this, QStringLiteral("styleNameLabel"), Fonts::avenirBlack(20),
+                             QStringLiteral("color: white; background: rgba(0, 0, 0, 150); padding: 6px;"));
+    nameLabel_->setWordWrap(true);
     KivoBaseViewController::setTag(nameLabel_, kNameTag);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/core/Logging.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 
@@ -123,9 +124,7 @@ QWidget* ViewController::makeFilledView(const QString& objectName, const QColor&
     auto* view = new QWidget;
     view->setObjectName(objectName);
     view->setAutoFillBackground(true);
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::Window, colour);
-    view->setPalette(palette);
+    setPaletteColor(view, QPalette::Window, colour);
     return view;
 }
 
