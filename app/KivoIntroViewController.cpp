@@ -79,14 +79,6 @@ protected:
     }
 };
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QFont& font, const QColor& colour)
-{
-    QLabel* label = makePaletteLabel(parent, QString::fromLatin1(name), font, colour);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    return label;
-}
-
 }  // namespace
 
 KivoIntroViewController::KivoIntroViewController(QObject* parent) : KivoBaseViewController(parent) {}
@@ -116,8 +108,10 @@ QString KivoIntroViewController::languageForTag(int tag)
 void KivoIntroViewController::loadView()
 {
     auto* root = new IntroBackdrop;
-    titleLabel_ = makeLabel(root, "titleLabel", Fonts::avenirBlack(38), QColor(0xf6, 0xf1, 0xea));
-    bodyLabel_ = makeLabel(root, "bodyLabel", Fonts::helveticaNeueLight(20), QColor(0xcf, 0xc6, 0xc9));
+    titleLabel_ =
+        makePaletteLabel(root, QStringLiteral("titleLabel"), Fonts::avenirBlack(38), QColor(0xf6, 0xf1, 0xea));
+    bodyLabel_ =
+        makePaletteLabel(root, QStringLiteral("bodyLabel"), Fonts::helveticaNeueLight(20), QColor(0xcf, 0xc6, 0xc9));
     bodyLabel_->setTextFormat(Qt::RichText);
 
     goButton_ = new QPushButton(root);
@@ -136,7 +130,13 @@ void KivoIntroViewController::loadView()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(18);
 
-    broughtToYouLabel_ = makeLabel(root, "broughtToYouLabel", Fonts::avenirMedium(13), QColor(0x8f, 0x86, 0x8a));
+    broughtToYouLabel_ = makePaletteLabel(root, QStringLiteral("broughtToYouLabel"), Fonts::avenirMedium(13),
+                                          QColor(0x8f, 0x86, 0x8a));
+    // The three texts are centred and wrapped.
+    for (QLabel* label : {titleLabel_.data(), bodyLabel_.data(), broughtToYouLabel_.data()}) {
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+    }
 
     setView(root);
 
