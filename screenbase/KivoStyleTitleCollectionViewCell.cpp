@@ -1,7 +1,6 @@
 #include "screenbase/KivoStyleTitleCollectionViewCell.h"
 
 #include "platform/ui/ImageView.h"
-#include "screenbase/Labels.h"
 #include "util/Fonts.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -10,22 +9,24 @@ namespace kivo {
 
 const QString KivoStyleTitleCollectionViewCell::kReuseIdentifier = QStringLiteral("header_cell");
 
-KivoStyleTitleCollectionViewCell::KivoStyleTitleCollectionViewCell(QWidget* parent) : CollectionViewCell(parent)
+KivoStyleTitleCollectionViewCell::KivoStyleTitleCollectionViewCell(QWidget* parent)
+    : KivoHeaderCollectionViewCell(parent, QStringLiteral("styleTitle"), Fonts::avenirBlack(30), 3,
+                                   QStringLiteral("color: white; background: transparent;"))
 {
     setObjectName(QStringLiteral("KivoStyleTitleCollectionViewCell"));
     styleTitleImage_ = new ImageView(this);
     styleTitleImage_->setObjectName(QStringLiteral("styleTitleImage"));
     styleTitleImage_->setContentMode(ImageView::ContentMode::ScaleAspectFill);
     styleTitleImage_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The picture lies under the caption.
+    styleTitleImage_->lower();
 
-    styleTitle_ = makeHeaderCaption(this, QStringLiteral("styleTitle"), Fonts::avenirBlack(30), 3,
-                                    QStringLiteral("color: white; background: transparent;"));
     // The caption stays readable on light and dark pictures alike.
-    auto* shadow = new QGraphicsDropShadowEffect(styleTitle_);
+    auto* shadow = new QGraphicsDropShadowEffect(caption());
     shadow->setBlurRadius(12);
     shadow->setOffset(0, 1);
     shadow->setColor(QColor(0, 0, 0, 200));
-    styleTitle_->setGraphicsEffect(shadow);
+    caption()->setGraphicsEffect(shadow);
 }
 
 KivoStyleTitleCollectionViewCell::~KivoStyleTitleCollectionViewCell() = default;
@@ -44,15 +45,8 @@ void KivoStyleTitleCollectionViewCell::setTitleImage(const QString& imageName)
 
 void KivoStyleTitleCollectionViewCell::prepareForReuse()
 {
-    CollectionViewCell::prepareForReuse();
+    KivoHeaderCollectionViewCell::prepareForReuse();
     titleImage_.clear();
-    styleTitle_->clear();
-    layoutSubviews();
-}
-
-void KivoStyleTitleCollectionViewCell::resizeEvent(QResizeEvent* event)
-{
-    CollectionViewCell::resizeEvent(event);
     layoutSubviews();
 }
 
@@ -62,7 +56,7 @@ void KivoStyleTitleCollectionViewCell::layoutSubviews()
         styleTitleImage_->setImageName(titleImage_);
     }
     styleTitleImage_->setGeometry(rect());
-    styleTitle_->setGeometry(rect().adjusted(40, 0, -40, 0));
+    KivoHeaderCollectionViewCell::layoutSubviews();
 }
 
 }  // namespace kivo

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/CollectionViewCell.h"
+#include "screenbase/KivoHeaderCollectionViewCell.h"
 #include "screenbase/LayoutResource.h"
 
 #include <QLabel>
@@ -17,7 +17,7 @@ class ImageView;
 //
 // Ownership: the cell owns its two views; a collection view owns the cell.
 // Threads: main thread only.
-class KivoStyleTitleCollectionViewCell : public CollectionViewCell {
+class KivoStyleTitleCollectionViewCell : public KivoHeaderCollectionViewCell {
     Q_OBJECT
 public:
     static const QString kReuseIdentifier;  // "header_cell"
@@ -30,19 +30,16 @@ public:
     QString titleImage() const { return titleImage_; }
     void setTitleImage(const QString& imageName);
     ImageView* styleTitleImage() const { return styleTitleImage_; }
-    QLabel* styleTitle() const { return styleTitle_; }
+    QLabel* styleTitle() const { return caption(); }
 
     void prepareForReuse() override;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void layoutSubviews() override;
 
 private:
-    void layoutSubviews();
-
     QString titleImage_;
     ImageView* styleTitleImage_ = nullptr;
-    QLabel* styleTitle_ = nullptr;
 };
 
 }  // namespace kivo

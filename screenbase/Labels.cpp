@@ -15,16 +15,6 @@ QLabel* makeCaption(QWidget* parent, const QString& name, const QFont& font, con
     return label;
 }
 
-QLabel* makeHeaderCaption(QWidget* parent, const QString& name, QFont font, qreal letterSpacing,
-                          const QString& styleSheet)
-{
-    font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
-    QLabel* label = makeCaption(parent, name, font, styleSheet);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
 QLabel* makePaletteLabel(QWidget* parent, const QString& name, const QFont& font, const QColor& colour)
 {
     auto* label = new QLabel(parent);

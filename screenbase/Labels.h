@@ -14,11 +14,6 @@ namespace kivo {
 // style sheet around it would override a palette colour.
 QLabel* makeCaption(QWidget* parent, const QString& name, const QFont& font, const QString& styleSheet);
 
-// The caption of a list's header: a caption in `font` with its letters
-// `letterSpacing` points apart, shown as plain text and wrapped.
-QLabel* makeHeaderCaption(QWidget* parent, const QString& name, QFont font, qreal letterSpacing,
-                          const QString& styleSheet);
-
 // A label in `font` coloured through its palette: cheaper to paint than a
 // style sheet, which counts where a list repaints on every keystroke.
 QLabel* makePaletteLabel(QWidget* parent, const QString& name, const QFont& font, const QColor& colour);

@@ -1,6 +1,5 @@
 #include "search/KivoIngredientSearchHeaderCollectionViewCell.h"
 
-#include "screenbase/Labels.h"
 #include "util/Fonts.h"
 
 #include <QPainter>
@@ -11,11 +10,10 @@ const QString KivoIngredientSearchHeaderCollectionViewCell::kReuseIdentifier =
     QStringLiteral("ingredient_header_cell");
 
 KivoIngredientSearchHeaderCollectionViewCell::KivoIngredientSearchHeaderCollectionViewCell(QWidget* parent)
-    : CollectionViewCell(parent)
+    : KivoHeaderCollectionViewCell(parent, QStringLiteral("ingredientTitle"), Fonts::avenirBlack(34), 4,
+                                   QStringLiteral("color: #d9b779; background: transparent;"))
 {
     setObjectName(QStringLiteral("KivoIngredientSearchHeaderCollectionViewCell"));
-    ingredientTitle_ = makeHeaderCaption(this, QStringLiteral("ingredientTitle"), Fonts::avenirBlack(34), 4,
-                                         QStringLiteral("color: #d9b779; background: transparent;"));
 }
 
 KivoIngredientSearchHeaderCollectionViewCell::~KivoIngredientSearchHeaderCollectionViewCell() = default;
@@ -24,18 +22,6 @@ LayoutResource KivoIngredientSearchHeaderCollectionViewCell::layoutResource()
 {
     return LayoutResource(QStringLiteral("KivoIngredientSearchHeaderCollectionViewCell"),
                           [] { return QList<QWidget*>{new KivoIngredientSearchHeaderCollectionViewCell}; });
-}
-
-void KivoIngredientSearchHeaderCollectionViewCell::prepareForReuse()
-{
-    CollectionViewCell::prepareForReuse();
-    ingredientTitle_->clear();
-}
-
-void KivoIngredientSearchHeaderCollectionViewCell::resizeEvent(QResizeEvent* event)
-{
-    CollectionViewCell::resizeEvent(event);
-    ingredientTitle_->setGeometry(rect().adjusted(40, 0, -40, 0));
 }
 
 void KivoIngredientSearchHeaderCollectionViewCell::paintEvent(QPaintEvent*)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/CollectionViewCell.h"
+#include "screenbase/KivoHeaderCollectionViewCell.h"
 #include "screenbase/LayoutResource.h"
 
 #include <QLabel>
@@ -10,9 +10,9 @@ namespace kivo {
 // The header of a list of the fragrances that carry one ingredient: the
 // ingredient's name, large, on the kiosk's dark ground.
 //
-// Ownership: the cell owns its label; a collection view owns the cell.
+// Ownership: the cell owns its caption; a collection view owns the cell.
 // Threads: main thread only.
-class KivoIngredientSearchHeaderCollectionViewCell : public CollectionViewCell {
+class KivoIngredientSearchHeaderCollectionViewCell : public KivoHeaderCollectionViewCell {
     Q_OBJECT
 public:
     static const QString kReuseIdentifier;  // "ingredient_header_cell"
@@ -22,16 +22,10 @@ public:
 
     static LayoutResource layoutResource();
 
-    QLabel* ingredientTitle() const { return ingredientTitle_; }
-
-    void prepareForReuse() override;
+    QLabel* ingredientTitle() const { return caption(); }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    QLabel* ingredientTitle_ = nullptr;
 };
 
 }  // namespace kivo
