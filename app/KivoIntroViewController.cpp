@@ -140,21 +140,16 @@ void KivoIntroViewController::loadView()
 
     setView(root);
 
-    const QHash<QString, QWidget*> views{{QStringLiteral("titleLabel"), titleLabel_},
-                                         {QStringLiteral("bodyLabel"), bodyLabel_},
-                                         {QStringLiteral("goButton"), goButton_},
-                                         {QStringLiteral("languageStackView"), languageStackView_},
-                                         {QStringLiteral("broughtToYouLabel"), broughtToYouLabel_}};
     ConstraintLayout* layout = ConstraintLayout::of(root);
-    layout->addConstraints(QStringLiteral("H:|-40-[titleLabel]-40-|"), views);
-    layout->addConstraints(QStringLiteral("V:|-150-[titleLabel(120)]-40-[bodyLabel(150)]"), views);
-    layout->addConstraints(QStringLiteral("H:|-140-[bodyLabel]-140-|"), views);
+    layout->addConstraints(QStringLiteral("H:|-40-[titleLabel]-40-|"));
+    layout->addConstraints(QStringLiteral("V:|-150-[titleLabel(120)]-40-[bodyLabel(150)]"));
+    layout->addConstraints(QStringLiteral("H:|-140-[bodyLabel]-140-|"));
     layout->centerX(goButton_);
-    layout->addConstraints(QStringLiteral("H:[goButton(>=260)]"), views);
-    layout->addConstraints(QStringLiteral("V:[bodyLabel]-20-[goButton(60)]-40-[languageStackView(41)]"), views);
+    layout->addConstraints(QStringLiteral("H:[goButton(>=260)]"));
+    layout->addConstraints(QStringLiteral("V:[bodyLabel]-20-[goButton(60)]-40-[languageStackView(41)]"));
     layout->centerX(languageStackView_);
-    layout->addConstraints(QStringLiteral("H:|-40-[broughtToYouLabel]-40-|"), views);
-    layout->addConstraints(QStringLiteral("V:[broughtToYouLabel(28)]-24-|"), views);
+    layout->addConstraints(QStringLiteral("H:|-40-[broughtToYouLabel]-40-|"));
+    layout->addConstraints(QStringLiteral("V:[broughtToYouLabel(28)]-24-|"));
 }
 
 void KivoIntroViewController::arrange()

@@ -250,16 +250,13 @@ QPushButton* KivoBaseViewController::buildImageButton(const QString& image, cons
     QLabel* titleLabel = makeButtonCaption(button, "titleLabel", buttonTitle, textColor);
     titleLabel->setWordWrap(true);
 
-    const QHash<QString, QWidget*> views{{QStringLiteral("buttonImageView"), imageView},
-                                         {QStringLiteral("label"), label},
-                                         {QStringLiteral("titleLabel"), titleLabel}};
     ConstraintLayout* layout = ConstraintLayout::of(button);
-    layout->addConstraints(QStringLiteral("V:|-0-[buttonImageView]-0-|"), views);
-    layout->addConstraints(QStringLiteral("H:|-0-[buttonImageView]-0-|"), views);
-    layout->addConstraints(QStringLiteral("H:|-32-[label]-32-|"), views);
+    layout->addConstraints(QStringLiteral("V:|-0-[buttonImageView]-0-|"));
+    layout->addConstraints(QStringLiteral("H:|-0-[buttonImageView]-0-|"));
+    layout->addConstraints(QStringLiteral("H:|-32-[label]-32-|"));
     layout->centerY(label, -40);
-    layout->addConstraints(QStringLiteral("H:|-32-[titleLabel]-32-|"), views);
-    layout->addConstraints(QStringLiteral("V:[titleLabel]-32-[label]"), views);
+    layout->addConstraints(QStringLiteral("H:|-32-[titleLabel]-32-|"));
+    layout->addConstraints(QStringLiteral("V:[titleLabel]-32-[label]"));
     return button;
 }
 

@@ -29,14 +29,11 @@ KivoSearchResultTableViewCell::KivoSearchResultTableViewCell(QWidget* parent) : 
     stockedLabel_ = makeLabel(this, "stockedLabel", Fonts::avenirHeavy(17), QColor(0x7a, 0x1f, 0x2b));
     stockedLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    const QHash<QString, QWidget*> views{{QStringLiteral("resultLabel"), resultLabel_},
-                                         {QStringLiteral("brandLabel"), brandLabel_},
-                                         {QStringLiteral("stockedLabel"), stockedLabel_}};
     ConstraintLayout* layout = ConstraintLayout::of(this);
-    layout->addConstraints(QStringLiteral("H:|-40-[resultLabel]-16-[stockedLabel(60)]-40-|"), views);
-    layout->addConstraints(QStringLiteral("H:|-40-[brandLabel]-16-[stockedLabel]"), views);
-    layout->addConstraints(QStringLiteral("V:|-9-[resultLabel(26)]-2-[brandLabel(20)]"), views);
-    layout->addConstraints(QStringLiteral("V:|-0-[stockedLabel]-0-|"), views);
+    layout->addConstraints(QStringLiteral("H:|-40-[resultLabel]-16-[stockedLabel(60)]-40-|"));
+    layout->addConstraints(QStringLiteral("H:|-40-[brandLabel]-16-[stockedLabel]"));
+    layout->addConstraints(QStringLiteral("V:|-9-[resultLabel(26)]-2-[brandLabel(20)]"));
+    layout->addConstraints(QStringLiteral("V:|-0-[stockedLabel]-0-|"));
 }
 
 KivoSearchResultTableViewCell::~KivoSearchResultTableViewCell() = default;
