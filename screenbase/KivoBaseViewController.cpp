@@ -5,7 +5,6 @@
 #include "platform/core/Configuration.h"
 #include "platform/core/LanguageUtil.h"
 #include "platform/core/Logging.h"
-#include "platform/ui/CollectionView.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationBar.h"
@@ -336,14 +335,6 @@ void KivoBaseViewController::fillParent(QWidget* view)
     ConstraintLayout* layout = ConstraintLayout::of(view->parentWidget());
     layout->addConstraints(QStringLiteral("H:|-0-[view]-0-|"), views);
     layout->addConstraints(QStringLiteral("V:|-0-[view]-0-|"), views);
-}
-
-CollectionView* KivoBaseViewController::addFillingGrid(QWidget* root, const QString& name)
-{
-    auto* grid = new CollectionView(root);
-    grid->setObjectName(name);
-    fillParent(grid);
-    return grid;
 }
 
 QSize KivoBaseViewController::screenSize()

@@ -11,8 +11,6 @@
 
 namespace kivo {
 
-class CollectionView;
-
 // The screen base of every kiosk screen: the navigation bar (logo in the
 // middle, home button on the right, optional share button beside it, the back
 // button in the chosen language), the kiosk inactivity timeout, the report of
@@ -99,8 +97,6 @@ public:
     // Lays `view` over the whole of its parent, edge to edge, by the
     // parent's layout rules: a screen's one grid or scroll view.
     static void fillParent(QWidget* view);
-    // A grid named `name` over the whole of `root`: a grid screen's one view.
-    static CollectionView* addFillingGrid(QWidget* root, const QString& name);
     // Stops a list this screen feeds (a table or a grid, a child of its
     // view) calling back into it: the list may outlive the screen's own
     // members for a moment. For the screen's destructor.

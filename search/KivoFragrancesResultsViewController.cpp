@@ -21,20 +21,17 @@ constexpr qreal kHeaderHeight = 184;
 }  // namespace
 
 KivoFragrancesResultsViewController::KivoFragrancesResultsViewController(QObject* parent)
-    : KivoBaseViewController(parent)
+    : KivoGridViewController(QStringLiteral("fragrancesCollectionView"), groundColor(), parent)
 {
 }
 
-KivoFragrancesResultsViewController::~KivoFragrancesResultsViewController()
-{
-    releaseList(fragrancesCollectionView_);
-}
+KivoFragrancesResultsViewController::~KivoFragrancesResultsViewController() = default;
 
 void KivoFragrancesResultsViewController::setFragrances(const QList<FragrancePtr>& fragrances)
 {
     fragrances_ = fragrances;
-    if (fragrancesCollectionView_) {
-        fragrancesCollectionView_->reloadData();
+    if (grid() != nullptr) {
+        grid()->reloadData();
     }
 }
 
@@ -68,17 +65,10 @@ QSizeF KivoFragrancesResultsViewController::tileSize(const QSizeF& viewSize)
     return {viewSize.width() / 4.0, std::max(349.0, viewSize.height() * (350.0 / 768.0))};
 }
 
-void KivoFragrancesResultsViewController::loadView()
-{
-    QWidget* root = makeRootView();
-    fragrancesCollectionView_ = addFillingGrid(root, QStringLiteral("fragrancesCollectionView"));
-    setView(root);
-}
-
 void KivoFragrancesResultsViewController::viewDidLoad()
 {
-    KivoBaseViewController::viewDidLoad();
-    CollectionView* grid = fragrancesCollectionView_;
+    KivoGridViewController::viewDidLoad();
+    CollectionView* grid = this->grid();
     grid->registerClass<KivoStyleTitleCollectionViewCell>(KivoStyleTitleCollectionViewCell::kReuseIdentifier);
     grid->registerClass<KivoIngredientSearchHeaderCollectionViewCell>(
         KivoIngredientSearchHeaderCollectionViewCell::kReuseIdentifier);
@@ -87,8 +77,7 @@ void KivoFragrancesResultsViewController::viewDidLoad()
     grid->setMinimumInteritemSpacing(0);
     grid->setMinimumLineSpacing(0);
     brandManager_ = std::make_unique<BrandManager>();
-    grid->setDataSource(this);
-    grid->setDelegate(this);
+    feedGrid();
     grid->reloadData();
 }
 
@@ -173,7 +162,7 @@ void KivoFragrancesResultsViewController::didSelectItemAtIndexPath(CollectionVie
 
 void KivoFragrancesResultsViewController::prepareForSegue(StoryboardSegue& segue, QObject* sender)
 {
-    KivoBaseViewController::prepareForSegue(segue, sender);
+    KivoGridViewController::prepareForSegue(segue, sender);
     if (auto* destination = segue.destination<FragranceReceiver>()) {
         destination->setFragrance(selectedFragrance_);
     }

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "platform/ui/CollectionView.h"
 #include "screenbase/Handoff.h"
-#include "screenbase/KivoBaseViewController.h"
+#include "screenbase/KivoGridViewController.h"
 #include "store/BrandManager.h"
 
-#include <QPointer>
 
 #include <memory>
 
@@ -17,14 +15,12 @@ namespace kivo {
 // looks up each tile's brand. A stocked fragrance opens its details page, one
 // the shop does not stock the not-stocked page.
 //
-// Ownership: the screen owns its grid (a child of its view) and its brand
+// Ownership: the screen owns its grid (through its base) and its brand
 // lookup; it shares the records it is given.
 // Threads: main thread only.
-class KivoFragrancesResultsViewController : public KivoBaseViewController,
+class KivoFragrancesResultsViewController : public KivoGridViewController,
                                             public FragranceListReceiver,
-                                            public ResultsHeaderReceiver,
-                                            public CollectionViewDataSource,
-                                            public CollectionViewDelegate {
+                                            public ResultsHeaderReceiver {
     Q_OBJECT
 public:
     static const QString kIdentifier;  // "results_view"
@@ -43,7 +39,7 @@ public:
     QString headerTitle() const { return headerTitle_; }
     NoteConsolidatedPtr note() const { return note_; }
     FragrancePtr selectedFragrance() const { return selectedFragrance_; }
-    CollectionView* fragrancesCollectionView() const { return fragrancesCollectionView_; }
+    CollectionView* fragrancesCollectionView() const { return grid(); }
 
     // Whether the grid has a header section: a header picture, else a note.
     bool hasHeader() const;
@@ -61,7 +57,6 @@ public:
     void prepareForSegue(StoryboardSegue& segue, QObject* sender) override;
 
 protected:
-    void loadView() override;
     void viewDidLoad() override;
 
 private:
@@ -73,7 +68,6 @@ private:
     NoteConsolidatedPtr note_;
     FragrancePtr selectedFragrance_;
     std::unique_ptr<BrandManager> brandManager_;
-    QPointer<CollectionView> fragrancesCollectionView_;
 };
 
 }  // namespace kivo

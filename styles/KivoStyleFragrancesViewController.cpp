@@ -11,14 +11,12 @@ namespace kivo {
 const QString KivoStyleFragrancesViewController::kIdentifier = QStringLiteral("style_fragrances_view");
 const QString KivoStyleFragrancesViewController::kDetailsSegue = QStringLiteral("fragance_details_segue");
 
-KivoStyleFragrancesViewController::KivoStyleFragrancesViewController(QObject* parent) : KivoBaseViewController(parent)
+KivoStyleFragrancesViewController::KivoStyleFragrancesViewController(QObject* parent)
+    : KivoGridViewController(QStringLiteral("fragrancesCollectionView"), Qt::white, parent)
 {
 }
 
-KivoStyleFragrancesViewController::~KivoStyleFragrancesViewController()
-{
-    releaseList(fragrancesCollectionView_);
-}
+KivoStyleFragrancesViewController::~KivoStyleFragrancesViewController() = default;
 
 void KivoStyleFragrancesViewController::setStyle(FragranceStylePtr style)
 {
@@ -35,29 +33,19 @@ void KivoStyleFragrancesViewController::setResultsTitle(const QString& title)
     setTitle(title);
 }
 
-void KivoStyleFragrancesViewController::loadView()
-{
-    QWidget* root = makeFilledView(QStringLiteral("view"), Qt::white);
-    fragrancesCollectionView_ = addFillingGrid(root, QStringLiteral("fragrancesCollectionView"));
-    setView(root);
-}
-
 void KivoStyleFragrancesViewController::viewDidLoad()
 {
-    KivoBaseViewController::viewDidLoad();
-    fragrancesCollectionView_->registerClass<KivoStyleTitleCollectionViewCell>(
-        KivoStyleTitleCollectionViewCell::kReuseIdentifier);
-    fragrancesCollectionView_->registerClass<KivoNewFragranceCollectionViewCell>(
-        KivoNewFragranceCollectionViewCell::kReuseIdentifier);
+    KivoGridViewController::viewDidLoad();
+    grid()->registerClass<KivoStyleTitleCollectionViewCell>(KivoStyleTitleCollectionViewCell::kReuseIdentifier);
+    grid()->registerClass<KivoNewFragranceCollectionViewCell>(KivoNewFragranceCollectionViewCell::kReuseIdentifier);
     brandManager_ = std::make_unique<BrandManager>();
     styleManager_ = std::make_unique<StyleManager>();
-    fragrancesCollectionView_->setDataSource(this);
-    fragrancesCollectionView_->setDelegate(this);
+    feedGrid();
 }
 
 void KivoStyleFragrancesViewController::viewWillAppear(Animated animated)
 {
-    KivoBaseViewController::viewWillAppear(animated);
+    KivoGridViewController::viewWillAppear(animated);
     setScreenName(QStringLiteral("Style"));
 }
 
@@ -132,7 +120,7 @@ void KivoStyleFragrancesViewController::didSelectItemAtIndexPath(CollectionView&
 
 void KivoStyleFragrancesViewController::prepareForSegue(StoryboardSegue& segue, QObject* sender)
 {
-    KivoBaseViewController::prepareForSegue(segue, sender);
+    KivoGridViewController::prepareForSegue(segue, sender);
     if (segue.identifier() != kDetailsSegue) {
         return;
     }

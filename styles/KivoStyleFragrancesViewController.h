@@ -1,13 +1,11 @@
 #pragma once
 
-#include "platform/ui/CollectionView.h"
 #include "screenbase/Handoff.h"
-#include "screenbase/KivoBaseViewController.h"
+#include "screenbase/KivoGridViewController.h"
 #include "store/BrandManager.h"
 #include "store/Records.h"
 #include "store/StyleManager.h"
 
-#include <QPointer>
 
 #include <memory>
 
@@ -18,13 +16,11 @@ namespace kivo {
 // opens its details page ("fragance_details_segue"); the header does
 // nothing. Made anew for each chosen style.
 //
-// Ownership: the screen owns its query services and its grid (a child of its
-// view); it shares the records.
-class KivoStyleFragrancesViewController : public KivoBaseViewController,
+// Ownership: the screen owns its query services and its grid (through its
+// base); it shares the records.
+class KivoStyleFragrancesViewController : public KivoGridViewController,
                                           public StyleReceiver,
-                                          public FragranceListReceiver,
-                                          public CollectionViewDataSource,
-                                          public CollectionViewDelegate {
+                                          public FragranceListReceiver {
     Q_OBJECT
 public:
     static const QString kIdentifier;  // "style_fragrances_view"
@@ -43,7 +39,7 @@ public:
     FragranceStylePtr fragranceStyle() const { return fragranceStyle_; }
     const QList<FragrancePtr>& fragrances() const { return fragrances_; }
     FragrancePtr selectedFragrance() const { return selectedFragrance_; }
-    CollectionView* fragrancesCollectionView() const { return fragrancesCollectionView_; }
+    CollectionView* fragrancesCollectionView() const { return grid(); }
 
     void prepareForSegue(StoryboardSegue& segue, QObject* sender) override;
 
@@ -55,7 +51,6 @@ public:
     void didSelectItemAtIndexPath(CollectionView& view, const IndexPath& path) override;
 
 protected:
-    void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(Animated animated) override;
 
@@ -63,7 +58,6 @@ private:
     QList<FragrancePtr> fragrances_;
     FragranceStylePtr fragranceStyle_;
     FragrancePtr selectedFragrance_;
-    QPointer<CollectionView> fragrancesCollectionView_;
     std::unique_ptr<BrandManager> brandManager_;
     std::unique_ptr<StyleManager> styleManager_;
 };

@@ -20,35 +20,27 @@ namespace {
 constexpr int kActionStyle = 4;
 }  // namespace
 
-KivoStyleViewController::KivoStyleViewController(QObject* parent) : KivoBaseViewController(parent) {}
-
-KivoStyleViewController::~KivoStyleViewController()
+KivoStyleViewController::KivoStyleViewController(QObject* parent)
+    : KivoGridViewController(QStringLiteral("collectionView"), Qt::black, parent)
 {
-    releaseList(collectionView_);
 }
 
-void KivoStyleViewController::loadView()
-{
-    QWidget* root = makeFilledView(QStringLiteral("view"), Qt::black);
-    collectionView_ = addFillingGrid(root, QStringLiteral("collectionView"));
-    setView(root);
-}
+KivoStyleViewController::~KivoStyleViewController() = default;
 
 void KivoStyleViewController::viewDidLoad()
 {
-    KivoBaseViewController::viewDidLoad();
+    KivoGridViewController::viewDidLoad();
     styleManager_ = std::make_unique<StyleManager>();
     styles_ = styleManager_->findAllStyles();
-    collectionView_->registerClass<KivoStyleCollectionViewCell>(KivoStyleCollectionViewCell::kReuseIdentifier);
-    collectionView_->setDataSource(this);
-    collectionView_->setDelegate(this);
+    grid()->registerClass<KivoStyleCollectionViewCell>(KivoStyleCollectionViewCell::kReuseIdentifier);
+    feedGrid();
 }
 
 void KivoStyleViewController::viewWillAppear(Animated animated)
 {
-    KivoBaseViewController::viewWillAppear(animated);
+    KivoGridViewController::viewWillAppear(animated);
     setScreenName(QStringLiteral("Style"));
-    collectionView_->reloadData();
+    grid()->reloadData();
 }
 
 int KivoStyleViewController::numberOfItemsInSection(CollectionView&, int section)
@@ -111,7 +103,7 @@ void KivoStyleViewController::exploreItemTapped(QWidget* view)
 
 void KivoStyleViewController::prepareForSegue(StoryboardSegue& segue, QObject* sender)
 {
-    KivoBaseViewController::prepareForSegue(segue, sender);
+    KivoGridViewController::prepareForSegue(segue, sender);
     // Only a style's own list is filled; any other destination gets nothing.
     auto* styleScreen = segue.destination<StyleReceiver>();
     if (styleScreen == nullptr) {

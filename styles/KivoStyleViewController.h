@@ -1,11 +1,9 @@
 #pragma once
 
-#include "platform/ui/CollectionView.h"
-#include "screenbase/KivoBaseViewController.h"
+#include "screenbase/KivoGridViewController.h"
 #include "store/Records.h"
 #include "store/StyleManager.h"
 
-#include <QPointer>
 
 #include <memory>
 
@@ -16,11 +14,9 @@ namespace kivo {
 // fragrances ("show_style_fragrances_segue") and logs the choice. The style
 // list is read once per screen; coming back only repaints it.
 //
-// Ownership: the screen owns its style service and its grid (a child of its
-// view); it shares the records.
-class KivoStyleViewController : public KivoBaseViewController,
-                                public CollectionViewDataSource,
-                                public CollectionViewDelegate {
+// Ownership: the screen owns its style service and its grid (through its
+// base); it shares the records.
+class KivoStyleViewController : public KivoGridViewController {
     Q_OBJECT
 public:
     static const QString kIdentifier;           // "style_view"
@@ -33,7 +29,7 @@ public:
     const QList<FragrancePtr>& fragrances() const { return fragrances_; }
     FragranceStylePtr selectedStyle() const { return selectedStyle_; }
     int currentStyle() const { return currentStyle_; }
-    CollectionView* collectionView() const { return collectionView_; }
+    CollectionView* collectionView() const { return grid(); }
 
     // A tap on an explore item: the view's tag picks an entry of the
     // configuration's "explore_items", whose query gives the fragrances
@@ -48,12 +44,10 @@ public:
     void didSelectItemAtIndexPath(CollectionView& view, const IndexPath& path) override;
 
 protected:
-    void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(Animated animated) override;
 
 private:
-    QPointer<CollectionView> collectionView_;
     QList<FragranceStylePtr> styles_;
     std::unique_ptr<StyleManager> styleManager_;
     QList<FragrancePtr> fragrances_;
