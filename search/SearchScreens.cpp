@@ -23,16 +23,12 @@ bool openResults(NavigationController* navigation, const QList<FragrancePtr>& fr
     if (fragrances.isEmpty()) {
         return false;
     }
-    auto results = Storyboard::named(QStringLiteral("Storyboard"))
-                       ->instantiate<KivoFragrancesResultsViewController>(KivoFragrancesResultsViewController::kIdentifier);
-    if (!results) {
-        return false;
-    }
-    results->setFragrances(fragrances);
-    results->setHeaderImage(headerImage);
-    results->setHeaderTitle(headerTitle);
-    navigation->pushViewController(std::move(results), Animated::No);
-    return true;
+    return TourStops::push<KivoFragrancesResultsViewController>(
+               navigation, [&](KivoFragrancesResultsViewController& results) {
+                   results.setFragrances(fragrances);
+                   results.setHeaderImage(headerImage);
+                   results.setHeaderTitle(headerTitle);
+               }) != nullptr;
 }
 
 void addTourStops()

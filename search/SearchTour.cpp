@@ -31,14 +31,11 @@ bool openSearch(NavigationController* navigation, const SearchStop& stop)
         LanguageUtil::setProcessLanguage(QString::fromLatin1(stop.language));
         QTimer::singleShot(0, [] { LanguageUtil::setProcessLanguage({}); });
     }
-    auto screen = Storyboard::named(QStringLiteral("Storyboard"))
-                      ->instantiate<KivoSearchViewController>(KivoSearchViewController::kIdentifier);
-    if (!screen) {
+    KivoSearchViewController* search = TourStops::push<KivoSearchViewController>(
+        navigation, [&](KivoSearchViewController& screen) { screen.setSearchMode(stop.mode); });
+    if (search == nullptr) {
         return false;
     }
-    screen->setSearchMode(stop.mode);
-    KivoSearchViewController* search = screen.get();
-    navigation->pushViewController(std::move(screen), Animated::No);
     navigation->finishAnimations();
     TextField* field = search->searchTextField();
     Keyboard* keyboard = field != nullptr ? Keyboard::existingFor(field) : nullptr;

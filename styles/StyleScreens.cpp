@@ -14,14 +14,10 @@ namespace {
 // Opens the style grid on top of the home screen.
 KivoStyleViewController* openStyles(NavigationController* navigation)
 {
-    auto screen = Storyboard::named(QStringLiteral("Storyboard"))
-                      ->instantiate<KivoStyleViewController>(KivoStyleViewController::kIdentifier);
-    if (!screen) {
-        return nullptr;
+    KivoStyleViewController* styles = TourStops::push<KivoStyleViewController>(navigation);
+    if (styles != nullptr) {
+        navigation->finishAnimations();
     }
-    KivoStyleViewController* styles = screen.get();
-    navigation->pushViewController(std::move(screen), Animated::No);
-    navigation->finishAnimations();
     return styles;
 }
 
