@@ -2,6 +2,7 @@
 
 #include "platform/core/Logging.h"
 #include "platform/core/MainThread.h"
+#include "platform/ui/TouchShield.h"
 #include "platform/ui/Window.h"
 #include "util/Fonts.h"
 
@@ -22,13 +23,11 @@ constexpr int kBoxWidth = 300;
 
 // The dimmed layer: paints a translucent black and swallows every touch and
 // key that would otherwise reach the screen below.
-class DimLayer : public QWidget {
+class DimLayer : public TouchShield {
 public:
-    explicit DimLayer(QWidget* parent) : QWidget(parent)
+    explicit DimLayer(QWidget* parent) : TouchShield(QStringLiteral("alertOverlay"), parent)
     {
-        setObjectName(QStringLiteral("alertOverlay"));
         setFocusPolicy(Qt::StrongFocus);
-        setAttribute(Qt::WA_NoMousePropagation);
     }
 
     std::function<void()> onReturn;
@@ -39,9 +38,6 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), QColor(0, 0, 0, 102));
     }
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
     void keyPressEvent(QKeyEvent* event) override
     {
         if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && onReturn) {
