@@ -3,6 +3,8 @@
 #include "tools/catalogue/sample/ProductPicture.h"
 
 #include "tools/service/LogStore.h"
+#include "util/SecretCompare.h"
+
 #include <sqlite3.h>
 
 #include <QCryptographicHash>
@@ -36,20 +38,6 @@ std::optional<Fault> faultNamed(const QString& name)
     if (name == QLatin1String("html-catalogue")) return Fault::HtmlCatalogue;
     if (name == QLatin1String("not-picture")) return Fault::NotPicture;
     return std::nullopt;
-}
-
-// Compares without stopping at the first difference, so the time taken does
-// not tell how much of a guessed token was right.
-bool sameToken(const QByteArray& a, const QByteArray& b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    unsigned char difference = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    }
-    return difference == 0;
 }
 
 // The last update of a catalogue file: column 1 of the first data_update row;
@@ -379,7 +367,7 @@ std::optional<QString> ReferenceService::acceptedTokenFingerprint(const ServiceR
     }
     const QByteArray sent = QByteArray::fromStdString(request.header("token"));
     for (const QString& token : std::as_const(options_.tokens)) {
-        if (sameToken(sent, token.toUtf8())) {
+        if (sameSecret(sent, token.toUtf8())) {
             return tokenFingerprint(token);
         }
     }
