@@ -1,6 +1,6 @@
 #include "app/StaffAccess.h"
 
-#include "app/TokenProvisioning.h"
+#include "app/ProvisioningCommand.h"
 #include "platform/core/Logging.h"
 #include "platform/core/UserDefaults.h"
 #include "util/SecretCompare.h"
@@ -137,14 +137,9 @@ StaffAccess::Result StaffAccess::check(const QString& pin)
 
 int StaffAccess::runSetPin(std::FILE* input)
 {
-    const QString pin = TokenProvisioning::readSecretLine(input, "Staff PIN (4 to 12 digits): ").trimmed();
-    QString error;
-    if (!storePin(pin, error)) {
-        std::fprintf(stderr, "kivo: %s\n", qUtf8Printable(error));
-        return 1;
-    }
-    std::fputs("kivo: staff PIN stored\n", stderr);
-    return 0;
+    return runProvisioningCommand(
+        input, "Staff PIN (4 to 12 digits): ",
+        [](const QString& pin, QString& error) { return storePin(pin.trimmed(), error); }, "staff PIN stored");
 }
 
 }  // namespace kivo
