@@ -18,8 +18,8 @@ int main(int argc, char** argv)
 
     QCoreApplication app(argc, argv);
     kivo::mailsink::SinkOptions options;
-    if (const auto status =
-            kivo::tools::readCommandLine("kivo-mailsink", options, kivo::mailsink::parseOptions, kivo::mailsink::usage())) {
+    if (const auto status = kivo::tools::readCommandLine("kivo-mailsink", options, kivo::mailsink::parseOptions,
+                                                         kivo::mailsink::usage())) {
         return *status;
     }
     QString error;

@@ -24,8 +24,8 @@ int main(int argc, char** argv)
     kivo::service::ServiceOptions options;
     options.bundledCatalogue = QDir(kivo::InstallLayout::bundleForProgramIn(QCoreApplication::applicationDirPath()))
                                    .filePath(QStringLiteral("perfume_database.sqlite"));
-    if (const auto status =
-            kivo::tools::readCommandLine("kivo-service", options, kivo::service::parseOptions, kivo::service::usage())) {
+    if (const auto status = kivo::tools::readCommandLine("kivo-service", options, kivo::service::parseOptions,
+                                                         kivo::service::usage())) {
         return *status;
     }
     if (options.tokens.isEmpty()) {
