@@ -109,12 +109,7 @@ void KivoPyramidViewController::buildContent()
         story = StoryManager().findStory(fragrance_->storyId, language);
     }
 
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("pyramidContentView"));
-    content->setAutoFillBackground(true);
-    QPalette palette = content->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    content->setPalette(palette);
+    QWidget* content = makeFilledView(QStringLiteral("pyramidContentView"), Qt::white);
 
     const QString name = fragrance_ ? fragrance_->name : QString();
     makeLabel(content, QStringLiteral("nameLabel"), name, Fonts::avenirMedium(25), true);
