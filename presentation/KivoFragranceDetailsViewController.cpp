@@ -130,10 +130,7 @@ KivoFragranceDetailsViewController::KivoFragranceDetailsViewController(QObject* 
 
 KivoFragranceDetailsViewController::~KivoFragranceDetailsViewController()
 {
-    if (pyramidTableView_) {
-        pyramidTableView_->setDataSource(nullptr);
-        pyramidTableView_->setDelegate(nullptr);
-    }
+    releaseList(pyramidTableView_);
 }
 
 void KivoFragranceDetailsViewController::setFragrance(FragrancePtr fragrance)
@@ -154,10 +151,7 @@ void KivoFragranceDetailsViewController::loadView()
     auto* scroll = new ScrollView(root);
     scroll->setObjectName(QStringLiteral("contentScrollView"));
     contentScrollView_ = scroll;
-    ConstraintLayout* rootLayout = ConstraintLayout::of(root);
-    const QHash<QString, QWidget*> rootViews{{QStringLiteral("contentScrollView"), scroll}};
-    rootLayout->addConstraints(QStringLiteral("H:|-0-[contentScrollView]-0-|"), rootViews);
-    rootLayout->addConstraints(QStringLiteral("V:|-0-[contentScrollView]-0-|"), rootViews);
+    fillParent(scroll);
 
     QWidget* content = scroll->contentView();
     mainBottleView_ = new Panel("mainBottleView", content);
