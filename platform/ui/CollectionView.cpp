@@ -70,16 +70,6 @@ CollectionViewCell* CollectionView::cellForItem(const IndexPath& path) const
     return visibleCellOfKind(path);
 }
 
-int CollectionView::sectionCount()
-{
-    return dataSource_ ? std::max(0, dataSource_->numberOfSectionsInCollectionView(*this)) : 0;
-}
-
-int CollectionView::itemCount(int section)
-{
-    return dataSource_ ? std::max(0, dataSource_->numberOfItemsInSection(*this, section)) : 0;
-}
-
 void CollectionView::computeLayout(Layout& layout, const QSizeF& viewportSize)
 {
     const bool vertical = scrollDirection() == ScrollDirection::Vertical;
@@ -131,23 +121,6 @@ void CollectionView::computeLayout(Layout& layout, const QSizeF& viewportSize)
         along = line.end + insetAlongEnd;
     }
     layout.contentSize = vertical ? QSizeF(acrossMax, along) : QSizeF(along, acrossMax);
-}
-
-ReusableCell* CollectionView::cellFor(const IndexPath& path)
-{
-    return dataSource_ ? dataSource_->cellForItemAtIndexPath(*this, path) : nullptr;
-}
-
-bool CollectionView::shouldSelect(const IndexPath& path)
-{
-    return delegate_ ? delegate_->shouldSelectItemAtIndexPath(*this, path) : true;
-}
-
-void CollectionView::didSelect(const IndexPath& path)
-{
-    if (delegate_) {
-        delegate_->didSelectItemAtIndexPath(*this, path);
-    }
 }
 
 }  // namespace kivo

@@ -21,7 +21,8 @@ namespace kivo {
 // Ownership: as ItemView; the data source and the delegate are borrowed.
 //
 // Threads: the main thread only, like every widget.
-class CollectionView : public ItemViewOf<CollectionViewCell, CollectionViewDataSource, CollectionViewDelegate> {
+class CollectionView
+    : public ItemViewOf<CollectionView, CollectionViewCell, CollectionViewDataSource, CollectionViewDelegate> {
     Q_OBJECT
 public:
     explicit CollectionView(QWidget* parent = nullptr);
@@ -44,12 +45,7 @@ public:
     CollectionViewCell* cellForItem(const IndexPath& path) const;
 
 protected:
-    int sectionCount() override;
-    int itemCount(int section) override;
     void computeLayout(Layout& layout, const QSizeF& viewportSize) override;
-    ReusableCell* cellFor(const IndexPath& path) override;
-    bool shouldSelect(const IndexPath& path) override;
-    void didSelect(const IndexPath& path) override;
 
 private:
     QSizeF itemSize_{50, 50};

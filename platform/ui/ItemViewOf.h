@@ -5,20 +5,24 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 
 namespace kivo {
 
 // What TableView and CollectionView share above the ItemView engine, typed
-// for their own kind of cell, data source and delegate: the borrowed data
-// source and delegate, cell registration and dequeueing, the cells in sight
-// and the blank cell for an unregistered identifier. What a view asks its
-// data source and delegate, and its layout, stay with the view.
+// for their own kind of view, cell, data source and delegate: the borrowed
+// data source and delegate and the engine's questions put to them, cell
+// registration and dequeueing, the cells in sight and the blank cell for an
+// unregistered identifier. Each protocol answers the questions in its own
+// names (its private adapters: sectionCount, itemCount and cellFor of a data
+// source, shouldSelect and didSelect of a delegate). The layout stays with
+// the view.
 //
 // Ownership: as ItemView; the data source and the delegate are borrowed.
 //
 // Threads: the main thread only, like every widget.
-template <typename Cell, typename DataSource, typename Delegate>
+template <typename View, typename Cell, typename DataSource, typename Delegate>
 class ItemViewOf : public ItemView {
 public:
     using Factory = std::function<Cell*()>;
@@ -70,6 +74,28 @@ public:
     }
 
 protected:
+    // Without a data source the view is empty; without a delegate every item
+    // may be selected.
+    int sectionCount() override { return dataSource_ ? std::max(0, dataSource_->sectionCount(view())) : 0; }
+    int itemCount(int section) override
+    {
+        return dataSource_ ? std::max(0, dataSource_->itemCount(view(), section)) : 0;
+    }
+    ReusableCell* cellFor(const IndexPath& path) override
+    {
+        return dataSource_ ? dataSource_->cellFor(view(), path) : nullptr;
+    }
+    bool shouldSelect(const IndexPath& path) override
+    {
+        return delegate_ ? delegate_->shouldSelect(view(), path) : true;
+    }
+    void didSelect(const IndexPath& path) override
+    {
+        if (delegate_) {
+            delegate_->didSelect(view(), path);
+        }
+    }
+
     // The cell showing `path`; null when the item is out of sight.
     Cell* visibleCellOfKind(const IndexPath& path) const { return qobject_cast<Cell*>(visibleCell(path)); }
 
@@ -77,6 +103,9 @@ protected:
 
     DataSource* dataSource_ = nullptr;
     Delegate* delegate_ = nullptr;
+
+private:
+    View& view() { return static_cast<View&>(*this); }
 };
 
 }  // namespace kivo

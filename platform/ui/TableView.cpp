@@ -50,16 +50,6 @@ void TableView::deselectRow(const IndexPath& path, Animated animated)
     deselectItem(path, animated);
 }
 
-int TableView::sectionCount()
-{
-    return dataSource_ ? std::max(0, dataSource_->numberOfSectionsInTableView(*this)) : 0;
-}
-
-int TableView::itemCount(int section)
-{
-    return dataSource_ ? std::max(0, dataSource_->numberOfRowsInSection(*this, section)) : 0;
-}
-
 void TableView::computeLayout(Layout& layout, const QSizeF& viewportSize)
 {
     const qreal width = viewportSize.width();
@@ -83,23 +73,6 @@ void TableView::computeLayout(Layout& layout, const QSizeF& viewportSize)
         }
     }
     layout.contentSize = QSizeF(width, y);
-}
-
-ReusableCell* TableView::cellFor(const IndexPath& path)
-{
-    return dataSource_ ? dataSource_->cellForRowAtIndexPath(*this, path) : nullptr;
-}
-
-bool TableView::shouldSelect(const IndexPath& path)
-{
-    return delegate_ ? delegate_->willSelectRowAtIndexPath(*this, path) : true;
-}
-
-void TableView::didSelect(const IndexPath& path)
-{
-    if (delegate_) {
-        delegate_->didSelectRowAtIndexPath(*this, path);
-    }
 }
 
 }  // namespace kivo

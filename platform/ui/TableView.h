@@ -17,7 +17,7 @@ namespace kivo {
 // Ownership: as ItemView; the data source and the delegate are borrowed.
 //
 // Threads: the main thread only, like every widget.
-class TableView : public ItemViewOf<TableViewCell, TableViewDataSource, TableViewDelegate> {
+class TableView : public ItemViewOf<TableView, TableViewCell, TableViewDataSource, TableViewDelegate> {
     Q_OBJECT
 public:
     explicit TableView(QWidget* parent = nullptr);
@@ -36,12 +36,7 @@ public:
     void deselectRow(const IndexPath& path, Animated animated);
 
 protected:
-    int sectionCount() override;
-    int itemCount(int section) override;
     void computeLayout(Layout& layout, const QSizeF& viewportSize) override;
-    ReusableCell* cellFor(const IndexPath& path) override;
-    bool shouldSelect(const IndexPath& path) override;
-    void didSelect(const IndexPath& path) override;
 
 private:
     qreal rowHeight_ = 44;
