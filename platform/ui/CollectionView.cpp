@@ -16,29 +16,9 @@ bool CollectionViewDelegate::shouldSelectItemAtIndexPath(CollectionView&, const 
 
 void CollectionViewDelegate::didSelectItemAtIndexPath(CollectionView&, const IndexPath&) {}
 
-CollectionView::CollectionView(QWidget* parent) : ItemView(parent) {}
+CollectionView::CollectionView(QWidget* parent) : ItemViewOf(parent) {}
 
 CollectionView::~CollectionView() = default;
-
-CollectionViewDataSource* CollectionView::dataSource() const
-{
-    return dataSource_;
-}
-
-void CollectionView::setDataSource(CollectionViewDataSource* dataSource)
-{
-    dataSource_ = dataSource;
-}
-
-CollectionViewDelegate* CollectionView::delegate() const
-{
-    return delegate_;
-}
-
-void CollectionView::setDelegate(CollectionViewDelegate* delegate)
-{
-    delegate_ = delegate;
-}
 
 void CollectionView::setScrollDirection(ScrollDirection direction)
 {
@@ -85,38 +65,9 @@ void CollectionView::setMinimumLineSpacing(qreal spacing)
     lineSpacing_ = std::max<qreal>(0, spacing);
 }
 
-void CollectionView::registerCell(const QString& reuseIdentifier, Factory factory)
-{
-    registerCellFactory(reuseIdentifier, [factory = std::move(factory)]() -> ReusableCell* {
-        return factory ? factory() : nullptr;
-    });
-}
-
-CollectionViewCell* CollectionView::dequeueReusableCell(const QString& reuseIdentifier, const IndexPath& path)
-{
-    // Every factory and the blank cell make collection cells.
-    return static_cast<CollectionViewCell*>(dequeueCell(reuseIdentifier, path));
-}
-
-ReusableCell* CollectionView::makeBlankCell()
-{
-    return new CollectionViewCell;
-}
-
 CollectionViewCell* CollectionView::cellForItem(const IndexPath& path) const
 {
-    return qobject_cast<CollectionViewCell*>(visibleCell(path));
-}
-
-QList<CollectionViewCell*> CollectionView::visibleCells() const
-{
-    QList<CollectionViewCell*> cells;
-    for (ReusableCell* cell : visibleCellList()) {
-        if (auto* typed = qobject_cast<CollectionViewCell*>(cell)) {
-            cells.append(typed);
-        }
-    }
-    return cells;
+    return visibleCellOfKind(path);
 }
 
 int CollectionView::sectionCount()
