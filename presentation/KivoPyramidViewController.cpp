@@ -83,9 +83,7 @@ void KivoPyramidViewController::viewDidLoad()
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: white; }"));
     QScroller::grabGesture(scroll->viewport(), QScroller::LeftMouseButtonGesture);
     pyramidScrollView_ = scroll;
-    auto* layout = ConstraintLayout::of(view());
-    layout->addConstraints(QStringLiteral("H:|-0-[pyramidScrollView]-0-|"));
-    layout->addConstraints(QStringLiteral("V:|-0-[pyramidScrollView]-0-|"));
+    fillParent(scroll);
 }
 
 void KivoPyramidViewController::viewWillAppear(Animated animated)

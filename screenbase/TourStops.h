@@ -1,8 +1,5 @@
 #pragma once
 
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
-
 #include <QList>
 #include <QString>
 
@@ -10,6 +7,8 @@
 #include <utility>
 
 namespace kivo {
+
+class NavigationController;
 
 // The stops of the kiosk's tour that the screen folders add for their
 // screens. A stop starts from the home screen: it opens its screen and
@@ -25,25 +24,6 @@ public:
     static void add(const QString& name, Step step);
     // The stops in the order they were added.
     static const QList<std::pair<QString, Step>>& all();
-
-    // For a step: makes the screen `Screen` (by its kIdentifier) from the
-    // kiosk's storyboard, lets `fill` hand it what it shows, and pushes it
-    // without animation. The screen pushed, or null when none could be made.
-    template <typename Screen>
-    static Screen* push(NavigationController* navigation, const std::function<void(Screen&)>& fill = {})
-    {
-        std::unique_ptr<Screen> screen =
-            Storyboard::named(QStringLiteral("Storyboard"))->instantiate<Screen>(Screen::kIdentifier);
-        if (!screen) {
-            return nullptr;
-        }
-        if (fill) {
-            fill(*screen);
-        }
-        Screen* pushed = screen.get();
-        navigation->pushViewController(std::move(screen), Animated::No);
-        return pushed;
-    }
 };
 
 }  // namespace kivo

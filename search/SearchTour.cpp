@@ -5,6 +5,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TextField.h"
+#include "screenbase/TourScreen.h"
 #include "screenbase/TourStops.h"
 #include "search/KivoSearchViewController.h"
 
@@ -31,8 +32,9 @@ bool openSearch(NavigationController* navigation, const SearchStop& stop)
         LanguageUtil::setProcessLanguage(QString::fromLatin1(stop.language));
         QTimer::singleShot(0, [] { LanguageUtil::setProcessLanguage({}); });
     }
-    KivoSearchViewController* search = TourStops::push<KivoSearchViewController>(
-        navigation, [&](KivoSearchViewController& screen) { screen.setSearchMode(stop.mode); });
+    KivoSearchViewController* search = openTourScreen<KivoSearchViewController>(
+        Storyboard::named(QStringLiteral("Storyboard")), navigation, KivoSearchViewController::kIdentifier,
+        [&](KivoSearchViewController& screen) { screen.setSearchMode(stop.mode); });
     if (search == nullptr) {
         return false;
     }

@@ -3,6 +3,7 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
+#include "screenbase/TourScreen.h"
 #include "screenbase/TourStops.h"
 #include "styles/KivoStyleFragrancesViewController.h"
 #include "styles/KivoStyleViewController.h"
@@ -14,7 +15,8 @@ namespace {
 // Opens the style grid on top of the home screen.
 KivoStyleViewController* openStyles(NavigationController* navigation)
 {
-    KivoStyleViewController* styles = TourStops::push<KivoStyleViewController>(navigation);
+    KivoStyleViewController* styles = openTourScreen<KivoStyleViewController>(
+        Storyboard::named(QStringLiteral("Storyboard")), navigation, KivoStyleViewController::kIdentifier);
     if (styles != nullptr) {
         navigation->finishAnimations();
     }
