@@ -62,7 +62,7 @@ QList<std::shared_ptr<KivoObject>> BrandManager::findBrandsForSearchTerm(const Q
                                          "automobile, celebrity, fashion_designer, fashion_retailer, luxury, sporty, "
                                          "owner_id, last_modified, eng_search, consolidated_brand_id from brand "
                                          "where eng_search like ?001 order by name"));
-    st.bindText(1, QStringLiteral("%") + term.toLower() + QStringLiteral("%"));
+    st.bindText(1, containing(term.toLower()));
     QList<std::shared_ptr<KivoObject>> result;
     while (st.step()) {
         if (groups) {

@@ -53,6 +53,11 @@ public:
     // A Fragrance from each remaining row of `statement`, with one brand
     // lookup for all of them.
     static QList<FragrancePtr> createFragrances(Statement& statement, const QString& language);
+    // createFragrances as a reader for QueryService::readFor.
+    static auto fragranceRows(const QString& language)
+    {
+        return [language](Statement& statement) { return createFragrances(statement, language); };
+    }
 
     // The search language of this instance's last search; null before the first.
     QString searchLanguage() const { return searchLanguage_; }

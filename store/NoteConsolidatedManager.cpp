@@ -72,7 +72,7 @@ QList<NoteConsolidatedPtr> NoteConsolidatedManager::findNotesConsolidatedForSear
          "select id, name, fr_name, nl_name from note_consolidated where lower(nl_name) like ?001 order by nl_name",
          "select id, name, fr_name, nl_name, de_name from note_consolidated where lower(de_name) like ?001 "
          "order by de_name"});
-    st.bindText(1, QStringLiteral("%") + term.toLower() + QStringLiteral("%"));
+    st.bindText(1, containing(term.toLower()));
     QList<NoteConsolidatedPtr> result;
     while (st.step()) {
         result.append(noteFromRow(st, searchLanguage_, GermanName::FromColumn4));

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <type_traits>
+
 namespace kivo {
 
 // Base of the query services: registers for kDatabaseShutdownNotification
@@ -32,26 +34,43 @@ protected:
     Statement statement(int slot, const char* sql) { return Statement(*cache_, slot, sql); }
     // Runs a statement that gives no rows (a delete) to its end.
     void execute(int slot, const char* sql) { statement(slot, sql).step(); }
-    // The record of the last row that `sql` finds for `id` (bound as its one
-    // parameter), its columns read by `columns` and `idField` set from `id`
-    // rather than read back; null when there is no row.
-    template <typename R>
-    std::shared_ptr<R> lookup(int slot, const char* sql, qint64 R::*idField, qint64 id, const RowLayout<R>& columns)
+    // What `read` makes of the statement `sql` once `key` (an id, bound as a
+    // 32-bit integer, or a text) is bound as its one parameter.
+    template <typename Key, typename Read>
+    auto readFor(int slot, const char* sql, const Key& key, Read&& read)
     {
         Statement st = statement(slot, sql);
-        st.bindInt32(1, id);
-        return columns.readLast(st, knownRecord(idField, id));
+        bindKey(st, key);
+        return read(st);
     }
-    // The records of every row that `sql` finds for `id` (bound as its one
-    // parameter), in row order, each starting from `known`.
-    template <typename R>
-    QList<std::shared_ptr<R>> rowsFor(int slot, const char* sql, qint64 id, const RowLayout<R>& columns,
+    // The records of every row that `sql` finds for `key` (see readFor), in
+    // row order, each starting from `known`.
+    template <typename R, typename Key>
+    QList<std::shared_ptr<R>> rowsFor(int slot, const char* sql, const Key& key, const RowLayout<R>& columns,
                                       const R& known = R())
     {
-        Statement st = statement(slot, sql);
-        st.bindInt32(1, id);
-        return columns.readAll(st, known);
+        return readFor(slot, sql, key, [&](Statement& st) { return columns.readAll(st, known); });
     }
+    // The record of the last row that `sql` finds for `key` (see readFor),
+    // starting from `known`; null when there is no row.
+    template <typename R, typename Key>
+    std::shared_ptr<R> lastRowFor(int slot, const char* sql, const Key& key, const RowLayout<R>& columns,
+                                  const R& known = R())
+    {
+        return readFor(slot, sql, key, [&](Statement& st) { return columns.readLast(st, known); });
+    }
+    // The record of the last row that `sql` finds for `id` (an id or a text
+    // key), its columns read by `columns` and `idField` set from `id` rather
+    // than read back; null when there is no row.
+    template <typename R, typename Key>
+    std::shared_ptr<R> lookup(int slot, const char* sql, Key R::*idField, const std::type_identity_t<Key>& id,
+                              const RowLayout<R>& columns)
+    {
+        return lastRowFor(slot, sql, id, columns, knownRecord(idField, id));
+    }
+    // A LIKE pattern that finds `text` anywhere ("%" and "_" in it keep their
+    // LIKE meaning).
+    static QString containing(const QString& text) { return QStringLiteral("%") + text + QStringLiteral("%"); }
     // Finalizes one statement of this service's class.
     void closeStatement(int slot) { cache_->close(slot); }
 
@@ -68,6 +87,9 @@ protected:
     Statement languageStatement(int firstSlot, const QString& language, const LanguageTexts& texts);
 
 private:
+    static void bindKey(Statement& st, qint64 id) { st.bindInt32(1, id); }
+    static void bindKey(Statement& st, const QString& text) { st.bindText(1, text); }
+
     StatementCache* cache_;
     ObserverToken observer_;
 };
