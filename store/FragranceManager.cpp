@@ -1,6 +1,5 @@
 #include "store/FragranceManager.h"
 
-#include "platform/core/LanguageUtil.h"
 #include "store/BrandManager.h"
 #include "store/ManagerUtil.h"
 
@@ -93,25 +92,24 @@ QList<FragrancePtr> FragranceManager::findFragrancesForSearchTerm(const QString&
     // The stored choice wins: a screen that passes a stale code still gets
     // results in the language the customer sees.
     Q_UNUSED(language);
-    searchLanguage_ = LanguageUtil::userLanguage();
-
-    DatabaseHelper::Lock guard = DatabaseHelper::lock();
-    Statement st = languageStatement(
-        kSearch, searchLanguage_,
+    return searchInUserLanguage(
+        kSearch,
         {"select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.name",
          "select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.fr_name",
          "select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.nl_name",
-         "select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.de_name"});
-    st.bindText(1, containing(searchTerm.toUpper()));
-    QList<FragrancePtr> result;
-    BrandManager::Lookup brands;
-    while (st.step()) {
-        FragrancePtr fragrance = createFragrance(st, searchLanguage_, brands);
-        if (!fragrance->name.isNull()) {
-            result.append(std::move(fragrance));
-        }
-    }
-    return result;
+         "select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.de_name"},
+        containing(searchTerm.toUpper()), [this](Statement& st) {
+            const QString language = searchLanguage();
+            QList<FragrancePtr> result;
+            BrandManager::Lookup brands;
+            while (st.step()) {
+                FragrancePtr fragrance = createFragrance(st, language, brands);
+                if (!fragrance->name.isNull()) {
+                    result.append(std::move(fragrance));
+                }
+            }
+            return result;
+        });
 }
 
 QList<FragrancePtr> FragranceManager::allFragrancesForLanguage(const QString& language)

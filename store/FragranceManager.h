@@ -17,7 +17,7 @@ namespace kivo {
 //
 // Records are named in the language passed in ("fr", "nl", "de"; anything
 // else reads the base column). Failures give none or an empty list.
-class FragranceManager : public QueryServiceOf<FragranceManager> {
+class FragranceManager : public LanguageSearchService<FragranceManager> {
 public:
     // The fragrance with this id, stocked or not; null when absent.
     FragrancePtr findFragrance(qint64 fragranceId, const QString& language);
@@ -58,12 +58,6 @@ public:
     {
         return [language](Statement& statement) { return createFragrances(statement, language); };
     }
-
-    // The search language of this instance's last search; null before the first.
-    QString searchLanguage() const { return searchLanguage_; }
-
-private:
-    QString searchLanguage_;
 };
 
 }  // namespace kivo

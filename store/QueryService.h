@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/LanguageUtil.h"
 #include "platform/core/NotificationCenter.h"
 #include "store/DatabaseHelper.h"
 #include "store/Records.h"
@@ -108,6 +109,39 @@ private:
         static StatementCache cache;
         return cache;
     }
+};
+
+// The base of a service whose search follows the customer's stored language
+// rather than the code a screen passes (a screen may hold a stale one): the
+// search statement is chosen by that language, which searchLanguage() then
+// reports.
+//
+// Threads: as QueryService; searchLanguage() belongs to the instance's thread.
+template <typename Service>
+class LanguageSearchService : public QueryServiceOf<Service> {
+public:
+    // The search language of this instance's last search; null before the first.
+    QString searchLanguage() const { return searchLanguage_; }
+
+protected:
+    // Notes the stored user language as the search language, then returns
+    // what `read` makes of the statement of `texts` for it (slots from
+    // `firstSlot`, see languageStatement) with `pattern` bound as its one
+    // parameter. The database lock is held from choosing the statement to
+    // the end of the reading.
+    template <typename Read>
+    auto searchInUserLanguage(int firstSlot, const QueryService::LanguageTexts& texts, const QString& pattern,
+                              Read&& read)
+    {
+        searchLanguage_ = LanguageUtil::userLanguage();
+        DatabaseHelper::Lock guard = DatabaseHelper::lock();
+        Statement st = this->languageStatement(firstSlot, searchLanguage_, texts);
+        st.bindText(1, pattern);
+        return read(st);
+    }
+
+private:
+    QString searchLanguage_;
 };
 
 }  // namespace kivo
