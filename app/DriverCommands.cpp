@@ -84,6 +84,16 @@ QWidget* widgetAt(QWidget* root, QPoint point)
 std::vector<RemoteDriver::Command> RemoteDriver::commandTable()
 {
     const auto ok = [](QJsonObject fields = {}) { return okAnswer(std::move(fields)); };
+    // An action that runs one step of the application delegate, when the
+    // driver has one, and answers ok.
+    const auto delegateStep = [ok](void (KivoAppDelegate::*step)()) {
+        return [ok, step](RemoteDriver& d, const Arguments&) {
+            if (d.delegate_) {
+                (d.delegate_.data()->*step)();
+            }
+            return ok();
+        };
+    };
     return {
         {QStringLiteral("tap"), QStringLiteral("tap NAME | tap text:LABEL | tap cell:[VIEW:]SECTION:ITEM"),
          QStringLiteral("taps a visible view by object name, by its text, or a table or collection cell by index "
@@ -212,20 +222,10 @@ std::vector<RemoteDriver::Command> RemoteDriver::commandTable()
          }},
         {QStringLiteral("background"), QStringLiteral("background"),
          QStringLiteral("the application's background step"), {},
-         [ok](RemoteDriver& d, const Arguments&) {
-             if (d.delegate_) {
-                 d.delegate_->applicationDidEnterBackground();
-             }
-             return ok();
-         }},
+         delegateStep(&KivoAppDelegate::applicationDidEnterBackground)},
         {QStringLiteral("foreground"), QStringLiteral("foreground"),
          QStringLiteral("the application's foreground step"), {},
-         [ok](RemoteDriver& d, const Arguments&) {
-             if (d.delegate_) {
-                 d.delegate_->applicationWillEnterForeground();
-             }
-             return ok();
-         }},
+         delegateStep(&KivoAppDelegate::applicationWillEnterForeground)},
         {QStringLiteral("help"), QStringLiteral("help"), QStringLiteral("lists the commands"), {},
          [ok](RemoteDriver&, const Arguments&) {
              QJsonArray list;

@@ -4,6 +4,35 @@
 
 namespace kivo {
 
+namespace {
+
+// The options that take no value and only choose what the program does; each
+// excludes the others and --tour.
+struct ModeOption {
+    const char* name;
+    KioskOptions::Mode mode;
+};
+
+constexpr ModeOption kModeOptions[] = {
+    {"--set-token", KioskOptions::Mode::SetToken},
+    {"--set-staff-pin", KioskOptions::Mode::SetStaffPin},
+    {"--set-analytics-token", KioskOptions::Mode::SetAnalyticsToken},
+    {"--set-smtp-password", KioskOptions::Mode::SetSmtpPassword},
+    {"--drive", KioskOptions::Mode::Drive},
+};
+
+const ModeOption* findModeOption(const QString& arg)
+{
+    for (const ModeOption& option : kModeOptions) {
+        if (arg == QLatin1String(option.name)) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 QString KioskOptions::usage()
 {
     return QStringLiteral(
@@ -65,26 +94,14 @@ bool KioskOptions::parse(const QStringList& arguments, KioskOptions& options, QS
             if (!valueOf(i, arg, options.openUrl)) {
                 return false;
             }
-        } else if (arg == QLatin1String("--set-token")) {
-            options.mode = Mode::SetToken;
-            ++modes;
-        } else if (arg == QLatin1String("--set-staff-pin")) {
-            options.mode = Mode::SetStaffPin;
-            ++modes;
-        } else if (arg == QLatin1String("--set-analytics-token")) {
-            options.mode = Mode::SetAnalyticsToken;
-            ++modes;
-        } else if (arg == QLatin1String("--set-smtp-password")) {
-            options.mode = Mode::SetSmtpPassword;
+        } else if (const ModeOption* modeOption = findModeOption(arg)) {
+            options.mode = modeOption->mode;
             ++modes;
         } else if (arg == QLatin1String("--tour")) {
             if (!valueOf(i, arg, options.tourDir)) {
                 return false;
             }
             options.mode = Mode::Tour;
-            ++modes;
-        } else if (arg == QLatin1String("--drive")) {
-            options.mode = Mode::Drive;
             ++modes;
         } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             options.mode = Mode::Help;

@@ -1,6 +1,6 @@
 #include "app/SmtpPasswordProvisioning.h"
 
-#include "app/TokenProvisioning.h"
+#include "app/ProvisioningCommand.h"
 #include "platform/core/SecretFile.h"
 #include "platform/core/SmtpSender.h"
 
@@ -17,14 +17,8 @@ bool SmtpPasswordProvisioning::storePassword(const QString& password, QString& e
 
 int SmtpPasswordProvisioning::run(std::FILE* input)
 {
-    const QString password = TokenProvisioning::readSecretLine(input, "SMTP password: ");
-    QString error;
-    if (!storePassword(password, error)) {
-        std::fprintf(stderr, "kivo: %s\n", qUtf8Printable(error));
-        return 1;
-    }
-    std::fputs("kivo: SMTP password stored\n", stderr);
-    return 0;
+    // The password is kept as typed: white space may be part of it.
+    return runProvisioningCommand(input, "SMTP password: ", storePassword, "SMTP password stored");
 }
 
 }  // namespace kivo

@@ -1,8 +1,9 @@
 #include "app/StaffAccess.h"
 
-#include "app/TokenProvisioning.h"
+#include "app/ProvisioningCommand.h"
 #include "platform/core/Logging.h"
 #include "platform/core/UserDefaults.h"
+#include "util/SecretCompare.h"
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
@@ -20,20 +21,6 @@ namespace {
 constexpr char kScheme[] = "pbkdf2-sha256";
 constexpr int kHashBytes = 32;
 constexpr int kSaltBytes = 16;
-
-// Compares without stopping at the first difference, so the time taken does
-// not tell how much of a guess was right.
-bool sameBytes(const QByteArray& a, const QByteArray& b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    unsigned char difference = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    }
-    return difference == 0;
-}
 
 QByteArray derive(const QString& pin, const QByteArray& salt, int iterations)
 {
@@ -127,7 +114,7 @@ StaffAccess::Result StaffAccess::check(const QString& pin)
     if (parts.size() == 4 && parts[0] == QLatin1String(kScheme) && countOk && iterations > 0) {
         const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
         const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
-        right = isValidPin(pin) && sameBytes(derive(pin, salt, iterations), expected);
+        right = isValidPin(pin) && sameSecret(derive(pin, salt, iterations), expected);
     } else {
         qCWarning(lcApp, "staff: the stored PIN is not in a form this kiosk reads; set it again");
     }
@@ -150,14 +137,9 @@ StaffAccess::Result StaffAccess::check(const QString& pin)
 
 int StaffAccess::runSetPin(std::FILE* input)
 {
-    const QString pin = TokenProvisioning::readSecretLine(input, "Staff PIN (4 to 12 digits): ").trimmed();
-    QString error;
-    if (!storePin(pin, error)) {
-        std::fprintf(stderr, "kivo: %s\n", qUtf8Printable(error));
-        return 1;
-    }
-    std::fputs("kivo: staff PIN stored\n", stderr);
-    return 0;
+    return runProvisioningCommand(
+        input, "Staff PIN (4 to 12 digits): ",
+        [](const QString& pin, QString& error) { return storePin(pin.trimmed(), error); }, "staff PIN stored");
 }
 
 }  // namespace kivo

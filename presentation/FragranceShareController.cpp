@@ -100,6 +100,23 @@ QWidget* FragranceShareController::anchor() const
     return screen_ ? static_cast<QWidget*>(screen_->shareButtonItem()) : nullptr;
 }
 
+Popover* FragranceShareController::presentPopover(QWidget* content, const QSize& size, QPointer<Popover>& slot)
+{
+    auto* popover = new Popover(content, this);
+    popover->setContentSize(size);
+    popover->setPassthroughViews({anchor()});
+    // `slot` is a member of this controller, which outlives the connection.
+    connect(popover, &Popover::dismissedByOutsideTap, this, [&slot, popover] {
+        if (slot == popover) {
+            slot = nullptr;
+            popover->deleteLater();
+        }
+    });
+    slot = popover;
+    popover->presentFromView(anchor(), Animated::Yes);
+    return popover;
+}
+
 QString FragranceShareController::currentProductLink() const
 {
     const FragrancePtr fragrance = fragrance_ ? fragrance_() : nullptr;
@@ -144,21 +161,14 @@ void FragranceShareController::showShareDialog()
     auto* share = new KivoShareFragranceViewController(!currentProductLink().isEmpty());
     share->view()->resize(share->contentSize());
     share->setDelegate(this);
-    auto* popover = new Popover(share->view(), this);
+    Popover* popover = presentPopover(share->view(), share->view()->size(), sharePopOverController_);
     share->setParent(popover);
-    popover->setContentSize(share->view()->size());
-    popover->setPassthroughViews({anchor()});
-    connect(popover, &Popover::dismissedByOutsideTap, this, [this, popover] {
-        if (sharePopOverController_ == popover) {
-            sharePopOverController_ = nullptr;
-            popover->deleteLater();
-        }
+    // A tap outside the share popover closes the print panel as well.
+    connect(popover, &Popover::dismissedByOutsideTap, this, [this] {
         if (printInteractionController_) {
             dismissPrintPanel();
         }
     });
-    sharePopOverController_ = popover;
-    popover->presentFromView(anchor(), Animated::Yes);
     share->reportShown();
 }
 
@@ -219,19 +229,9 @@ void FragranceShareController::printFragrance()
     watchScreen();
     const FragrancePtr fragrance = fragrance_ ? fragrance_() : nullptr;
     auto* panel = new PrintPanel(takeSnapshot(), printJobName(fragrance ? fragrance->name : QString()));
-    auto* popover = new Popover(panel, this);
-    popover->setContentSize(PrintPanel::kSize);
-    popover->setPassthroughViews({anchor()});
     connect(panel, &PrintPanel::printed, this, [this] { dismissPrintPanel(); });
     connect(panel, &PrintPanel::cancelled, this, [this] { dismissPrintPanel(); });
-    connect(popover, &Popover::dismissedByOutsideTap, this, [this, popover] {
-        if (printInteractionController_ == popover) {
-            printInteractionController_ = nullptr;
-            popover->deleteLater();
-        }
-    });
-    printInteractionController_ = popover;
-    popover->presentFromView(anchor(), Animated::Yes);
+    presentPopover(panel, PrintPanel::kSize, printInteractionController_);
 }
 
 void FragranceShareController::phoneFragrance()
@@ -262,17 +262,7 @@ void FragranceShareController::phoneFragrance()
     caption->setAlignment(Qt::AlignCenter);
     caption->setWordWrap(true);
     caption->setGeometry(20, 24 + code.height(), kPhonePanel.width() - 40, kPhonePanel.height() - 32 - code.height());
-    auto* popover = new Popover(content, this);
-    popover->setContentSize(kPhonePanel);
-    popover->setPassthroughViews({anchor()});
-    connect(popover, &Popover::dismissedByOutsideTap, this, [this, popover] {
-        if (phonePopover_ == popover) {
-            phonePopover_ = nullptr;
-            popover->deleteLater();
-        }
-    });
-    phonePopover_ = popover;
-    popover->presentFromView(anchor(), Animated::Yes);
+    presentPopover(content, kPhonePanel, phonePopover_);
 }
 
 }  // namespace kivo

@@ -74,6 +74,10 @@ private:
     void dismissPhonePanel();
     QString currentProductLink() const;
     QWidget* anchor() const;
+    // Shows `content`, `size` points large, in a popover from the share
+    // button, which keeps taking taps. The popover is kept in `slot` until a
+    // tap outside it closes it and lets it go.
+    Popover* presentPopover(QWidget* content, const QSize& size, QPointer<Popover>& slot);
 
     QPointer<KivoBaseViewController> screen_;
     FragranceSource fragrance_;

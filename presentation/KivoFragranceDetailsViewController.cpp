@@ -130,10 +130,7 @@ KivoFragranceDetailsViewController::KivoFragranceDetailsViewController(QObject* 
 
 KivoFragranceDetailsViewController::~KivoFragranceDetailsViewController()
 {
-    if (pyramidTableView_) {
-        pyramidTableView_->setDataSource(nullptr);
-        pyramidTableView_->setDelegate(nullptr);
-    }
+    releaseList(pyramidTableView_);
 }
 
 void KivoFragranceDetailsViewController::setFragrance(FragrancePtr fragrance)
@@ -154,10 +151,7 @@ void KivoFragranceDetailsViewController::loadView()
     auto* scroll = new ScrollView(root);
     scroll->setObjectName(QStringLiteral("contentScrollView"));
     contentScrollView_ = scroll;
-    ConstraintLayout* rootLayout = ConstraintLayout::of(root);
-    const QHash<QString, QWidget*> rootViews{{QStringLiteral("contentScrollView"), scroll}};
-    rootLayout->addConstraints(QStringLiteral("H:|-0-[contentScrollView]-0-|"), rootViews);
-    rootLayout->addConstraints(QStringLiteral("V:|-0-[contentScrollView]-0-|"), rootViews);
+    fillParent(scroll);
 
     QWidget* content = scroll->contentView();
     mainBottleView_ = new Panel("mainBottleView", content);
@@ -202,49 +196,46 @@ void KivoFragranceDetailsViewController::loadView()
     similarLabel_->setWordWrap(false);
 
     // Rules of the two panels: the picture column is 40% of the width, the
-    // words start beside it.
-    for (QWidget* panel : {mainBottleView_.data(), mainPyramidView_.data()}) {
-        const bool bottle = panel == mainBottleView_;
-        QWidget* picture = bottle ? static_cast<QWidget*>(fragranceImageView_) : pyramidImageView_;
-        QWidget* name = bottle ? fragranceNameLabel_.data() : pyramidFragranceNameLabel_.data();
-        QWidget* things = bottle ? thingsLabel_.data() : pyramidThingsLabel_.data();
-        QWidget* gender = bottle ? static_cast<QWidget*>(genderImageView_) : pyramidGenderImageView_;
-        QWidget* button = bottle ? viewPyramidButton_.data() : viewDescriptionButton_.data();
-        const QHash<QString, QWidget*> views{{QStringLiteral("picture"), picture}, {QStringLiteral("name"), name},
-                                             {QStringLiteral("things"), things}, {QStringLiteral("gender"), gender},
-                                             {QStringLiteral("button"), button}};
-        ConstraintLayout* layout = ConstraintLayout::of(panel);
+    // words start beside it. Under the gender icon the bottle panel shows
+    // its markers and the story, the pyramid panel the list of notes.
+    struct PanelRules {
+        QWidget* panel;
+        QHash<QString, QWidget*> views;
+        QStringList ownRules;
+    };
+    const PanelRules panels[] = {
+        {mainBottleView_,
+         {{QStringLiteral("picture"), fragranceImageView_}, {QStringLiteral("name"), fragranceNameLabel_},
+          {QStringLiteral("things"), thingsLabel_}, {QStringLiteral("gender"), genderImageView_},
+          {QStringLiteral("button"), viewPyramidButton_}, {QStringLiteral("online"), onlineLabel_},
+          {QStringLiteral("details"), detailsLabel_}},
+         {QStringLiteral("H:|-60-[picture(340)]"), QStringLiteral("V:|-50-[picture(480)]"),
+          QStringLiteral("H:|-478-[online]-60-|"), QStringLiteral("H:|-440-[details]-60-|"),
+          QStringLiteral("V:[gender]-24-[details]")}},
+        {mainPyramidView_,
+         {{QStringLiteral("picture"), pyramidImageView_}, {QStringLiteral("name"), pyramidFragranceNameLabel_},
+          {QStringLiteral("things"), pyramidThingsLabel_}, {QStringLiteral("gender"), pyramidGenderImageView_},
+          {QStringLiteral("button"), viewDescriptionButton_}, {QStringLiteral("list"), pyramidTableView_}},
+         {QStringLiteral("H:|-80-[picture(300)]"), QStringLiteral("V:|-110-[picture(300)]"),
+          QStringLiteral("H:|-440-[list]-60-|"), QStringLiteral("V:[gender]-20-[list]-24-[button]")}},
+    };
+    const QStringList columnRules{QStringLiteral("H:|-440-[name]-60-|"), QStringLiteral("H:|-440-[things]-60-|"),
+                                  QStringLiteral("H:|-440-[gender(26)]"),
+                                  QStringLiteral("V:|-70-[name]-12-[things]-16-[gender(26)]"),
+                                  QStringLiteral("H:|-440-[button]"), QStringLiteral("V:[button]-40-|")};
+    for (const PanelRules& rules : panels) {
+        ConstraintLayout* layout = ConstraintLayout::of(rules.panel);
         ConstraintLayout::Batch batch(layout);
-        layout->addConstraints(bottle ? QStringLiteral("H:|-60-[picture(340)]") : QStringLiteral("H:|-80-[picture(300)]"),
-                               views);
-        layout->addConstraints(bottle ? QStringLiteral("V:|-50-[picture(480)]") : QStringLiteral("V:|-110-[picture(300)]"),
-                               views);
-        layout->addConstraints(QStringLiteral("H:|-440-[name]-60-|"), views);
-        layout->addConstraints(QStringLiteral("H:|-440-[things]-60-|"), views);
-        layout->addConstraints(QStringLiteral("H:|-440-[gender(26)]"), views);
-        layout->addConstraints(QStringLiteral("V:|-70-[name]-12-[things]-16-[gender(26)]"), views);
-        layout->addConstraints(QStringLiteral("H:|-440-[button]"), views);
-        layout->addConstraints(QStringLiteral("V:[button]-40-|"), views);
-    }
-    {
-        const QHash<QString, QWidget*> views{{QStringLiteral("online"), onlineLabel_},
-                                             {QStringLiteral("gender"), genderImageView_},
-                                             {QStringLiteral("details"), detailsLabel_}};
-        ConstraintLayout* layout = ConstraintLayout::of(mainBottleView_);
-        ConstraintLayout::Batch batch(layout);
-        layout->addConstraints(QStringLiteral("H:|-478-[online]-60-|"), views);
-        layout->alignTop(onlineLabel_, genderImageView_, 4);
-        layout->addConstraints(QStringLiteral("H:|-440-[details]-60-|"), views);
-        layout->addConstraints(QStringLiteral("V:[gender]-24-[details]"), views);
-    }
-    {
-        const QHash<QString, QWidget*> views{{QStringLiteral("gender"), pyramidGenderImageView_},
-                                             {QStringLiteral("list"), pyramidTableView_},
-                                             {QStringLiteral("button"), viewDescriptionButton_}};
-        ConstraintLayout* layout = ConstraintLayout::of(mainPyramidView_);
-        ConstraintLayout::Batch batch(layout);
-        layout->addConstraints(QStringLiteral("H:|-440-[list]-60-|"), views);
-        layout->addConstraints(QStringLiteral("V:[gender]-20-[list]-24-[button]"), views);
+        for (const QString& rule : columnRules) {
+            layout->addConstraints(rule, rules.views);
+        }
+        for (const QString& rule : rules.ownRules) {
+            layout->addConstraints(rule, rules.views);
+        }
+        if (rules.panel == mainBottleView_) {
+            // The markers stand level with the gender icon, 4 points lower.
+            layout->alignTop(onlineLabel_, genderImageView_, 4);
+        }
     }
 
     // The page: both panels in one place, the grid's title below them.

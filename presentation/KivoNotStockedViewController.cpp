@@ -75,12 +75,7 @@ QString KivoNotStockedViewController::basedOnText(const QString& format, const Q
 
 void KivoNotStockedViewController::loadView()
 {
-    auto* root = new QWidget;
-    root->setObjectName(QStringLiteral("view"));
-    root->setAutoFillBackground(true);
-    QPalette palette = root->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    root->setPalette(palette);
+    QWidget* root = makeFilledView(QStringLiteral("view"), Qt::white);
 
     titleLabel_ = makeLabel(root, "titleLabel", Fonts::avenirHeavy(26), "#1c1c1e");
     basedOnLabel_ = makeLabel(root, "basedOnLabel", Fonts::helveticaNeueItalic(19), "#3a3a3c");

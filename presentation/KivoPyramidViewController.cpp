@@ -83,9 +83,7 @@ void KivoPyramidViewController::viewDidLoad()
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: white; }"));
     QScroller::grabGesture(scroll->viewport(), QScroller::LeftMouseButtonGesture);
     pyramidScrollView_ = scroll;
-    auto* layout = ConstraintLayout::of(view());
-    layout->addConstraints(QStringLiteral("H:|-0-[pyramidScrollView]-0-|"));
-    layout->addConstraints(QStringLiteral("V:|-0-[pyramidScrollView]-0-|"));
+    fillParent(scroll);
 }
 
 void KivoPyramidViewController::viewWillAppear(Animated animated)
@@ -109,12 +107,7 @@ void KivoPyramidViewController::buildContent()
         story = StoryManager().findStory(fragrance_->storyId, language);
     }
 
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("pyramidContentView"));
-    content->setAutoFillBackground(true);
-    QPalette palette = content->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    content->setPalette(palette);
+    QWidget* content = makeFilledView(QStringLiteral("pyramidContentView"), Qt::white);
 
     const QString name = fragrance_ ? fragrance_->name : QString();
     makeLabel(content, QStringLiteral("nameLabel"), name, Fonts::avenirMedium(25), true);

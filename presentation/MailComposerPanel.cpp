@@ -19,6 +19,7 @@ namespace {
 // points of the canvas.
 constexpr QRect kPanel(212, 16, 600, 356);
 constexpr int kInset = 24;
+constexpr int kCaptionWidth = 90;
 
 std::function<SmtpSettings()> gSettingsOverride;
 
@@ -40,6 +41,15 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& tit
                                                    "#0d0d0f; border-radius: 6px; } QPushButton:pressed { background: "
                                                    "#e9e3da; }"));
     return button;
+}
+
+// The caption of a line of the panel, at its left inset; what it names stands
+// beside it, kCaptionWidth to the right.
+void makeCaption(QWidget* panel, const char* key, int top, int height)
+{
+    auto* caption = new QLabel(text(key), panel);
+    caption->setFont(Fonts::helveticaNeueLight(15));
+    caption->setGeometry(kInset, top, kCaptionWidth, height);
 }
 
 }  // namespace
@@ -71,16 +81,13 @@ MailComposerPanel::MailComposerPanel(QWidget* host, MailMessage draft, const QPi
     title->setFont(Fonts::avenirBlack(17));
     title->setGeometry(kInset, 18, kPanel.width() - 2 * kInset, 26);
 
-    const int labelWidth = 90;
-    auto* subjectCaption = new QLabel(text("mail.subject"), panel);
-    subjectCaption->setFont(Fonts::helveticaNeueLight(15));
-    subjectCaption->setGeometry(kInset, 60, labelWidth, 24);
+    makeCaption(panel, "mail.subject", 60, 24);
     auto* subject = new QLabel(panel);
     subject->setObjectName(QStringLiteral("mailSubjectLabel"));
     subject->setTextFormat(Qt::PlainText);
     subject->setText(draft_.subject);
     subject->setFont(Fonts::helveticaNeue(15));
-    subject->setGeometry(kInset + labelWidth, 60, kPanel.width() - 2 * kInset - labelWidth - 150, 24);
+    subject->setGeometry(kInset + kCaptionWidth, 60, kPanel.width() - 2 * kInset - kCaptionWidth - 150, 24);
 
     auto* attachment = new ImageView(panel);
     attachment->setObjectName(QStringLiteral("mailAttachmentImage"));
@@ -89,16 +96,14 @@ MailComposerPanel::MailComposerPanel(QWidget* host, MailMessage draft, const QPi
     attachment->setGeometry(kPanel.width() - kInset - 136, 56, 136, 100);
     attachment->setStyleSheet(QStringLiteral("border: 1px solid #d8d2c8;"));
 
-    auto* toCaption = new QLabel(text("mail.to"), panel);
-    toCaption->setFont(Fonts::helveticaNeueLight(15));
-    toCaption->setGeometry(kInset, 176, labelWidth, 44);
+    makeCaption(panel, "mail.to", 176, 44);
     auto* field = new TextField(panel);
     field->setObjectName(QStringLiteral("mailRecipientField"));
     field->setKeyboardType(KeyboardType::EmailAddress);
     field->setPlaceholderText(QStringLiteral("name@example.com"));
     field->setFont(Fonts::helveticaNeue(20));
     field->setMaxLength(254);
-    field->setGeometry(kInset + labelWidth, 176, kPanel.width() - 2 * kInset - labelWidth, 44);
+    field->setGeometry(kInset + kCaptionWidth, 176, kPanel.width() - 2 * kInset - kCaptionWidth, 44);
     field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #9a968f; border-radius: 4px; padding: 0 8px; }"));
     recipientField_ = field;
     field->installEventFilter(this);

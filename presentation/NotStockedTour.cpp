@@ -4,6 +4,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "presentation/KivoNotStockedViewController.h"
+#include "screenbase/TourScreen.h"
 #include "screenbase/TourStops.h"
 #include "store/FragranceManager.h"
 #include "store/RecommendationManager.h"
@@ -30,17 +31,10 @@ void addNotStockedTourStop()
                 break;
             }
         }
-        if (!chosen) {
-            return false;
-        }
-        auto screen = Storyboard::named(QStringLiteral("Storyboard"))
-                          ->instantiate<KivoNotStockedViewController>(KivoNotStockedViewController::kIdentifier);
-        if (!screen) {
-            return false;
-        }
-        screen->setFragrance(chosen);
-        navigation->pushViewController(std::move(screen), Animated::No);
-        return true;
+        return chosen && openTourScreen<KivoNotStockedViewController>(
+                             Storyboard::named(QStringLiteral("Storyboard")), navigation,
+                             KivoNotStockedViewController::kIdentifier,
+                             [&chosen](KivoNotStockedViewController& screen) { screen.setFragrance(chosen); });
     });
 }
 

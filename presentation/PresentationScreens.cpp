@@ -7,11 +7,14 @@
 #include "presentation/KivoNotStockedViewController.h"
 #include "presentation/NotStockedTour.h"
 #include "presentation/ShareScreens.h"
+#include "screenbase/TourScreen.h"
 #include "screenbase/TourStops.h"
 #include "store/FragranceManager.h"
 #include "store/RecommendationManager.h"
 
 #include <QScrollBar>
+
+#include <functional>
 
 namespace kivo {
 
@@ -37,50 +40,43 @@ KivoFragranceDetailsViewController* openDetails(NavigationController* navigation
     if (!fragrance) {
         return nullptr;
     }
-    auto details = Storyboard::named(QStringLiteral("Storyboard"))
-                       ->instantiate<KivoFragranceDetailsViewController>(KivoFragranceDetailsViewController::kIdentifier);
-    if (!details) {
-        return nullptr;
-    }
-    details->setFragrance(fragrance);
-    KivoFragranceDetailsViewController* screen = details.get();
-    navigation->pushViewController(std::move(details), Animated::No);
-    return screen;
+    return openTourScreen<KivoFragranceDetailsViewController>(
+        Storyboard::named(QStringLiteral("Storyboard")), navigation, KivoFragranceDetailsViewController::kIdentifier,
+        [&fragrance](KivoFragranceDetailsViewController& details) { details.setFragrance(fragrance); });
+}
+
+// A stop on the details page of a fragrance whose notes are shown (or not),
+// as `arrange` leaves it once it is on screen.
+void addDetailsStop(const QString& name, bool showNotes,
+                    const std::function<void(KivoFragranceDetailsViewController&)>& arrange = {})
+{
+    TourStops::add(name, [showNotes, arrange](NavigationController* navigation) {
+        KivoFragranceDetailsViewController* screen = openDetails(navigation, showNotes);
+        if (screen == nullptr) {
+            return false;
+        }
+        if (arrange) {
+            arrange(*screen);
+        }
+        return true;
+    });
 }
 
 void addTourStops()
 {
-    TourStops::add(QStringLiteral("details-notes"), [](NavigationController* navigation) {
-        return openDetails(navigation, true) != nullptr;
-    });
-    TourStops::add(QStringLiteral("details-pyramid"), [](NavigationController* navigation) {
-        KivoFragranceDetailsViewController* screen = openDetails(navigation, true);
-        if (screen == nullptr) {
-            return false;
-        }
-        screen->showPyramid();
+    addDetailsStop(QStringLiteral("details-notes"), true);
+    addDetailsStop(QStringLiteral("details-pyramid"), true, [](KivoFragranceDetailsViewController& screen) {
+        screen.showPyramid();
         // The middle of the pyramid: the heart notes.
-        screen->pyramidTapped(QPointF(10, screen->pyramidImageView()->height() / 2.0));
-        return true;
+        screen.pyramidTapped(QPointF(10, screen.pyramidImageView()->height() / 2.0));
     });
-    TourStops::add(QStringLiteral("details-grid"), [](NavigationController* navigation) {
-        KivoFragranceDetailsViewController* screen = openDetails(navigation, true);
-        if (screen == nullptr) {
-            return false;
-        }
-        screen->contentScrollView()->fitContent();
-        QScrollBar* bar = screen->contentScrollView()->verticalScrollBar();
+    addDetailsStop(QStringLiteral("details-grid"), true, [](KivoFragranceDetailsViewController& screen) {
+        screen.contentScrollView()->fitContent();
+        QScrollBar* bar = screen.contentScrollView()->verticalScrollBar();
         bar->setValue(bar->maximum());
-        return true;
     });
-    TourStops::add(QStringLiteral("details-accords"), [](NavigationController* navigation) {
-        KivoFragranceDetailsViewController* screen = openDetails(navigation, false);
-        if (screen == nullptr) {
-            return false;
-        }
-        screen->showPyramid();
-        return true;
-    });
+    addDetailsStop(QStringLiteral("details-accords"), false,
+                   [](KivoFragranceDetailsViewController& screen) { screen.showPyramid(); });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "presentation/FragranceShareController.h"
 #include "presentation/KivoFragranceDetailsViewController.h"
 #include "presentation/KivoPyramidViewController.h"
+#include "screenbase/TourScreen.h"
 #include "screenbase/TourStops.h"
 #include "store/FragranceManager.h"
 
@@ -39,16 +40,13 @@ FragrancePtr tourFragrance()
 // The details page of the tour's fragrance, pushed from the home screen.
 KivoFragranceDetailsViewController* openDetails(Storyboard* storyboard, NavigationController* navigation)
 {
-    FragrancePtr fragrance = tourFragrance();
-    auto details = storyboard->instantiate<KivoFragranceDetailsViewController>(
-        KivoFragranceDetailsViewController::kIdentifier);
-    if (!fragrance || !details) {
+    const FragrancePtr fragrance = tourFragrance();
+    if (!fragrance) {
         return nullptr;
     }
-    details->setFragrance(fragrance);
-    KivoFragranceDetailsViewController* screen = details.get();
-    navigation->pushViewController(std::move(details), Animated::No);
-    return screen;
+    return openTourScreen<KivoFragranceDetailsViewController>(
+        storyboard, navigation, KivoFragranceDetailsViewController::kIdentifier,
+        [&fragrance](KivoFragranceDetailsViewController& details) { details.setFragrance(fragrance); });
 }
 
 // The details page with its share popover open, then `choice` tapped in it
@@ -79,14 +77,10 @@ void registerShareScreens(Storyboard* storyboard)
     storyboard->registerSegue(QStringLiteral("view_pyramid_segue"), QStringLiteral("pyramid_view"));
 
     TourStops::add(QStringLiteral("pyramid"), [storyboard](NavigationController* navigation) {
-        FragrancePtr fragrance = tourFragrance();
-        auto screen = storyboard->instantiate<KivoPyramidViewController>(QStringLiteral("pyramid_view"));
-        if (!fragrance || !screen) {
-            return false;
-        }
-        screen->setFragrance(fragrance);
-        navigation->pushViewController(std::move(screen), Animated::No);
-        return true;
+        const FragrancePtr fragrance = tourFragrance();
+        return fragrance && openTourScreen<KivoPyramidViewController>(
+                                storyboard, navigation, QStringLiteral("pyramid_view"),
+                                [&fragrance](KivoPyramidViewController& screen) { screen.setFragrance(fragrance); });
     });
     TourStops::add(QStringLiteral("share"), [storyboard](NavigationController* navigation) {
         return openShareChoice(storyboard, navigation, nullptr);

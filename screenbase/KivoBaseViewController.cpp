@@ -5,6 +5,7 @@
 #include "platform/core/Configuration.h"
 #include "platform/core/LanguageUtil.h"
 #include "platform/core/Logging.h"
+#include "platform/ui/CollectionView.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationBar.h"
@@ -332,13 +333,23 @@ void KivoBaseViewController::setScreenName(const QString& name)
 
 QWidget* KivoBaseViewController::makeRootView()
 {
-    auto* root = new QWidget;
-    root->setObjectName(QStringLiteral("view"));
-    root->setAutoFillBackground(true);
-    QPalette palette = root->palette();
-    palette.setColor(QPalette::Window, groundColor());
-    root->setPalette(palette);
-    return root;
+    return makeFilledView(QStringLiteral("view"), groundColor());
+}
+
+void KivoBaseViewController::fillParent(QWidget* view)
+{
+    const QHash<QString, QWidget*> views{{QStringLiteral("view"), view}};
+    ConstraintLayout* layout = ConstraintLayout::of(view->parentWidget());
+    layout->addConstraints(QStringLiteral("H:|-0-[view]-0-|"), views);
+    layout->addConstraints(QStringLiteral("V:|-0-[view]-0-|"), views);
+}
+
+CollectionView* KivoBaseViewController::addFillingGrid(QWidget* root, const QString& name)
+{
+    auto* grid = new CollectionView(root);
+    grid->setObjectName(name);
+    fillParent(grid);
+    return grid;
 }
 
 QSize KivoBaseViewController::screenSize()

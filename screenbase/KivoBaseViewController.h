@@ -11,6 +11,8 @@
 
 namespace kivo {
 
+class CollectionView;
+
 // The screen base of every kiosk screen: the navigation bar (logo in the
 // middle, home button on the right, optional share button beside it, the back
 // button in the chosen language), the kiosk inactivity timeout, the report of
@@ -94,6 +96,22 @@ public:
     static QColor groundColor() { return QColor(0x0d, 0x0d, 0x0f); }
     // A root view named "view" on the dark ground, for a screen's loadView.
     static QWidget* makeRootView();
+    // Lays `view` over the whole of its parent, edge to edge, by the
+    // parent's layout rules: a screen's one grid or scroll view.
+    static void fillParent(QWidget* view);
+    // A grid named `name` over the whole of `root`: a grid screen's one view.
+    static CollectionView* addFillingGrid(QWidget* root, const QString& name);
+    // Stops a list this screen feeds (a table or a grid, a child of its
+    // view) calling back into it: the list may outlive the screen's own
+    // members for a moment. For the screen's destructor.
+    template <typename List>
+    static void releaseList(const QPointer<List>& list)
+    {
+        if (list) {
+            list->setDataSource(nullptr);
+            list->setDelegate(nullptr);
+        }
+    }
 
     // The screen's size in points, which layout rules scale by: the kiosk
     // canvas (1024 x 768) unless the program or a test sets another.

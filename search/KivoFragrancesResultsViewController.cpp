@@ -1,7 +1,6 @@
 #include "search/KivoFragrancesResultsViewController.h"
 
 #include "platform/core/LanguageUtil.h"
-#include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/StoryboardSegue.h"
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "screenbase/KivoStyleTitleCollectionViewCell.h"
@@ -28,13 +27,7 @@ KivoFragrancesResultsViewController::KivoFragrancesResultsViewController(QObject
 
 KivoFragrancesResultsViewController::~KivoFragrancesResultsViewController()
 {
-    // The grid is a child of the view and may outlive this object's own
-    // members for a moment; it must not call back into a screen being torn
-    // down.
-    if (fragrancesCollectionView_) {
-        fragrancesCollectionView_->setDataSource(nullptr);
-        fragrancesCollectionView_->setDelegate(nullptr);
-    }
+    releaseList(fragrancesCollectionView_);
 }
 
 void KivoFragrancesResultsViewController::setFragrances(const QList<FragrancePtr>& fragrances)
@@ -78,13 +71,7 @@ QSizeF KivoFragrancesResultsViewController::tileSize(const QSizeF& viewSize)
 void KivoFragrancesResultsViewController::loadView()
 {
     QWidget* root = makeRootView();
-    auto* grid = new CollectionView(root);
-    grid->setObjectName(QStringLiteral("fragrancesCollectionView"));
-    fragrancesCollectionView_ = grid;
-    ConstraintLayout* layout = ConstraintLayout::of(root);
-    const QHash<QString, QWidget*> views{{QStringLiteral("grid"), grid}};
-    layout->addConstraints(QStringLiteral("H:|-0-[grid]-0-|"), views);
-    layout->addConstraints(QStringLiteral("V:|-0-[grid]-0-|"), views);
+    fragrancesCollectionView_ = addFillingGrid(root, QStringLiteral("fragrancesCollectionView"));
     setView(root);
 }
 

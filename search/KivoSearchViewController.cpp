@@ -55,11 +55,7 @@ KivoSearchViewController::KivoSearchViewController(QObject* parent) : KivoBaseVi
 
 KivoSearchViewController::~KivoSearchViewController()
 {
-    // The list borrows the screen as its data source and delegate.
-    if (resultsTableView_) {
-        resultsTableView_->setDataSource(nullptr);
-        resultsTableView_->setDelegate(nullptr);
-    }
+    releaseList(resultsTableView_);
 }
 
 void KivoSearchViewController::setSearchMode(SearchMode mode)
@@ -74,12 +70,7 @@ void KivoSearchViewController::setSearchType(int searchType)
 
 void KivoSearchViewController::loadView()
 {
-    auto* root = new QWidget;
-    root->setObjectName(QStringLiteral("view"));
-    root->setAutoFillBackground(true);
-    QPalette palette = root->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgbF(0.9, 0.9, 0.9, 1.0));
-    root->setPalette(palette);
+    QWidget* root = makeFilledView(QStringLiteral("view"), QColor::fromRgbF(0.9, 0.9, 0.9, 1.0));
 
     auto* field = new TextField(root);
     field->setObjectName(QStringLiteral("searchTextField"));
@@ -100,7 +91,7 @@ void KivoSearchViewController::loadView()
     // repaints it once instead of every layer beneath it too.
     table->viewport()->setAutoFillBackground(true);
     table->viewport()->setBackgroundRole(QPalette::Window);
-    table->viewport()->setPalette(palette);
+    table->viewport()->setPalette(root->palette());
     resultsTableView_ = table;
 
     const QHash<QString, QWidget*> views{{QStringLiteral("searchTextField"), field},

@@ -4,6 +4,7 @@
 #include "platform/core/LanguageUtil.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
+#include "screenbase/TourScreen.h"
 #include "screenbase/TourStops.h"
 #include "search/KivoFragrancesResultsViewController.h"
 #include "search/KivoSearchViewController.h"
@@ -20,19 +21,14 @@ namespace {
 bool openResults(NavigationController* navigation, const QList<FragrancePtr>& fragrances, const QString& headerImage,
                  const QString& headerTitle)
 {
-    if (fragrances.isEmpty()) {
-        return false;
-    }
-    auto results = Storyboard::named(QStringLiteral("Storyboard"))
-                       ->instantiate<KivoFragrancesResultsViewController>(KivoFragrancesResultsViewController::kIdentifier);
-    if (!results) {
-        return false;
-    }
-    results->setFragrances(fragrances);
-    results->setHeaderImage(headerImage);
-    results->setHeaderTitle(headerTitle);
-    navigation->pushViewController(std::move(results), Animated::No);
-    return true;
+    return !fragrances.isEmpty() &&
+           openTourScreen<KivoFragrancesResultsViewController>(
+               Storyboard::named(QStringLiteral("Storyboard")), navigation,
+               KivoFragrancesResultsViewController::kIdentifier, [&](KivoFragrancesResultsViewController& results) {
+                   results.setFragrances(fragrances);
+                   results.setHeaderImage(headerImage);
+                   results.setHeaderTitle(headerTitle);
+               });
 }
 
 void addTourStops()

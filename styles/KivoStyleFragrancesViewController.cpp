@@ -2,7 +2,6 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/core/LanguageUtil.h"
-#include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/StoryboardSegue.h"
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "screenbase/KivoStyleTitleCollectionViewCell.h"
@@ -18,10 +17,7 @@ KivoStyleFragrancesViewController::KivoStyleFragrancesViewController(QObject* pa
 
 KivoStyleFragrancesViewController::~KivoStyleFragrancesViewController()
 {
-    if (fragrancesCollectionView_) {
-        fragrancesCollectionView_->setDataSource(nullptr);
-        fragrancesCollectionView_->setDelegate(nullptr);
-    }
+    releaseList(fragrancesCollectionView_);
 }
 
 void KivoStyleFragrancesViewController::setStyle(FragranceStylePtr style)
@@ -41,21 +37,8 @@ void KivoStyleFragrancesViewController::setResultsTitle(const QString& title)
 
 void KivoStyleFragrancesViewController::loadView()
 {
-    auto* root = new QWidget;
-    root->setObjectName(QStringLiteral("view"));
-    root->setAutoFillBackground(true);
-    QPalette palette = root->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    root->setPalette(palette);
-
-    auto* grid = new CollectionView(root);
-    grid->setObjectName(QStringLiteral("fragrancesCollectionView"));
-    grid->setFrameShape(QFrame::NoFrame);
-    fragrancesCollectionView_ = grid;
-    const QHash<QString, QWidget*> views{{QStringLiteral("fragrancesCollectionView"), grid}};
-    ConstraintLayout* layout = ConstraintLayout::of(root);
-    layout->addConstraints(QStringLiteral("H:|-0-[fragrancesCollectionView]-0-|"), views);
-    layout->addConstraints(QStringLiteral("V:|-0-[fragrancesCollectionView]-0-|"), views);
+    QWidget* root = makeFilledView(QStringLiteral("view"), Qt::white);
+    fragrancesCollectionView_ = addFillingGrid(root, QStringLiteral("fragrancesCollectionView"));
     setView(root);
 }
 

@@ -3,7 +3,6 @@
 #include "platform/core/Configuration.h"
 #include "platform/core/LanguageUtil.h"
 #include "platform/core/Logging.h"
-#include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/StoryboardSegue.h"
 #include "screenbase/Handoff.h"
@@ -25,29 +24,13 @@ KivoStyleViewController::KivoStyleViewController(QObject* parent) : KivoBaseView
 
 KivoStyleViewController::~KivoStyleViewController()
 {
-    if (collectionView_) {
-        collectionView_->setDataSource(nullptr);
-        collectionView_->setDelegate(nullptr);
-    }
+    releaseList(collectionView_);
 }
 
 void KivoStyleViewController::loadView()
 {
-    auto* root = new QWidget;
-    root->setObjectName(QStringLiteral("view"));
-    root->setAutoFillBackground(true);
-    QPalette palette = root->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    root->setPalette(palette);
-
-    auto* grid = new CollectionView(root);
-    grid->setObjectName(QStringLiteral("collectionView"));
-    grid->setFrameShape(QFrame::NoFrame);
-    collectionView_ = grid;
-    ConstraintLayout* layout = ConstraintLayout::of(root);
-    const QHash<QString, QWidget*> views{{QStringLiteral("collectionView"), grid}};
-    layout->addConstraints(QStringLiteral("H:|-0-[collectionView]-0-|"), views);
-    layout->addConstraints(QStringLiteral("V:|-0-[collectionView]-0-|"), views);
+    QWidget* root = makeFilledView(QStringLiteral("view"), Qt::black);
+    collectionView_ = addFillingGrid(root, QStringLiteral("collectionView"));
     setView(root);
 }
 

@@ -14,23 +14,24 @@ constexpr int kPadding = 20;
 constexpr int kButtonHeight = 36;
 constexpr int kButtonWidth = 120;
 
+// One of the cell's texts: plain text, wrapped.
+QLabel* makeTextLabel(QWidget* cell, const char* name, const QFont& font, Qt::Alignment alignment)
+{
+    auto* label = new QLabel(cell);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    label->setAlignment(alignment);
+    return label;
+}
+
 }  // namespace
 
 KivoFamilyDetailsCollectionViewCell::KivoFamilyDetailsCollectionViewCell(QWidget* parent) : CollectionViewCell(parent)
 {
-    titleLabel_ = new QLabel(this);
-    titleLabel_->setObjectName(QStringLiteral("titleLabel"));
-    titleLabel_->setTextFormat(Qt::PlainText);
-    titleLabel_->setWordWrap(true);
-    titleLabel_->setFont(Fonts::avenirBlack(22));
-    titleLabel_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-
-    descriptionLabel_ = new QLabel(this);
-    descriptionLabel_->setObjectName(QStringLiteral("descriptionLabel"));
-    descriptionLabel_->setTextFormat(Qt::PlainText);
-    descriptionLabel_->setWordWrap(true);
-    descriptionLabel_->setFont(Fonts::avenirMedium(14));
-    descriptionLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    titleLabel_ = makeTextLabel(this, "titleLabel", Fonts::avenirBlack(22), Qt::AlignLeft | Qt::AlignBottom);
+    descriptionLabel_ = makeTextLabel(this, "descriptionLabel", Fonts::avenirMedium(14), Qt::AlignLeft | Qt::AlignTop);
     descriptionLabel_->setStyleSheet(QStringLiteral("color: #3a3a3f;"));
 
     viewAllButton_ = new QPushButton(this);

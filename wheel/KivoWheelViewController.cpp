@@ -55,10 +55,7 @@ KivoWheelViewController::~KivoWheelViewController()
     if (fragranceWheelImageView_) {
         fragranceWheelImageView_->setDelegate(nullptr);
     }
-    if (fragrancesCollectionView_) {
-        fragrancesCollectionView_->setDataSource(nullptr);
-        fragrancesCollectionView_->setDelegate(nullptr);
-    }
+    releaseList(fragrancesCollectionView_);
 }
 
 void KivoWheelViewController::loadView()

@@ -2,6 +2,7 @@
 
 #include "platform/core/Logging.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -293,14 +294,19 @@ void WheelRotationEngine::refillInitialTransforms()
     }
 }
 
-void WheelRotationEngine::setZoomOnItems()
+std::pair<qint64, qint64> WheelRotationEngine::visibleRingPositions() const
 {
     const qint64 n = turning_->itemsImageViewArray.size();
     const qint64 v = configuration_.noOfVisibleItems;
-    for (qint64 i = (n - v) / 2; i < v + (n - v) / 2; ++i) {
-        if (i < 0 || i >= n || i >= initialTransformArray_.size()) {
-            continue;
-        }
+    const qint64 first = std::max<qint64>(0, (n - v) / 2);
+    const qint64 end = std::min<qint64>({v + (n - v) / 2, n, initialTransformArray_.size()});
+    return {first, end};
+}
+
+void WheelRotationEngine::setZoomOnItems()
+{
+    const auto [first, end] = visibleRingPositions();
+    for (qint64 i = first; i < end; ++i) {
         QTransform t = initialTransformArray_.at(i);
         if (i == kZoomedRingPosition) {
             t.scale(kZoomScale, kZoomScale);
@@ -313,12 +319,8 @@ void WheelRotationEngine::setZoomOnItems()
 
 void WheelRotationEngine::resetZoomOnItems()
 {
-    const qint64 n = turning_->itemsImageViewArray.size();
-    const qint64 v = configuration_.noOfVisibleItems;
-    for (qint64 i = (n - v) / 2; i < v + (n - v) / 2; ++i) {
-        if (i < 0 || i >= n || i >= initialTransformArray_.size()) {
-            continue;
-        }
+    const auto [first, end] = visibleRingPositions();
+    for (qint64 i = first; i < end; ++i) {
         turning_->itemAt(i).transform = initialTransformArray_.at(i);
     }
     notifyChanged(Animated::Yes);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace kivo {
 
@@ -146,6 +147,9 @@ private:
     void rotateWheelWithAngleDiff(float x);
     void moveInitialTransforms(qint64 k);
     void refillInitialTransforms();
+    // The ring positions in sight, [first, end): the middle noOfVisibleItems
+    // of the ring, as far as they have a resting transform.
+    std::pair<qint64, qint64> visibleRingPositions() const;
     void setZoomOnItems();
     void resetZoomOnItems();
     void inertialEffectEnded();

@@ -250,7 +250,7 @@ QPointF WheelScrollViewManager::toEngine(const QPointF& widgetPoint) const
     return widgetPoint - origin_;
 }
 
-void WheelScrollViewManager::mousePressEvent(QMouseEvent* event)
+void WheelScrollViewManager::beginTouch(QMouseEvent* event, int tapCount)
 {
     noteEventTime(event);
     if (event->button() != Qt::LeftButton) {
@@ -258,23 +258,20 @@ void WheelScrollViewManager::mousePressEvent(QMouseEvent* event)
     }
     touching_ = true;
     touchMoved_ = false;
-    touchTapCount_ = 1;
+    touchTapCount_ = tapCount;
     touchDown_ = event->position();
-    engine_.touchesBegan(toEngine(event->position()), 1);
+    engine_.touchesBegan(toEngine(event->position()), tapCount);
+}
+
+void WheelScrollViewManager::mousePressEvent(QMouseEvent* event)
+{
+    beginTouch(event, 1);
 }
 
 void WheelScrollViewManager::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    noteEventTime(event);
-    if (event->button() != Qt::LeftButton) {
-        return;
-    }
     // The second press of a double tap.
-    touching_ = true;
-    touchMoved_ = false;
-    touchTapCount_ = 2;
-    touchDown_ = event->position();
-    engine_.touchesBegan(toEngine(event->position()), 2);
+    beginTouch(event, 2);
 }
 
 void WheelScrollViewManager::mouseMoveEvent(QMouseEvent* event)

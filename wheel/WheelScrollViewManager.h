@@ -113,6 +113,9 @@ private:
     bool animating_ = false;
 
     void noteEventTime(const QMouseEvent* event);
+    // A press of the left button starts a touch: `tapCount` 1 for a first
+    // press, 2 for the second press of a double tap.
+    void beginTouch(QMouseEvent* event, int tapCount);
 
     double eventTime_ = 0;
     bool touching_ = false;

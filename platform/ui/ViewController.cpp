@@ -54,13 +54,7 @@ bool ViewController::isViewLoaded() const
 
 void ViewController::loadView()
 {
-    auto* root = new QWidget;
-    root->setObjectName(QStringLiteral("view"));
-    root->setAutoFillBackground(true);
-    QPalette palette = root->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    root->setPalette(palette);
-    setView(root);
+    setView(makeFilledView(QStringLiteral("view"), Qt::white));
 }
 
 void ViewController::viewDidLoad() {}
@@ -123,6 +117,17 @@ void ViewController::viewWillAppear(Animated) {}
 void ViewController::viewDidAppear(Animated) {}
 void ViewController::viewWillDisappear(Animated) {}
 void ViewController::viewDidDisappear(Animated) {}
+
+QWidget* ViewController::makeFilledView(const QString& objectName, const QColor& colour)
+{
+    auto* view = new QWidget;
+    view->setObjectName(objectName);
+    view->setAutoFillBackground(true);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, colour);
+    view->setPalette(palette);
+    return view;
+}
 
 bool ViewController::isVisible() const
 {

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Animated.h"
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -81,6 +82,9 @@ protected:
     virtual void viewDidLoad();
     // Sets the root widget; the screen takes ownership.
     void setView(QWidget* view);
+    // A widget named `objectName` that fills its background with `colour`:
+    // a screen's root view ("view"), or a page's content inside it.
+    static QWidget* makeFilledView(const QString& objectName, const QColor& colour);
 
 private:
     friend class NavigationController;

@@ -300,6 +300,16 @@ def wheel():
     write(PICTURES, 'wheel_pointer.svg', pointer, 36, 36)
 
 
+def brand_mark(diamond, stroke, dot, words, baseline, size):
+    """The shop's mark: a gold diamond with a dot, then its two words in white and gold."""
+    cx, cy, half_w, half_h = diamond
+    return (f'<path d="M {cx} {cy - half_h} L {cx + half_w} {cy} L {cx} {cy + half_h} L {cx - half_w} {cy} Z" '
+            f'fill="none" stroke="{GOLD}" stroke-width="{stroke}"/>'
+            f'<circle cx="{cx}" cy="{cy}" r="{dot}" fill="{GOLD}"/>'
+            f'<text x="{words[0]}" y="{baseline}" {FONT} font-size="{size}" font-weight="300" fill="#ffffff">M A I S O N</text>'
+            f'<text x="{words[1]}" y="{baseline}" {FONT} font-size="{size}" font-weight="700" fill="{GOLD_LIGHT}">O R V E L L E</text>')
+
+
 def icons():
     home = (f'<g fill="none" stroke="#ffffff" stroke-width="1.8" stroke-linejoin="round">'
             '<path d="M 6 17 L 18 6 L 30 17"/><path d="M 10 14 L 10 30 L 26 30 L 26 14"/>'
@@ -313,16 +323,10 @@ def icons():
                 f'<text x="20.5" y="25" {FONT} font-size="13" font-weight="700" fill="#ffffff" '
                 f'text-anchor="middle">{code.upper()}</text>')
         write(PICTURES, f'intro_{code}_button.svg', body, 41, 41)
-    logo = (f'<path d="M 14 4 L 22 18 L 14 32 L 6 18 Z" fill="none" stroke="{GOLD}" stroke-width="1.6"/>'
-            f'<circle cx="14" cy="18" r="3" fill="{GOLD}"/>'
-            f'<text x="34" y="24" {FONT} font-size="16" font-weight="300" fill="#ffffff">M A I S O N</text>'
-            f'<text x="132" y="24" {FONT} font-size="16" font-weight="700" fill="{GOLD_LIGHT}">O R V E L L E</text>')
+    logo = brand_mark(diamond=(14, 18, 8, 14), stroke='1.6', dot='3', words=(34, 132), baseline=24, size=16)
     write(PICTURES, 'logo.svg', logo, 240, 36)
     share = (f'<rect width="280" height="60" fill="{BLACK}"/><rect x="0" y="56" width="280" height="4" fill="{GOLD}"/>'
-             f'<path d="M 26 12 L 36 30 L 26 48 L 16 30 Z" fill="none" stroke="{GOLD}" stroke-width="1.8"/>'
-             f'<circle cx="26" cy="30" r="3.5" fill="{GOLD}"/>'
-             f'<text x="50" y="37" {FONT} font-size="19" font-weight="300" fill="#ffffff">M A I S O N</text>'
-             f'<text x="166" y="37" {FONT} font-size="19" font-weight="700" fill="{GOLD_LIGHT}">O R V E L L E</text>')
+             + brand_mark(diamond=(26, 30, 10, 18), stroke='1.8', dot='3.5', words=(50, 166), baseline=37, size=19))
     write(PICTURES, 'share_brand.svg', share, 280, 60)
     # Gender icons: dark strokes for the light tiles and details page.
     venus = (f'<g fill="none" stroke="{BLACK}" stroke-width="2.2" stroke-linecap="round">'

@@ -1,39 +1,28 @@
 // kivo-mailsink: a small SMTP server that keeps every message it is sent in
 // a folder, for the kiosk's demo and tests. It relays nothing.
 
+#include "tools/common/CommandLine.h"
+#include "tools/common/StopSignals.h"
 #include "tools/mailsink/SmtpSink.h"
 
 #include <QCoreApplication>
 
 #include <csignal>
 #include <cstdio>
-#include <pthread.h>
 
 int main(int argc, char** argv)
 {
     // SIGTERM and SIGINT are waited for below; the sink's threads inherit the
     // blocked mask.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    const sigset_t stopSignals = kivo::tools::blockStopSignals();
 
     QCoreApplication app(argc, argv);
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
-
     kivo::mailsink::SinkOptions options;
+    if (const auto status = kivo::tools::readCommandLine("kivo-mailsink", options, kivo::mailsink::parseOptions,
+                                                         kivo::mailsink::usage())) {
+        return *status;
+    }
     QString error;
-    bool help = false;
-    if (!kivo::mailsink::parseOptions(arguments, options, error, help)) {
-        std::fprintf(stderr, "kivo-mailsink: %s\n%s", qUtf8Printable(error), qUtf8Printable(kivo::mailsink::usage()));
-        return 2;
-    }
-    if (help) {
-        std::fputs(qUtf8Printable(kivo::mailsink::usage()), stdout);
-        return 0;
-    }
     kivo::mailsink::SmtpSink sink(options);
     const int port = sink.start(error);
     if (port < 0) {

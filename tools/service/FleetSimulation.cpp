@@ -1,11 +1,11 @@
 #include "tools/service/FleetSimulation.h"
 
+#include "tools/common/CommandLine.h"
 #include "tools/service/LogStore.h"
 
 #include <httplib.h>
 
 #include <QDateTime>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -79,19 +79,8 @@ QString FleetSimulation::usage()
 
 bool FleetSimulation::parseOptions(const QStringList& arguments, FleetOptions& options, QString& error, bool& help)
 {
-    help = false;
     QString tokenFile;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& arg = arguments[i];
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            help = true;
-            return true;
-        }
-        if (i + 1 >= arguments.size()) {
-            error = QStringLiteral("%1 needs a value, or is not an option").arg(arg);
-            return false;
-        }
-        const QString value = arguments[++i];
+    const bool read = tools::readOptionPairs(arguments, error, help, [&](const QString& arg, const QString& value) {
         bool ok = true;
         if (arg == QLatin1String("--service")) {
             options.serviceUrl = value;
@@ -120,22 +109,18 @@ bool FleetSimulation::parseOptions(const QStringList& arguments, FleetOptions& o
         }
         if (!ok) {
             error = QStringLiteral("%1 does not take %2").arg(arg, value);
-            return false;
         }
+        return ok;
+    });
+    if (!read || help) {
+        return read;
     }
     if (options.serviceUrl.isEmpty() || tokenFile.isEmpty() || options.kiosks <= 0) {
         error = QStringLiteral("--service, --token-file and --kiosks are required");
         return false;
     }
-    QFile file(tokenFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        error = QStringLiteral("cannot read the token file %1").arg(tokenFile);
+    if (!tools::readTokenFile(tokenFile, options.tokens, error)) {
         return false;
-    }
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        if (!line.trimmed().isEmpty()) {
-            options.tokens.append(line.trimmed());
-        }
     }
     if (options.tokens.isEmpty()) {
         error = QStringLiteral("the token file %1 holds no token").arg(tokenFile);

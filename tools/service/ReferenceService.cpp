@@ -2,7 +2,10 @@
 
 #include "tools/catalogue/sample/ProductPicture.h"
 
+#include "tools/service/LogFeed.h"
 #include "tools/service/LogStore.h"
+#include "util/SecretCompare.h"
+
 #include <sqlite3.h>
 
 #include <QCryptographicHash>
@@ -27,30 +30,6 @@ namespace {
 const char* const kErrorPage =
     "<!DOCTYPE html>\n<html><head><title>Server Error</title></head>\n"
     "<body><h1>Server Error</h1><p>The service could not answer this request.</p></body></html>\n";
-
-std::optional<Fault> faultNamed(const QString& name)
-{
-    if (name == QLatin1String("status500")) return Fault::Status500;
-    if (name == QLatin1String("drop")) return Fault::Drop;
-    if (name == QLatin1String("slow")) return Fault::Slow;
-    if (name == QLatin1String("html-catalogue")) return Fault::HtmlCatalogue;
-    if (name == QLatin1String("not-picture")) return Fault::NotPicture;
-    return std::nullopt;
-}
-
-// Compares without stopping at the first difference, so the time taken does
-// not tell how much of a guessed token was right.
-bool sameToken(const QByteArray& a, const QByteArray& b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    unsigned char difference = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    }
-    return difference == 0;
-}
 
 // The last update of a catalogue file: column 1 of the first data_update row;
 // none when the file is no catalogue or the table is empty or NULL there.
@@ -84,189 +63,6 @@ std::string contentTypeFor(const QString& name)
     if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) return "image/jpeg";
     if (suffix == QLatin1String("gif")) return "image/gif";
     return "application/octet-stream";
-}
-
-}  // namespace
-
-QString usage()
-{
-    return QStringLiteral(
-        "usage: kivo-service [--host 127.0.0.1] [--port PORT] [--catalogue FILE|DIR] [--pictures DIR]\n"
-        "                    [--store FILE] [--token TOKEN]... [--token-file FILE]\n"
-        "                    [--fault status500|drop|slow|html-catalogue|not-picture]... [--delay MS]\n"
-        "                    [--workers N] [--max-connections N] [--header-timeout MS] [--body-timeout MS]\n"
-        "                    [--max-body BYTES]\n"
-        "  --host HOST        address to listen on (default 127.0.0.1, loopback only)\n"
-        "  --port PORT        port to listen on (default 8080; 0 picks a free one)\n"
-        "  --catalogue PATH   the catalogue file to serve, or a folder whose newest catalogue is served\n"
-        "  --pictures DIR     the pictures, as DIR/md/NAME and DIR/lg/NAME, or DIR/NAME for both sizes;\n"
-        "                     others are rendered from the sample catalogue (served, else the bundled one)\n"
-        "  --store STORE      where uploaded log records are kept: a SQLite file (default\n"
-        "                     kivo-service-log.sqlite) or a PostgreSQL connection string\n"
-        "                     (postgresql://... or \"host=... dbname=...\")\n"
-        "  --token TOKEN      an accepted \"Token\" header value; repeatable\n"
-        "  --token-file FILE  accepted tokens, one a line (keeps them out of the process list)\n"
-        "  --fault NAME       misbehave for tests and demos; repeatable\n"
-        "  --delay MS         how long the slow fault waits (default 3000)\n"
-        "  --workers N        requests answered side by side (default 16)\n"
-        "  --max-connections N  open connections beyond which new ones are answered 503 (default 1024)\n"
-        "  --header-timeout MS  time a client has to send its request head (default 10000)\n"
-        "  --body-timeout MS  time a client has to send its body after the head (default 60000)\n"
-        "  --max-body BYTES   largest request body; larger ones are answered 413 (default 16777216)\n"
-        "Prints \"kivo-service listening on http://HOST:PORT\" once it accepts connections; stops on SIGTERM.\n");
-}
-
-bool parseOptions(const QStringList& arguments, ServiceOptions& options, QString& error, bool& help)
-{
-    help = false;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& arg = arguments[i];
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            help = true;
-            return true;
-        }
-        if (i + 1 >= arguments.size()) {
-            error = QStringLiteral("%1 needs a value, or is not an option").arg(arg);
-            return false;
-        }
-        const QString value = arguments[++i];
-        if (arg == QLatin1String("--host")) {
-            options.host = value.toStdString();
-        } else if (arg == QLatin1String("--port")) {
-            bool ok = false;
-            const int port = value.toInt(&ok);
-            if (!ok || port < 0 || port > 65535) {
-                error = QStringLiteral("--port takes a number from 0 to 65535");
-                return false;
-            }
-            options.port = port;
-        } else if (arg == QLatin1String("--catalogue")) {
-            options.catalogue = value;
-        } else if (arg == QLatin1String("--pictures")) {
-            options.pictures = value;
-        } else if (arg == QLatin1String("--store")) {
-            options.store = value;
-        } else if (arg == QLatin1String("--token")) {
-            if (value.isEmpty()) {
-                error = QStringLiteral("--token takes a non-empty value");
-                return false;
-            }
-            options.tokens.append(value);
-        } else if (arg == QLatin1String("--token-file")) {
-            QFile file(value);
-            if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-                error = QStringLiteral("cannot read the token file %1").arg(value);
-                return false;
-            }
-            const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-            for (const QString& line : lines) {
-                if (!line.trimmed().isEmpty()) {
-                    options.tokens.append(line.trimmed());
-                }
-            }
-        } else if (arg == QLatin1String("--fault")) {
-            const auto fault = faultNamed(value);
-            if (!fault) {
-                error = QStringLiteral("unknown fault %1").arg(value);
-                return false;
-            }
-            options.faults.insert(*fault);
-        } else if (arg == QLatin1String("--workers") || arg == QLatin1String("--max-connections") ||
-                   arg == QLatin1String("--header-timeout") || arg == QLatin1String("--body-timeout") ||
-                   arg == QLatin1String("--max-body")) {
-            bool ok = false;
-            const qlonglong number = value.toLongLong(&ok);
-            if (!ok || number < 1 || (arg == QLatin1String("--workers") && number > 1024)) {
-                error = QStringLiteral("%1 takes a positive number").arg(arg);
-                return false;
-            }
-            ServerLimits& limits = options.limits;
-            if (arg == QLatin1String("--workers")) {
-                limits.workers = static_cast<int>(number);
-            } else if (arg == QLatin1String("--max-connections")) {
-                limits.maxConnections = static_cast<std::size_t>(number);
-            } else if (arg == QLatin1String("--header-timeout")) {
-                limits.headerTimeout = std::chrono::milliseconds(number);
-            } else if (arg == QLatin1String("--body-timeout")) {
-                limits.bodyTimeout = std::chrono::milliseconds(number);
-            } else {
-                limits.maxBodyBytes = static_cast<std::size_t>(number);
-            }
-        } else if (arg == QLatin1String("--delay")) {
-            bool ok = false;
-            options.delayMs = value.toInt(&ok);
-            if (!ok || options.delayMs < 0) {
-                error = QStringLiteral("--delay takes a number of milliseconds");
-                return false;
-            }
-        } else {
-            error = QStringLiteral("unknown option %1").arg(arg);
-            return false;
-        }
-    }
-    return true;
-}
-
-namespace {
-
-// Whether a JSON number is a whole number that fits in 64 bits: toInteger
-// gives its default for anything else, so two different defaults tell.
-std::optional<qint64> wholeNumber(const QJsonValue& value)
-{
-    if (!value.isDouble()) {
-        return std::nullopt;
-    }
-    const qint64 a = value.toInteger(0);
-    const qint64 b = value.toInteger(1);
-    if (a != b) {
-        return std::nullopt;
-    }
-    return a;
-}
-
-// A log feed as the kiosk sends it: an array of objects with an integer
-// "EntityID" of at most 64 bits, an "ActionType" the kiosk logs (1 to 6) and a
-// string "CreatedOn". Anything else refuses the whole feed, with the reason.
-std::optional<QList<LogRecord>> parseLogFeed(const std::string& body, std::string& reason)
-{
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(body), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isArray()) {
-        reason = "the body is not a JSON array of log records";
-        return std::nullopt;
-    }
-    const QJsonArray array = document.array();
-    QList<LogRecord> records;
-    records.reserve(array.size());
-    for (qsizetype i = 0; i < array.size(); ++i) {
-        const std::string where = "record " + std::to_string(i + 1) + ": ";
-        if (!array[i].isObject()) {
-            reason = where + "not an object";
-            return std::nullopt;
-        }
-        const QJsonObject object = array[i].toObject();
-        const std::optional<qint64> entity = wholeNumber(object.value(QStringLiteral("EntityID")));
-        if (!entity) {
-            reason = where + "EntityID is not a whole number of at most 64 bits";
-            return std::nullopt;
-        }
-        const std::optional<qint64> action = wholeNumber(object.value(QStringLiteral("ActionType")));
-        if (!action) {
-            reason = where + "ActionType is not a whole number";
-            return std::nullopt;
-        }
-        if (*action < 1 || *action > 6) {
-            reason = where + "ActionType " + std::to_string(*action) + " is not one the kiosk logs (1 to 6)";
-            return std::nullopt;
-        }
-        const QJsonValue createdOn = object.value(QStringLiteral("CreatedOn"));
-        if (!createdOn.isString()) {
-            reason = where + "CreatedOn is not a string";
-            return std::nullopt;
-        }
-        records.append(LogRecord{*entity, static_cast<int>(*action), createdOn.toString().toUtf8()});
-    }
-    return records;
 }
 
 void answerText(ServiceResponse& res, int status, const std::string& text)
@@ -379,7 +175,7 @@ std::optional<QString> ReferenceService::acceptedTokenFingerprint(const ServiceR
     }
     const QByteArray sent = QByteArray::fromStdString(request.header("token"));
     for (const QString& token : std::as_const(options_.tokens)) {
-        if (sameToken(sent, token.toUtf8())) {
+        if (sameSecret(sent, token.toUtf8())) {
             return tokenFingerprint(token);
         }
     }

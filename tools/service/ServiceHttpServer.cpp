@@ -1,5 +1,8 @@
 #include "tools/service/ServiceHttpServer.h"
 
+#include "tools/service/RequestReader.h"
+#include "tools/service/ServiceAnswers.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -21,105 +24,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char* reasonPhrase(int status)
-{
-    switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 411: return "Length Required";
-    case 413: return "Payload Too Large";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 503: return "Service Unavailable";
-    default: return "Status";
-    }
-}
-
-std::string lowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-std::string trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string percentDecoded(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int high = hexValue(text[i + 1]);
-            const int low = hexValue(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                out.push_back(static_cast<char>(high * 16 + low));
-                i += 2;
-                continue;
-            }
-        }
-        out.push_back(text[i]);
-    }
-    return out;
-}
-
-// Parses digits only; none on anything else or on overflow.
-std::optional<std::size_t> parseLength(const std::string& text)
-{
-    if (text.empty() || text.size() > 18) {
-        return std::nullopt;
-    }
-    std::size_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + static_cast<std::size_t>(c - '0');
-    }
-    return value;
-}
-
 void setNonBlocking(int fd)
 {
     const int flags = ::fcntl(fd, F_GETFL, 0);
     ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-}
-
-std::string plainAnswer(int status, const std::string& text)
-{
-    std::string out = "HTTP/1.1 " + std::to_string(status) + " " + reasonPhrase(status) +
-                      "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
-                      std::to_string(text.size() + 1) + "\r\nConnection: close\r\n\r\n" + text + "\n";
-    return out;
-}
-
-// Writes what the socket takes now, without waiting: for short refusals on the
-// reading thread, which must never block on one client.
-void writeWithoutWaiting(int fd, const std::string& bytes)
-{
-    (void)!::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 }  // namespace
@@ -127,19 +35,11 @@ void writeWithoutWaiting(int fd, const std::string& bytes)
 // A connection whose request is still arriving.
 struct ServiceHttpServer::Connection {
     enum class Phase { Head, Body };
-    // Where the incremental decoding of a chunked body stands.
-    enum class Chunk { Size, Data, DataEnd, Trailer };
 
     int fd = -1;
     Phase phase = Phase::Head;
     Clock::time_point deadline;
-    std::string buffer;       // bytes received and not yet consumed
-    std::size_t scanned = 0;  // how far the head's end has been looked for
-    ServiceRequest request;
-    bool chunked = false;
-    std::size_t contentLength = 0;
-    Chunk chunk = Chunk::Size;
-    std::size_t chunkLeft = 0;
+    RequestReader reader;
 };
 
 ServiceHttpServer::ServiceHttpServer(ServerLimits limits, Admit admit, Handler handler, Logger logger)
@@ -296,23 +196,15 @@ void ServiceHttpServer::takeHandedBack()
 void ServiceHttpServer::writeTo(int fd)
 {
     Writing& writing = writing_.at(fd);
-    while (writing.sent < writing.bytes.size()) {
-        const ssize_t wrote = ::send(fd, writing.bytes.data() + writing.sent, writing.bytes.size() - writing.sent,
-                                     MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (wrote > 0) {
-            writing.sent += static_cast<std::size_t>(wrote);
-            writing.lastProgress = Clock::now();
-            continue;
-        }
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            return;  // the client has not taken the last part yet
-        }
-        break;  // the client has gone
+    const std::size_t before = writing.sent;
+    const Sent result = sendWithoutWaiting(fd, writing.bytes, writing.sent);
+    if (writing.sent != before) {
+        writing.lastProgress = Clock::now();
     }
-    finishWriting(fd);
+    if (result == Sent::WouldBlock) {
+        return;  // the client has not taken the last part yet
+    }
+    finishWriting(fd);  // all of it went, or the client has gone
 }
 
 void ServiceHttpServer::finishWriting(int fd)
@@ -381,7 +273,7 @@ void ServiceHttpServer::readFrom(Connection& connection)
             closeConnection(fd);
             return;
         }
-        connection.buffer.append(chunk, static_cast<std::size_t>(got));
+        connection.reader.append(chunk, static_cast<std::size_t>(got));
         if (connection.phase == Connection::Phase::Head && !parseHead(connection)) {
             return;
         }
@@ -391,104 +283,36 @@ void ServiceHttpServer::readFrom(Connection& connection)
     }
 }
 
-// Looks for the end of the head, and once found, parses it and decides what
-// happens to the body. False when the connection has left the reading set.
+// Once the head is whole, decides what happens to the body. False when the
+// connection has left the reading set.
 bool ServiceHttpServer::parseHead(Connection& connection)
 {
-    const int fd = connection.fd;
-    const std::size_t from = connection.scanned >= 3 ? connection.scanned - 3 : 0;
-    const std::size_t end = connection.buffer.find("\r\n\r\n", from);
-    if (end == std::string::npos) {
-        connection.scanned = connection.buffer.size();
-        if (connection.buffer.size() > limits_.maxHeaderBytes) {
-            writeWithoutWaiting(fd, plainAnswer(431, "the request head is too large"));
-            closeConnection(fd);
-            return false;
-        }
+    RequestReader& reader = connection.reader;
+    switch (reader.readHead(limits_.maxHeaderBytes)) {
+    case RequestReader::Progress::More:
         return true;
-    }
-    if (end > limits_.maxHeaderBytes) {
-        writeWithoutWaiting(fd, plainAnswer(431, "the request head is too large"));
-        closeConnection(fd);
+    case RequestReader::Progress::HeadTooLarge:
+        writeWithoutWaiting(connection.fd, plainAnswer(431, "the request head is too large"));
+        closeConnection(connection.fd);
         return false;
-    }
-    const std::string head = connection.buffer.substr(0, end);
-    connection.buffer.erase(0, end + 4);
-
-    ServiceRequest& request = connection.request;
-    std::size_t lineEnd = head.find("\r\n");
-    const std::string requestLine = head.substr(0, lineEnd);
-    const std::size_t firstSpace = requestLine.find(' ');
-    const std::size_t lastSpace = requestLine.rfind(' ');
-    auto refuse = [&](int status, const std::string& text) {
+    case RequestReader::Progress::Refused:
         // Refusals go through a worker, so that they are logged and written
         // like every other answer.
-        ServiceResponse answer;
-        answer.status = status;
-        answer.body = text + "\n";
-        ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd, nullptr);
-        dispatch(fd, std::move(request), std::move(answer));
-        reading_.erase(fd);  // `connection` dies here; `request` was moved out first
-        return false;
-    };
-    if (firstSpace == std::string::npos || lastSpace == firstSpace ||
-        requestLine.compare(lastSpace + 1, 7, "HTTP/1.") != 0) {
-        request.method = "?";
-        return refuse(400, "the request line is not HTTP/1.x");
+        return handOn(connection, reader.refusal());
+    case RequestReader::Progress::Done:
+        break;
     }
-    request.method = requestLine.substr(0, firstSpace);
-    request.target = requestLine.substr(firstSpace + 1, lastSpace - firstSpace - 1);
-    request.path = percentDecoded(request.target.substr(0, request.target.find('?')));
-    while (lineEnd != std::string::npos) {
-        const std::size_t start = lineEnd + 2;
-        lineEnd = head.find("\r\n", start);
-        const std::string line = head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
-        const std::size_t colon = line.find(':');
-        if (colon == std::string::npos || colon == 0) {
-            return refuse(400, "a header line has no name");
-        }
-        std::string name = lowerCase(line.substr(0, colon));
-        std::string value = trimmed(line.substr(colon + 1));
-        auto [it, inserted] = request.headers.emplace(name, value);
-        if (!inserted) {
-            if (name == "content-length" || name == "transfer-encoding") {
-                return refuse(400, "the body's length is given more than once");
-            }
-            it->second += ", " + value;
-        }
-    }
-
-    const bool hasLength = request.hasHeader("content-length");
-    const bool hasEncoding = request.hasHeader("transfer-encoding");
-    if (hasLength && hasEncoding) {
-        return refuse(400, "a request has either Content-Length or Transfer-Encoding, not both");
-    }
-    if (hasEncoding) {
-        if (lowerCase(request.header("transfer-encoding")) != "chunked") {
-            return refuse(501, "only the chunked transfer encoding is understood");
-        }
-        connection.chunked = true;
-    } else if (hasLength) {
-        const auto length = parseLength(request.header("content-length"));
-        if (!length) {
-            return refuse(400, "Content-Length is not a number");
-        }
-        connection.contentLength = *length;
-    }
-
     // The head alone decides whether the body is wanted: a request that will
     // be refused is answered before a byte of its body is read.
-    if (std::optional<ServiceResponse> answer = admit_(request)) {
-        ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd, nullptr);
-        dispatch(fd, std::move(request), std::move(answer));
-        reading_.erase(fd);
-        return false;
+    if (std::optional<ServiceResponse> answer = admit_(reader.request())) {
+        return handOn(connection, std::move(answer));
     }
-    if (connection.contentLength > limits_.maxBodyBytes) {
-        return refuse(413, "the body is larger than " + std::to_string(limits_.maxBodyBytes) + " bytes");
+    if (reader.announcedLength() > limits_.maxBodyBytes) {
+        return handOn(connection, plainTextResponse(413, "the body is larger than " +
+                                                             std::to_string(limits_.maxBodyBytes) + " bytes"));
     }
-    if (lowerCase(request.header("expect")) == "100-continue" && (connection.chunked || connection.contentLength > 0)) {
-        writeWithoutWaiting(fd, "HTTP/1.1 100 Continue\r\n\r\n");
+    if (reader.expectsContinue()) {
+        writeWithoutWaiting(connection.fd, "HTTP/1.1 100 Continue\r\n\r\n");
     }
     connection.phase = Connection::Phase::Body;
     connection.deadline = Clock::now() + limits_.bodyTimeout;
@@ -499,95 +323,23 @@ bool ServiceHttpServer::parseHead(Connection& connection)
 // on. False when the connection has left the reading set.
 bool ServiceHttpServer::takeBody(Connection& connection)
 {
-    const int fd = connection.fd;
-    ServiceRequest& request = connection.request;
-    auto handOn = [&] {
-        reading_.erase(fd);  // `connection` dies here; `request` was moved out first
-        return false;
-    };
-    if (!connection.chunked) {
-        const std::size_t wanted = connection.contentLength - request.body.size();
-        const std::size_t take = std::min(wanted, connection.buffer.size());
-        request.body.append(connection.buffer, 0, take);
-        connection.buffer.erase(0, take);
-        if (request.body.size() < connection.contentLength) {
-            return true;
-        }
-        ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd, nullptr);
-        dispatch(fd, std::move(request), std::nullopt);
-        return handOn();
+    switch (connection.reader.readBody(limits_.maxBodyBytes)) {
+    case RequestReader::Progress::More:
+        return true;
+    case RequestReader::Progress::Done:
+        return handOn(connection, std::nullopt);
+    default:
+        return handOn(connection, connection.reader.refusal());
     }
+}
 
-    auto refuse = [&](int status, const std::string& text) {
-        ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd, nullptr);
-        ServiceResponse answer;
-        answer.status = status;
-        answer.body = text + "\n";
-        request.body.clear();
-        dispatch(fd, std::move(request), std::move(answer));
-        return handOn();
-    };
-    std::string& in = connection.buffer;
-    std::size_t at = 0;
-    for (;;) {
-        if (connection.chunk == Connection::Chunk::Size || connection.chunk == Connection::Chunk::Trailer) {
-            const std::size_t lineEnd = in.find("\r\n", at);
-            if (lineEnd == std::string::npos) {
-                if (in.size() - at > 1024) {
-                    return refuse(400, "a chunk line is too long");
-                }
-                break;
-            }
-            const std::string line = in.substr(at, lineEnd - at);
-            at = lineEnd + 2;
-            if (connection.chunk == Connection::Chunk::Trailer) {
-                if (line.empty()) {
-                    in.clear();
-                    ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd, nullptr);
-                    dispatch(fd, std::move(request), std::nullopt);
-                    return handOn();
-                }
-                continue;  // trailer fields are not used
-            }
-            const std::string digits = trimmed(line.substr(0, line.find(';')));
-            std::size_t size = 0;
-            if (digits.empty() || digits.size() > 15) {
-                return refuse(400, "a chunk size is not a hexadecimal number");
-            }
-            for (char c : digits) {
-                const int value = hexValue(c);
-                if (value < 0) {
-                    return refuse(400, "a chunk size is not a hexadecimal number");
-                }
-                size = size * 16 + static_cast<std::size_t>(value);
-            }
-            if (size > limits_.maxBodyBytes || request.body.size() + size > limits_.maxBodyBytes) {
-                return refuse(413, "the body is larger than " + std::to_string(limits_.maxBodyBytes) + " bytes");
-            }
-            connection.chunkLeft = size;
-            connection.chunk = size == 0 ? Connection::Chunk::Trailer : Connection::Chunk::Data;
-        } else if (connection.chunk == Connection::Chunk::Data) {
-            const std::size_t take = std::min(connection.chunkLeft, in.size() - at);
-            request.body.append(in, at, take);
-            at += take;
-            connection.chunkLeft -= take;
-            if (connection.chunkLeft > 0) {
-                break;
-            }
-            connection.chunk = Connection::Chunk::DataEnd;
-        } else {
-            if (in.size() - at < 2) {
-                break;
-            }
-            if (in.compare(at, 2, "\r\n") != 0) {
-                return refuse(400, "a chunk does not end with CRLF");
-            }
-            at += 2;
-            connection.chunk = Connection::Chunk::Size;
-        }
-    }
-    in.erase(0, at);
-    return true;
+bool ServiceHttpServer::handOn(Connection& connection, std::optional<ServiceResponse> answer)
+{
+    const int fd = connection.fd;
+    ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd, nullptr);
+    dispatch(fd, std::move(connection.reader.request()), std::move(answer));
+    reading_.erase(fd);  // `connection` dies here; its request was moved out first
+    return false;
 }
 
 void ServiceHttpServer::dispatch(int fd, ServiceRequest request, std::optional<ServiceResponse> answer)
@@ -673,52 +425,17 @@ void ServiceHttpServer::workerLoop()
 bool ServiceHttpServer::writeAnswer(int fd, const ServiceRequest& request, const ServiceResponse& response,
                                     std::string& rest)
 {
-    std::string bytes = "HTTP/1.1 " + std::to_string(response.status) + " " + reasonPhrase(response.status) + "\r\n";
-    bytes += "Content-Type: " + response.contentType + "\r\n";
-    bytes += "Content-Length: " + std::to_string(response.dropAfterHead ? 4096 : response.body.size()) + "\r\n";
-    bytes += "Connection: close\r\n\r\n";
-    if (!response.dropAfterHead && request.method != "HEAD") {
-        bytes += response.body;
-    }
+    const std::string bytes = answerBytes(request, response);
     std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t wrote = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (wrote > 0) {
-            sent += static_cast<std::size_t>(wrote);
-            continue;
-        }
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !stopping_) {
-            rest = bytes.substr(sent);
-            return false;
-        }
-        return true;  // the client has gone, or the service stops: nothing more to send
+    const Sent result = sendWithoutWaiting(fd, bytes, sent);
+    if (result == Sent::WouldBlock && !stopping_) {
+        rest = bytes.substr(sent);
+        return false;
     }
-    // Lets the client read the whole answer before the close: a close with
-    // unread request bytes pending would reset the connection and could
-    // take the answer with it. A body refused unread is thrown away, a
-    // little of it (at most 1 MiB, at most 200 ms), never kept.
-    ::shutdown(fd, SHUT_WR);
-    if (!request.body.empty() || request.method == "GET") {
-        return true;
+    if (result == Sent::Whole) {
+        lingerBeforeClose(fd, request);
     }
-    char drain[4096];
-    std::size_t drained = 0;
-    const auto drainUntil = Clock::now() + std::chrono::milliseconds(200);
-    while (Clock::now() < drainUntil && drained < 1024 * 1024) {
-        pollfd waitFor{fd, POLLIN, 0};
-        if (::poll(&waitFor, 1, 50) <= 0) {
-            break;
-        }
-        const ssize_t got = ::recv(fd, drain, sizeof(drain), 0);
-        if (got <= 0) {
-            break;
-        }
-        drained += static_cast<std::size_t>(got);
-    }
-    return true;
+    return true;  // whole, or the client has gone, or the service stops: nothing more to send
 }
 
 }  // namespace kivo::service

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/service/ServiceMessages.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -15,31 +17,6 @@
 #include <vector>
 
 namespace kivo::service {
-
-// One request as the service's routes see it. Header names are lower-case.
-struct ServiceRequest {
-    std::string method;
-    std::string target;  // as sent on the request line
-    std::string path;    // the target before '?', percent-decoded
-    std::map<std::string, std::string> headers;
-    std::string body;    // empty until the body has been read
-
-    std::string header(const std::string& lowerName) const
-    {
-        const auto it = headers.find(lowerName);
-        return it == headers.end() ? std::string() : it->second;
-    }
-    bool hasHeader(const std::string& lowerName) const { return headers.count(lowerName) != 0; }
-};
-
-struct ServiceResponse {
-    int status = 200;
-    std::string contentType = "text/plain; charset=utf-8";
-    std::string body;
-    // Sends the status line and headers (announcing the body) and then ends
-    // the connection without any of the body: the "drop" fault.
-    bool dropAfterHead = false;
-};
 
 // How much one client may cost the service. Every connection gets its whole
 // request head within headerTimeout of being accepted and its whole body
@@ -101,6 +78,9 @@ private:
     void readFrom(Connection& connection);
     bool parseHead(Connection& connection);  // false: the connection was handed on or closed
     bool takeBody(Connection& connection);
+    // Hands the request on to the workers, with the answer when it is
+    // decided already; the connection leaves the reading set. False.
+    bool handOn(Connection& connection, std::optional<ServiceResponse> answer);
     void dispatch(int fd, ServiceRequest request, std::optional<ServiceResponse> answer);
     void closeConnection(int fd);
     void expireConnections();

@@ -1,6 +1,7 @@
 // kivo-fleet-sim: a fleet of simulated kiosks doing their morning sync against
 // a running kivo-service, to measure what the service holds.
 
+#include "tools/common/CommandLine.h"
 #include "tools/service/FleetSimulation.h"
 
 #include <QCoreApplication>
@@ -10,24 +11,16 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
-
     kivo::service::FleetOptions options;
-    QString error;
-    bool help = false;
-    if (!kivo::service::FleetSimulation::parseOptions(arguments, options, error, help)) {
-        std::fprintf(stderr, "kivo-fleet-sim: %s\n%s", qUtf8Printable(error),
-                     qUtf8Printable(kivo::service::FleetSimulation::usage()));
-        return 2;
-    }
-    if (help) {
-        std::fputs(qUtf8Printable(kivo::service::FleetSimulation::usage()), stdout);
-        return 0;
+    if (const auto status = kivo::tools::readCommandLine("kivo-fleet-sim", options,
+                                                         kivo::service::FleetSimulation::parseOptions,
+                                                         kivo::service::FleetSimulation::usage())) {
+        return *status;
     }
     std::fprintf(stderr, "kivo-fleet-sim: %d kiosks, %d at a time, %d records each, against %s\n", options.kiosks,
                  options.concurrency, options.records, qUtf8Printable(options.serviceUrl));
     kivo::service::FleetReport report;
+    QString error;
     if (!kivo::service::FleetSimulation::run(options, report, error)) {
         std::fprintf(stderr, "kivo-fleet-sim: %s\n", qUtf8Printable(error));
         return 1;

@@ -1,6 +1,8 @@
 // kivo-service: the reference catalogue service and image server, for the
 // end-to-end tests and for demos next to the kiosk.
 
+#include "tools/common/CommandLine.h"
+#include "tools/common/StopSignals.h"
 #include "tools/service/ReferenceService.h"
 #include "util/InstallLayout.h"
 
@@ -16,34 +18,22 @@ int main(int argc, char** argv)
 {
     // SIGTERM and SIGINT are taken by a thread of their own, which stops the
     // server; every other thread, started below, inherits the blocked mask.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    const sigset_t stopSignals = kivo::tools::blockStopSignals();
 
     QCoreApplication app(argc, argv);
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
-
     kivo::service::ServiceOptions options;
     options.bundledCatalogue = QDir(kivo::InstallLayout::bundleForProgramIn(QCoreApplication::applicationDirPath()))
                                    .filePath(QStringLiteral("perfume_database.sqlite"));
-    QString error;
-    bool help = false;
-    if (!kivo::service::parseOptions(arguments, options, error, help)) {
-        std::fprintf(stderr, "kivo-service: %s\n%s", qUtf8Printable(error), qUtf8Printable(kivo::service::usage()));
-        return 2;
-    }
-    if (help) {
-        std::fputs(qUtf8Printable(kivo::service::usage()), stdout);
-        return 0;
+    if (const auto status = kivo::tools::readCommandLine("kivo-service", options, kivo::service::parseOptions,
+                                                         kivo::service::usage())) {
+        return *status;
     }
     if (options.tokens.isEmpty()) {
         std::fprintf(stderr, "kivo-service: no --token given: every request to the service interface is refused\n");
     }
 
     kivo::service::ReferenceService service(options);
+    QString error;
     const int port = service.bind(error);
     if (port < 0) {
         std::fprintf(stderr, "kivo-service: %s\n", qUtf8Printable(error));

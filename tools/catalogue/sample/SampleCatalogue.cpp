@@ -451,35 +451,34 @@ bool Generator::writePeople()
     auto slug = [](const QString& name) {
         return withoutAccents(name).toLower().replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char('&'));
     };
+    // Owners, suppliers and bottle designers: an id, a made-up name, a web address from that name, a date.
+    auto writeCompanies = [&](Insert& insert, int count, const auto& makeName, const char* address) {
+        for (int i = 1; i <= count; ++i) {
+            const QString name = makeName();
+            if (!check(insert, insert.run({integer(i), text(name), text(QString::fromLatin1(address).arg(slug(name))),
+                                           real(dateBefore(900))}))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    auto company = [this](const char* kind) {
+        return [this, kind] { return capitalised(brandWord()) + QString::fromLatin1(kind); };
+    };
+    auto person = [this] {
+        return QString::fromUtf8(rng_.pick(firstNames())) + QLatin1Char(' ') + capitalised(brandWord());
+    };
     ownerCount_ = 12;
-    for (int i = 1; i <= ownerCount_; ++i) {
-        const QString name = capitalised(brandWord()) + QStringLiteral(" Beauty Group");
-        if (!check(owner, owner.run({integer(i), text(name), text(QStringLiteral("https://www.%1.example").arg(slug(name))),
-                                     real(dateBefore(900))}))) {
-            return false;
-        }
-    }
     supplierCount_ = 8;
-    for (int i = 1; i <= supplierCount_; ++i) {
-        const QString name = capitalised(brandWord()) + QStringLiteral(" Aromatics");
-        if (!check(supplier, supplier.run({integer(i), text(name),
-                                           text(QStringLiteral("https://www.%1.example").arg(slug(name))),
-                                           real(dateBefore(900))}))) {
-            return false;
-        }
-    }
     designerCount_ = 15;
-    for (int i = 1; i <= designerCount_; ++i) {
-        const QString name = QString::fromUtf8(rng_.pick(firstNames())) + QLatin1Char(' ') + capitalised(brandWord());
-        if (!check(designer, designer.run({integer(i), text(name),
-                                           text(QStringLiteral("https://studio.%1.example").arg(slug(name))),
-                                           real(dateBefore(900))}))) {
-            return false;
-        }
+    if (!writeCompanies(owner, ownerCount_, company(" Beauty Group"), "https://www.%1.example") ||
+        !writeCompanies(supplier, supplierCount_, company(" Aromatics"), "https://www.%1.example") ||
+        !writeCompanies(designer, designerCount_, person, "https://studio.%1.example")) {
+        return false;
     }
     perfumerCount_ = 40;
     for (int i = 1; i <= perfumerCount_; ++i) {
-        const QString name = QString::fromUtf8(rng_.pick(firstNames())) + QLatin1Char(' ') + capitalised(brandWord());
+        const QString name = person();
         if (!check(perfumer, perfumer.run({integer(i), text(name), real(dateBefore(900))}))) {
             return false;
         }

@@ -1,0 +1,242 @@
+#include "platform/core/HttpTransfer.h"
+
+#include "platform/core/Logging.h"
+
+#include <QUrl>
+
+namespace kivo {
+
+namespace {
+
+// Redirects followed for one request at most, as browsers allow.
+constexpr int kMaxRedirects = 5;
+
+QString tooLargeText(qint64 limit)
+{
+    return QStringLiteral("the answer is larger than the limit of %1 bytes").arg(limit);
+}
+
+size_t writeBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* transfer = static_cast<HttpTransfer*>(user);
+    // The body of a redirect that is followed is not part of the result.
+    if (transfer->followsCurrentAnswer()) {
+        return size * count;
+    }
+    const qint64 length = static_cast<qint64>(size * count);
+    transfer->bodyBytes += length;
+    // Returning less than was handed over ends the transfer.
+    if (transfer->request.maxBodyBytes && transfer->bodyBytes > *transfer->request.maxBodyBytes) {
+        transfer->bodyRefusal = tooLargeText(*transfer->request.maxBodyBytes);
+        return 0;
+    }
+    if (transfer->bodyFile) {
+        if (!transfer->bodyFile->write(data, length)) {
+            transfer->bodyRefusal = transfer->bodyFile->errorString();
+            return 0;
+        }
+        return size * count;
+    }
+    transfer->response.body.append(data, static_cast<qsizetype>(length));
+    return size * count;
+}
+
+size_t writeHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* transfer = static_cast<HttpTransfer*>(user);
+    const QByteArray line = QByteArray(data, static_cast<qsizetype>(size * count)).trimmed();
+    // A new status line starts the headers of a new answer (after an interim
+    // "100 Continue"); only the last answer's headers count.
+    if (line.startsWith("HTTP/")) {
+        transfer->response.headers.clear();
+        const QList<QByteArray> parts = line.split(' ');
+        transfer->answerStatus = parts.size() > 1 ? parts.at(1).toInt() : 0;
+        transfer->answerHasLocation = false;
+    } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
+        const QByteArray name = line.left(colon).trimmed();
+        if (name.compare("Location", Qt::CaseInsensitive) == 0) {
+            transfer->answerHasLocation = true;
+        }
+        transfer->response.headers.append({name, line.mid(colon + 1).trimmed()});
+    }
+    return size * count;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded)
+{
+    auto* transfer = static_cast<HttpTransfer*>(user);
+    if (downloaded + uploaded != transfer->bytesMoved) {
+        transfer->bytesMoved = downloaded + uploaded;
+        transfer->lastProgress = std::chrono::steady_clock::now();
+    }
+    return 0;
+}
+
+bool isCleanHeaderText(const QByteArray& text)
+{
+    for (const char c : text) {
+        if (c == '\r' || c == '\n' || c == '\0') {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+HttpResponse failedResponse(int code, const QString& description)
+{
+    HttpResponse response;
+    response.error = HttpError{code, description};
+    return response;
+}
+
+QString originOf(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    const int defaultPort = scheme == QLatin1String("https") ? 443 : 80;
+    return QStringLiteral("%1://%2:%3").arg(scheme, url.host().toLower()).arg(url.port(defaultPort));
+}
+
+HttpTransfer::~HttpTransfer()
+{
+    if (easy != nullptr) {
+        curl_easy_cleanup(easy);
+    }
+    curl_slist_free_all(headerList);
+}
+
+// Sets up the easy handle; a failure is reported through the completion.
+std::optional<HttpResponse> HttpTransfer::prepare(const HttpClient::Settings& defaults)
+{
+    for (const auto& header : request.headers) {
+        if (header.first.isEmpty() || !isCleanHeaderText(header.first) || !isCleanHeaderText(header.second)) {
+            return failedResponse(-1, QStringLiteral("the request has a malformed header"));
+        }
+    }
+    easy = curl_easy_init();
+    if (easy == nullptr) {
+        return failedResponse(CURLE_FAILED_INIT, QStringLiteral("the transfer could not be set up"));
+    }
+    CURL* e = easy;
+    currentUrl = request.url.toUtf8();
+    curl_easy_setopt(e, CURLOPT_URL, currentUrl.constData());
+    curl_easy_setopt(e, CURLOPT_PRIVATE, this);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(e, CURLOPT_USERAGENT, "kivo");
+    // Redirects are followed here, hop by hop, so that each new address
+    // can be checked before the request's headers go there.
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    const auto connect = request.connectTimeout.value_or(defaults.connectTimeout);
+    const auto stall = request.stallTimeout.value_or(defaults.stallTimeout);
+    const auto whole = request.transferTimeout.value_or(defaults.transferTimeout);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect.count()));
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(whole.count()));
+    if (request.maxBodyBytes) {
+        // Refuses at once an answer whose announced length is too long.
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(*request.maxBodyBytes));
+    }
+    if (!request.bodyFile.isEmpty()) {
+        bodyFile = std::make_unique<AtomicFileWriter>(request.bodyFile, request.bodyFileAccess);
+        if (!bodyFile->open()) {
+            return failedResponse(-1, bodyFile->errorString());
+        }
+    }
+    // The stall check (see endStalled) watches the byte count.
+    stallTimeout = stall;
+    lastProgress = std::chrono::steady_clock::now();
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, writeBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, writeHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
+
+    const QByteArray method = request.method.toUpper();
+    if (method == "GET") {
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    } else if (method == "POST") {
+        curl_easy_setopt(e, CURLOPT_POST, 1L);
+    } else {
+        curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.constData());
+    }
+    if (method != "GET" || !request.body.isEmpty()) {
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body.constData());
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    }
+    for (const auto& header : request.headers) {
+        const QByteArray line = header.first + ": " + header.second;
+        headerList = curl_slist_append(headerList, line.constData());
+    }
+    // The body goes at once, without waiting for an interim answer.
+    headerList = curl_slist_append(headerList, "Expect:");
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList);
+    return std::nullopt;
+}
+
+// After a redirect answer that the request follows: either points the
+// transfer at the next address (true) or sets the error that ends it.
+bool HttpTransfer::nextHop()
+{
+    const char* location = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+    if (location == nullptr) {
+        return false;
+    }
+    const QUrl from(QString::fromUtf8(currentUrl));
+    const QUrl to(QString::fromUtf8(location));
+    const QString scheme = to.scheme().toLower();
+    if (!to.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        response = failedResponse(-1, QStringLiteral("redirected to an address that is not http or https"));
+        return false;
+    }
+    if (redirectsFollowed >= kMaxRedirects) {
+        response = failedResponse(-1, QStringLiteral("more than %1 redirects").arg(kMaxRedirects));
+        return false;
+    }
+    if (request.redirects == Redirects::SameOrigin && originOf(to) != originOf(from)) {
+        qCWarning(lcPlatform, "refused a redirect from %s to %s: the request carries a secret header that "
+                              "is never sent to another origin",
+                  qUtf8Printable(originOf(from)), qUtf8Printable(originOf(to)));
+        response = failedResponse(-1, QStringLiteral("redirected to another origin (%1); refused, since the request "
+                                                     "carries a secret header")
+                                          .arg(originOf(to)));
+        return false;
+    }
+    ++redirectsFollowed;
+    currentUrl = to.toEncoded();
+    curl_easy_setopt(easy, CURLOPT_URL, currentUrl.constData());
+    // See other, and the old moved answers to a POST, continue as a GET.
+    const int status = response.status;
+    const QByteArray method = request.method.toUpper();
+    if (status == 303 || ((status == 301 || status == 302) && method == "POST")) {
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr);
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    }
+    response = HttpResponse();
+    lastProgress = std::chrono::steady_clock::now();
+    answerStatus = 0;
+    answerHasLocation = false;
+    errorBuffer[0] = '\0';
+    return true;
+}
+
+void HttpTransfer::fail(CURLcode result)
+{
+    QString description = QString::fromUtf8(curl_easy_strerror(result));
+    if (!bodyRefusal.isNull()) {
+        description = bodyRefusal;
+    } else if (result == CURLE_FILESIZE_EXCEEDED && request.maxBodyBytes) {
+        description = tooLargeText(*request.maxBodyBytes);
+    } else if (errorBuffer[0] != '\0') {
+        description += QStringLiteral(": ") + QString::fromUtf8(errorBuffer).trimmed();
+    }
+    response.error = HttpError{static_cast<int>(result), description};
+}
+
+}  // namespace kivo

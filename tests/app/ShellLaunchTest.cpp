@@ -1,0 +1,172 @@
+// The shell's launch sequence on Qt's offscreen platform: installing the
+// bundled catalogue, cleaning up cut-short writes, the configuration in the
+// log, and going to the background and back.
+#include "app/DateStyle.h"
+#include "app/KivoAppDelegate.h"
+#include "app/KivoHomeViewController.h"
+#include "app/KivoIntroViewController.h"
+#include "platform/core/LanguageUtil.h"
+#include "platform/core/NetworkActivity.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/ViewController.h"
+#include "screenbase/Handoff.h"
+#include "store/DatabaseHelper.h"
+#include "store/DeviceManager.h"
+#include "store/Notifications.h"
+#include "tests/app/ShellTestSupport.h"
+
+#include <QDate>
+#include <QTimeZone>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+
+namespace kivo {
+namespace {
+
+using test::ShellEnvironment;
+
+class LaunchTest : public ShellEnvironment {
+protected:
+    struct Calls {
+        std::atomic<int> storeHooks{0};
+        std::atomic<int> installPasses{0};
+        std::atomic<int> launchPasses{0};
+        std::atomic<int> logChecks{0};
+        QString trackingId;
+    };
+
+    LaunchHooks recordingHooks(Calls& calls)
+    {
+        LaunchHooks hooks;
+        hooks.installStoreHooks = [&calls] {
+            ++calls.storeHooks;
+            DeviceManager::setMissingImagePass([&calls] { ++calls.installPasses; });
+        };
+        hooks.missingImagePass = [&calls] { ++calls.launchPasses; };
+        hooks.checkLogFiles = [&calls] { ++calls.logChecks; };
+        hooks.makeTracker = [&calls, this](const QString& id) -> std::shared_ptr<AnalyticsTracker> {
+            calls.trackingId = id;
+            return std::make_shared<JsonLinesAnalyticsTracker>(id, documentsFile("analytics.jsonl"));
+        };
+        return hooks;
+    }
+
+    QString installed() const { return documentsFile("perfume_database.sqlite"); }
+};
+
+TEST_F(LaunchTest, FirstLaunchInstallsTheBundleCopyTwiceAndTheSecondNeither)
+{
+    writeConfig({{"analytics_key", "UA-77"}});
+    Calls first;
+    {
+        KivoAppDelegate delegate(recordingHooks(first));
+        EXPECT_TRUE(delegate.didFinishLaunching());
+        ASSERT_TRUE(delegate.waitForImagePass(5000));
+        EXPECT_TRUE(delegate.imageManagerStarted());
+    }
+    EXPECT_EQ(first.storeHooks, 1);
+    EXPECT_GE(first.installPasses, 1);  // the connection's own install of the bundle copy
+    EXPECT_EQ(first.launchPasses, 1);
+    EXPECT_EQ(first.logChecks, 1);
+    EXPECT_EQ(first.trackingId, "UA-77");
+    UserDefaults& defaults = UserDefaults::standard();
+    EXPECT_EQ(defaults.stringForKey(DeviceManager::kV3UpdateCompleteKey), "done");
+    EXPECT_EQ(defaults.stringForKey(DeviceManager::kDbUpdateKey), "Done");
+    const QString expectedDate =
+        DateStyle::mediumDateTime(QDateTime::fromSecsSinceEpoch(1766266540, QTimeZone::utc()));
+    EXPECT_EQ(defaults.stringForKey(DeviceManager::kDataUpdateKey), expectedDate);
+    ASSERT_TRUE(QFile::exists(installed()));
+
+    // A mark in the installed catalogue survives only if nothing reinstalls it.
+    DatabaseHelper::sharedInstance().closeDatabase();
+    test::runSql(installed(), "INSERT INTO client_profile (id, name, createdon) VALUES (2, 'mark', 'x');");
+    Calls second;
+    KivoAppDelegate delegate(recordingHooks(second));
+    delegate.didFinishLaunching();
+    ASSERT_TRUE(delegate.waitForImagePass(5000));
+    DatabaseHelper::sharedInstance().closeDatabase();
+    EXPECT_EQ(test::queryValue(installed(), "SELECT name FROM client_profile WHERE id = 2"), "mark");
+    EXPECT_EQ(second.installPasses, 0);
+    EXPECT_EQ(second.launchPasses, 1);
+    EXPECT_EQ(defaults.stringForKey(DeviceManager::kDataUpdateKey), expectedDate);
+}
+
+TEST_F(LaunchTest, TemporaryFilesOfWritesCutShortAreRemovedAtLaunch)
+{
+    // What a kill during a catalogue install, a download and a picture leaves.
+    const QStringList leftovers{"perfume_database.sqlite.tmp-Ab12Cd", "newDatabase.sqlite.tmp-000000",
+                                "Rose Noir lg.jpg.tmp-zZ9yY8"};
+    const QStringList kept{"Rose.tmp-jpg", "notes.tmp-1234567", "preferences.plist"};
+    for (const QString& name : leftovers + kept) {
+        QFile file(documentsFile(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    test::LogCapture log;
+    Calls calls;
+    KivoAppDelegate delegate(recordingHooks(calls));
+    delegate.didFinishLaunching();
+    ASSERT_TRUE(delegate.waitForImagePass(5000));
+    for (const QString& name : leftovers) {
+        EXPECT_FALSE(QFile::exists(documentsFile(name))) << name.toStdString();
+    }
+    for (const QString& name : kept) {
+        EXPECT_TRUE(QFile::exists(documentsFile(name))) << name.toStdString();
+    }
+    EXPECT_TRUE(log.contains("removed 3 temporary files left by unfinished writes"));
+}
+
+TEST_F(LaunchTest, TheConfigurationGoesToTheLogWithoutSecrets)
+{
+    writeConfig({{"retailer", "Parfumerie Lys"}, {"smtp_password", "hunter2"}});
+    test::LogCapture log;
+    Calls calls;
+    KivoAppDelegate delegate(recordingHooks(calls));
+    delegate.didFinishLaunching();
+    ASSERT_TRUE(delegate.waitForImagePass(5000));
+    QString line;
+    for (const QString& message : log.messages()) {
+        if (message.startsWith("dictionary = ")) {
+            line = message;
+        }
+    }
+    EXPECT_TRUE(line.contains("Parfumerie Lys")) << line.toStdString();
+    EXPECT_FALSE(line.contains("hunter2")) << line.toStdString();
+}
+
+TEST_F(LaunchTest, ACatalogueWithoutUpdateRowRemovesTheStoredDate)
+{
+    writeBundleCatalogue("INSERT INTO brand (id, name) VALUES (1, 'Only');");
+    UserDefaults::standard().setObject(DeviceManager::kDataUpdateKey, "an old date");
+    Calls calls;
+    KivoAppDelegate delegate(recordingHooks(calls));
+    delegate.didFinishLaunching();
+    ASSERT_TRUE(delegate.waitForImagePass(5000));
+    EXPECT_FALSE(UserDefaults::standard().hasKey(DeviceManager::kDataUpdateKey));
+}
+
+TEST_F(LaunchTest, BackgroundClosesTheCatalogueAndForegroundUploadsLogs)
+{
+    Calls calls;
+    KivoAppDelegate delegate(recordingHooks(calls));
+    delegate.didFinishLaunching();
+    ASSERT_TRUE(delegate.waitForImagePass(5000));
+    std::atomic<int> shutdowns{0};
+    ObserverToken observer(NotificationCenter::defaultCenter().addObserver(
+        kDatabaseShutdownNotification, [&shutdowns](const QVariant&) { ++shutdowns; }));
+    delegate.applicationDidEnterBackground();
+    EXPECT_EQ(shutdowns, 1);
+    delegate.applicationWillEnterForeground();
+    EXPECT_EQ(calls.logChecks, 2);
+}
+
+}  // namespace
+}  // namespace kivo

@@ -1,0 +1,214 @@
+// The share tests' fixture: a catalogue with a fragrance whose name has accents,
+// a screen that hosts the share controller, a loopback SMTP sink, and a QR
+// reader for the code on the phone panel.
+#pragma once
+
+#include "platform/core/Configuration.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/Storyboard.h"
+#include "app/KivoAppDelegate.h"
+#include "platform/ui/Window.h"
+#include "presentation/FragranceShareController.h"
+#include "presentation/KivoFragranceDetailsViewController.h"
+#include "presentation/KivoPyramidViewController.h"
+#include "presentation/MailComposerPanel.h"
+#include "presentation/PrintPanel.h"
+#include "store/FragranceManager.h"
+#include "tests/app/ShellTestSupport.h"
+#include "tests/support/MailReader.h"
+#include "tools/mailsink/SmtpSink.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <zbar.h>
+
+namespace kivo::test {
+
+using namespace std::chrono_literals;
+
+// Fragrance 1 has accents in its name and a product code; 2 has no code.
+inline const char* kShareRows = R"SQL(
+INSERT INTO brand (id, name) VALUES (10, 'Maison Lumière');
+INSERT INTO fragrance (id, name, brand_id, year, stocked, external_product_id) VALUES
+  (1, 'Éclat d''Été', 10, 2001, 1, 'AB 12/3'),
+  (2, 'Cedar Noir', 10, 1999, 1, NULL);
+INSERT INTO data_update (id, last_update) VALUES (1, 1766266540);
+)SQL";
+
+// A screen with the bar's share button wired to a share controller, as the
+// details page has it.
+class ShareHost : public KivoBaseViewController {
+public:
+    explicit ShareHost(FragrancePtr fragrance)
+        : fragrance_(std::move(fragrance)),
+          controller_(new FragranceShareController(this, [this] { return fragrance_; }))
+    {
+    }
+    void share() override { controller_->showShareDialog(); }
+    FragranceShareController* controller() const { return controller_; }
+
+protected:
+    void viewDidLoad() override
+    {
+        KivoBaseViewController::viewDidLoad();
+        addShareButton();
+        view()->setAutoFillBackground(true);
+        QPalette palette = view()->palette();
+        palette.setColor(QPalette::Window, QColor(0x20, 0x40, 0x90));
+        view()->setPalette(palette);
+    }
+
+private:
+    FragrancePtr fragrance_;
+    FragranceShareController* controller_;
+};
+
+inline QStringList readQrCodes(const QImage& image)
+{
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    QByteArray pixels;
+    for (int y = 0; y < grey.height(); ++y) {
+        pixels.append(reinterpret_cast<const char*>(grey.constScanLine(y)), grey.width());
+    }
+    zbar::ImageScanner scanner;
+    scanner.set_config(zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
+    scanner.set_config(zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
+    zbar::Image frame(static_cast<unsigned>(grey.width()), static_cast<unsigned>(grey.height()), "Y800",
+                      pixels.constData(), static_cast<unsigned long>(pixels.size()));
+    scanner.scan(frame);
+    QStringList texts;
+    for (auto symbol = frame.symbol_begin(); symbol != frame.symbol_end(); ++symbol) {
+        texts << QString::fromStdString(symbol->get_data());
+    }
+    frame.set_data(nullptr, 0);
+    return texts;
+}
+
+class Sharing : public ShellEnvironment {
+protected:
+    void SetUp() override
+    {
+        ShellEnvironment::SetUp();
+        writeBundleCatalogue(QString::fromUtf8(kShareRows));
+        writeTable("en", {{"all.back", "Back"},
+                          {"share.email", "E-mail"},
+                          {"share.print", "Print"},
+                          {"share.phone", "On my phone"},
+                          {"mail.send", "Send"},
+                          {"mail.invalid_recipient", "Please enter one valid e-mail address."},
+                          {"mail.sent", "Your e-mail has been sent."},
+                          {"mail.not_sent", "Your e-mail could not be sent."},
+                          {"mail.recipient_refused", "This address was not accepted."},
+                          {"print.failed", "The page could not be printed."}});
+        // The branding picture: a red bar, 120 x 40.
+        QImage brand(120, 40, QImage::Format_RGB32);
+        brand.fill(QColor(0xe0, 0x10, 0x10));
+        ASSERT_TRUE(brand.save(bundleFile("share_brand.png")));
+        configure({});
+        navigation_ = launch();
+        // Taps land on what a customer sees: the window is shown.
+        kiosk_->delegate()->window()->show();
+        processEvents(20);
+        // From the intro to the home screen, as a customer starts.
+        QWidget* go = named("goButton");
+        ASSERT_NE(go, nullptr);
+        tap(go);
+        processEvents(50);
+    }
+    void TearDown() override
+    {
+        MailComposerPanel::setSettingsOverride({});
+        sink_.reset();
+        ShellEnvironment::TearDown();
+    }
+
+    void configure(const QVariantMap& extra)
+    {
+        QVariantMap config{{"retailer", "Parfumerie Lys"},
+                           {"languages", QVariantList{"en"}},
+                           {"share_brand_image", "share_brand"},
+                           {"email_link", u"Merci — see you soon."_qs},
+                           {"smtp_from", "kiosk@shop.example"},
+                           {"product_url", "https://shop.example/p/{code}?from=kiosk"}};
+        for (auto it = extra.begin(); it != extra.end(); ++it) {
+            if (it.value().isNull()) {
+                config.remove(it.key());
+            } else {
+                config.insert(it.key(), it.value());
+            }
+        }
+        writeConfig(config);
+    }
+
+    // Starts an SMTP server and points smtp_url at it.
+    void startSink(mailsink::Fault fault = mailsink::Fault::None)
+    {
+        mailsink::SinkOptions options;
+        options.port = 0;
+        options.fault = fault;
+        sink_ = std::make_unique<mailsink::SmtpSink>(options);
+        QString error;
+        const int port = sink_->start(error);
+        ASSERT_GT(port, 0) << error.toStdString();
+        configure({{"smtp_url", QStringLiteral("smtp://127.0.0.1:%1").arg(port)}});
+        MailComposerPanel::setSettingsOverride([] {
+            SmtpSettings settings = SmtpSettings::fromConfiguration();
+            settings.transferTimeout = 1500ms;
+            return settings;
+        });
+    }
+
+    ShareHost* open(qint64 fragranceId)
+    {
+        auto* host = new ShareHost(FragranceManager().findFragrance(fragranceId, QStringLiteral("en")));
+        navigation_->pushViewController(host, Animated::No);
+        processEvents(20);
+        return host;
+    }
+
+    // A customer's tap at a canvas point: whatever is on top there gets it.
+    void tapAt(const QPoint& point)
+    {
+        QWidget* canvas = navigation_->canvas();
+        QWidget* hit = canvas->childAt(point);
+        ASSERT_NE(hit, nullptr);
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(canvas, point));
+        processEvents(20);
+    }
+    void tap(QWidget* view)
+    {
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(view->isVisible());
+        tapAt(view->mapTo(navigation_->canvas(), view->rect().center()));
+    }
+    void tapShare(ShareHost* host)
+    {
+        tap(host->shareButtonItem());
+    }
+    QWidget* named(const QString& name) const
+    {
+        for (QWidget* w : navigation_->canvas()->findChildren<QWidget*>(name)) {
+            if (w->isVisible()) {
+                return w;
+            }
+        }
+        return nullptr;
+    }
+    bool popoverShowing(ShareHost* host) const
+    {
+        Popover* p = host->controller()->sharePopOverController();
+        return p != nullptr && p->isShowing();
+    }
+
+    NavigationController* navigation_ = nullptr;
+    std::unique_ptr<mailsink::SmtpSink> sink_;
+};
+
+}  // namespace kivo::test

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace kivo::service {
+
+// One request as the service's routes see it. Header names are lower-case.
+struct ServiceRequest {
+    std::string method;
+    std::string target;  // as sent on the request line
+    std::string path;    // the target before '?', percent-decoded
+    std::map<std::string, std::string> headers;
+    std::string body;    // empty until the body has been read
+
+    std::string header(const std::string& lowerName) const
+    {
+        const auto it = headers.find(lowerName);
+        return it == headers.end() ? std::string() : it->second;
+    }
+    bool hasHeader(const std::string& lowerName) const { return headers.count(lowerName) != 0; }
+};
+
+struct ServiceResponse {
+    int status = 200;
+    std::string contentType = "text/plain; charset=utf-8";
+    std::string body;
+    // Sends the status line and headers (announcing the body) and then ends
+    // the connection without any of the body: the "drop" fault.
+    bool dropAfterHead = false;
+};
+
+// A plain-text answer: `text` and a line end.
+inline ServiceResponse plainTextResponse(int status, const std::string& text)
+{
+    ServiceResponse response;
+    response.status = status;
+    response.body = text + "\n";
+    return response;
+}
+
+}  // namespace kivo::service
