@@ -2,6 +2,7 @@
 
 #include "platform/core/Logging.h"
 #include "platform/core/MainThread.h"
+#include "platform/ui/TouchShield.h"
 #include "platform/ui/Window.h"
 #include "util/Fonts.h"
 
@@ -22,13 +23,11 @@ constexpr int kBoxWidth = 300;
 
 // The dimmed layer: paints a translucent black and swallows every touch and
 // key that would otherwise reach the screen below.
-class DimLayer : public QWidget {
+class DimLayer : public TouchShield {
 public:
-    explicit DimLayer(QWidget* parent) : QWidget(parent)
+    explicit DimLayer(QWidget* parent) : TouchShield(QStringLiteral("alertOverlay"), parent)
     {
-        setObjectName(QStringLiteral("alertOverlay"));
         setFocusPolicy(Qt::StrongFocus);
-        setAttribute(Qt::WA_NoMousePropagation);
     }
 
     std::function<void()> onReturn;
@@ -39,9 +38,6 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), QColor(0, 0, 0, 102));
     }
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
     void keyPressEvent(QKeyEvent* event) override
     {
         if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && onReturn) {
@@ -50,6 +46,20 @@ protected:
         event->accept();
     }
 };
+
+// A centred, wrapping text of the box (its title or message), 16 points in
+// from the box's sides and `bottomMargin` points above what follows.
+QLabel* addTextLine(QVBoxLayout* column, const QString& text, const QString& name, const QFont& font, int bottomMargin)
+{
+    auto* label = new QLabel(text, column->parentWidget());
+    label->setObjectName(name);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setContentsMargins(16, 0, 16, bottomMargin);
+    column->addWidget(label);
+    return label;
+}
 
 }  // namespace
 
@@ -176,27 +186,12 @@ void Alert::build(QWidget* host)
     column->setContentsMargins(0, 20, 0, 0);
     column->setSpacing(0);
 
-    auto* titleLabel = new QLabel(title_, box);
-    titleLabel->setObjectName(QStringLiteral("alertTitle"));
-    titleLabel->setFont([] {
-        QFont font = Fonts::helveticaNeue(17);
-        font.setBold(true);
-        return font;
-    }());
-    titleLabel->setAlignment(Qt::AlignCenter);
-    titleLabel->setWordWrap(true);
-    titleLabel->setContentsMargins(16, 0, 16, 4);
-    column->addWidget(titleLabel);
-
-    auto* messageLabel = new QLabel(message_, box);
-    messageLabel->setObjectName(QStringLiteral("alertMessage"));
-    messageLabel->setFont(Fonts::helveticaNeue(13));
-    messageLabel->setAlignment(Qt::AlignCenter);
-    messageLabel->setWordWrap(true);
+    QFont titleFont = Fonts::helveticaNeue(17);
+    titleFont.setBold(true);
+    addTextLine(column, title_, QStringLiteral("alertTitle"), titleFont, 4);
+    QLabel* messageLabel = addTextLine(column, message_, QStringLiteral("alertMessage"), Fonts::helveticaNeue(13), 20);
     messageLabel->setTextFormat(Qt::PlainText);
-    messageLabel->setContentsMargins(16, 0, 16, 20);
     messageLabel->setVisible(!message_.isEmpty());
-    column->addWidget(messageLabel);
 
     // Two buttons stand side by side, as on the tablet; one or more than two
     // stand in a column.

@@ -16,29 +16,9 @@ bool CollectionViewDelegate::shouldSelectItemAtIndexPath(CollectionView&, const 
 
 void CollectionViewDelegate::didSelectItemAtIndexPath(CollectionView&, const IndexPath&) {}
 
-CollectionView::CollectionView(QWidget* parent) : ItemView(parent) {}
+CollectionView::CollectionView(QWidget* parent) : ItemViewOf(parent) {}
 
 CollectionView::~CollectionView() = default;
-
-CollectionViewDataSource* CollectionView::dataSource() const
-{
-    return dataSource_;
-}
-
-void CollectionView::setDataSource(CollectionViewDataSource* dataSource)
-{
-    dataSource_ = dataSource;
-}
-
-CollectionViewDelegate* CollectionView::delegate() const
-{
-    return delegate_;
-}
-
-void CollectionView::setDelegate(CollectionViewDelegate* delegate)
-{
-    delegate_ = delegate;
-}
 
 void CollectionView::setScrollDirection(ScrollDirection direction)
 {
@@ -85,48 +65,9 @@ void CollectionView::setMinimumLineSpacing(qreal spacing)
     lineSpacing_ = std::max<qreal>(0, spacing);
 }
 
-void CollectionView::registerCell(const QString& reuseIdentifier, Factory factory)
-{
-    registerCellFactory(reuseIdentifier, [factory = std::move(factory)]() -> ReusableCell* {
-        return factory ? factory() : nullptr;
-    });
-}
-
-CollectionViewCell* CollectionView::dequeueReusableCell(const QString& reuseIdentifier, const IndexPath& path)
-{
-    // Every factory and the blank cell make collection cells.
-    return static_cast<CollectionViewCell*>(dequeueCell(reuseIdentifier, path));
-}
-
-ReusableCell* CollectionView::makeBlankCell()
-{
-    return new CollectionViewCell;
-}
-
 CollectionViewCell* CollectionView::cellForItem(const IndexPath& path) const
 {
-    return qobject_cast<CollectionViewCell*>(visibleCell(path));
-}
-
-QList<CollectionViewCell*> CollectionView::visibleCells() const
-{
-    QList<CollectionViewCell*> cells;
-    for (ReusableCell* cell : visibleCellList()) {
-        if (auto* typed = qobject_cast<CollectionViewCell*>(cell)) {
-            cells.append(typed);
-        }
-    }
-    return cells;
-}
-
-int CollectionView::sectionCount()
-{
-    return dataSource_ ? std::max(0, dataSource_->numberOfSectionsInCollectionView(*this)) : 0;
-}
-
-int CollectionView::itemCount(int section)
-{
-    return dataSource_ ? std::max(0, dataSource_->numberOfItemsInSection(*this, section)) : 0;
+    return visibleCellOfKind(path);
 }
 
 void CollectionView::computeLayout(Layout& layout, const QSizeF& viewportSize)
@@ -180,23 +121,6 @@ void CollectionView::computeLayout(Layout& layout, const QSizeF& viewportSize)
         along = line.end + insetAlongEnd;
     }
     layout.contentSize = vertical ? QSizeF(acrossMax, along) : QSizeF(along, acrossMax);
-}
-
-ReusableCell* CollectionView::cellFor(const IndexPath& path)
-{
-    return dataSource_ ? dataSource_->cellForItemAtIndexPath(*this, path) : nullptr;
-}
-
-bool CollectionView::shouldSelect(const IndexPath& path)
-{
-    return delegate_ ? delegate_->shouldSelectItemAtIndexPath(*this, path) : true;
-}
-
-void CollectionView::didSelect(const IndexPath& path)
-{
-    if (delegate_) {
-        delegate_->didSelectItemAtIndexPath(*this, path);
-    }
 }
 
 }  // namespace kivo

@@ -3,7 +3,7 @@
 #include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/CollectionViewDataSource.h"
 #include "platform/ui/CollectionViewDelegate.h"
-#include "platform/ui/ItemView.h"
+#include "platform/ui/ItemViewOf.h"
 
 #include <QMarginsF>
 #include <QSizeF>
@@ -15,23 +15,18 @@ namespace kivo {
 // direction they run down and wrap into new columns (the wheel's strip).
 // Section insets and the spacing between items and between lines are zero
 // unless set, so four items a quarter of the width wide fill a line. Only
-// items in sight have cell widgets (see ItemView).
+// items in sight have cell widgets (see ItemView); the data source, the
+// delegate and the cells are typed for collection cells (see ItemViewOf).
 //
 // Ownership: as ItemView; the data source and the delegate are borrowed.
 //
 // Threads: the main thread only, like every widget.
-class CollectionView : public ItemView {
+class CollectionView
+    : public ItemViewOf<CollectionView, CollectionViewCell, CollectionViewDataSource, CollectionViewDelegate> {
     Q_OBJECT
 public:
-    using Factory = std::function<CollectionViewCell*()>;
-
     explicit CollectionView(QWidget* parent = nullptr);
     ~CollectionView() override;
-
-    CollectionViewDataSource* dataSource() const;
-    void setDataSource(CollectionViewDataSource* dataSource);
-    CollectionViewDelegate* delegate() const;
-    void setDelegate(CollectionViewDelegate* delegate);
 
     // Runs the view in the given direction (vertical unless set).
     void setScrollDirection(ScrollDirection direction);
@@ -46,40 +41,13 @@ public:
     qreal minimumLineSpacing() const;
     void setMinimumLineSpacing(qreal spacing);
 
-    // Cells of a reuse identifier are made by `factory` when the pool has
-    // none to give back.
-    void registerCell(const QString& reuseIdentifier, Factory factory);
-    template <typename Cell>
-    void registerClass(const QString& reuseIdentifier)
-    {
-        registerCell(reuseIdentifier, [] { return new Cell; });
-    }
-    // A cell for `path`: one from the pool (after prepareForReuse) or a new
-    // one. Never null: an unregistered identifier gives a blank cell and a
-    // log line.
-    CollectionViewCell* dequeueReusableCell(const QString& reuseIdentifier, const IndexPath& path);
-    template <typename Cell>
-    Cell* dequeueReusableCellOfType(const QString& reuseIdentifier, const IndexPath& path)
-    {
-        return dynamic_cast<Cell*>(dequeueReusableCell(reuseIdentifier, path));
-    }
-
     // The cell showing `path`; null when the item is out of sight.
     CollectionViewCell* cellForItem(const IndexPath& path) const;
-    QList<CollectionViewCell*> visibleCells() const;
 
 protected:
-    int sectionCount() override;
-    int itemCount(int section) override;
     void computeLayout(Layout& layout, const QSizeF& viewportSize) override;
-    ReusableCell* cellFor(const IndexPath& path) override;
-    bool shouldSelect(const IndexPath& path) override;
-    void didSelect(const IndexPath& path) override;
-    ReusableCell* makeBlankCell() override;
 
 private:
-    CollectionViewDataSource* dataSource_ = nullptr;
-    CollectionViewDelegate* delegate_ = nullptr;
     QSizeF itemSize_{50, 50};
     QMarginsF sectionInset_;
     qreal interitemSpacing_ = 0;

@@ -21,6 +21,17 @@ public:
     virtual int numberOfSectionsInCollectionView(CollectionView& view);
     virtual int numberOfItemsInSection(CollectionView& view, int section) = 0;
     virtual CollectionViewCell* cellForItemAtIndexPath(CollectionView& view, const IndexPath& path) = 0;
+
+private:
+    // The item view's questions (see ItemViewOf) in this protocol's names.
+    template <typename, typename, typename, typename>
+    friend class ItemViewOf;
+    int sectionCount(CollectionView& view) { return numberOfSectionsInCollectionView(view); }
+    int itemCount(CollectionView& view, int section) { return numberOfItemsInSection(view, section); }
+    CollectionViewCell* cellFor(CollectionView& view, const IndexPath& path)
+    {
+        return cellForItemAtIndexPath(view, path);
+    }
 };
 
 inline int CollectionViewDataSource::numberOfSectionsInCollectionView(CollectionView&)

@@ -21,6 +21,13 @@ public:
     virtual QSizeF sizeForItemAtIndexPath(CollectionView& view, const IndexPath& path);
     virtual bool shouldSelectItemAtIndexPath(CollectionView& view, const IndexPath& path);
     virtual void didSelectItemAtIndexPath(CollectionView& view, const IndexPath& path);
+
+private:
+    // The item view's questions (see ItemViewOf) in this protocol's names.
+    template <typename, typename, typename, typename>
+    friend class ItemViewOf;
+    bool shouldSelect(CollectionView& view, const IndexPath& path) { return shouldSelectItemAtIndexPath(view, path); }
+    void didSelect(CollectionView& view, const IndexPath& path) { didSelectItemAtIndexPath(view, path); }
 };
 
 }  // namespace kivo

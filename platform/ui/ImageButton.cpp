@@ -6,7 +6,7 @@
 
 namespace kivo {
 
-ImageButton::ImageButton(QWidget* parent) : QPushButton(parent)
+ImageButton::ImageButton(QWidget* parent) : WithImage(parent)
 {
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
@@ -19,29 +19,6 @@ ImageButton::ImageButton(const QString& imageName, QWidget* parent) : ImageButto
 }
 
 ImageButton::~ImageButton() = default;
-
-QString ImageButton::imageName() const
-{
-    return imageName_;
-}
-
-void ImageButton::setImageName(const QString& name)
-{
-    setImage(Image::named(name), name);
-}
-
-QPixmap ImageButton::image() const
-{
-    return image_;
-}
-
-void ImageButton::setImage(const QPixmap& image, const QString& name)
-{
-    image_ = image;
-    imageName_ = name;
-    updateGeometry();
-    update();
-}
 
 QSize ImageButton::sizeHint() const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPixmap>
+#include "platform/ui/WithImage.h"
+
 #include <QPushButton>
 #include <QString>
 
@@ -13,10 +14,12 @@ namespace kivo {
 // property) for the remote driver's dump. Text, when set, is drawn centred
 // over the picture.
 //
+// The picture and its name are kept as in ImageView (see WithImage).
+//
 // Ownership: holds shared copies of its pictures; owned by its parent.
 //
 // Threads: the main thread only, like every widget.
-class ImageButton : public QPushButton {
+class ImageButton : public WithImage<QPushButton> {
     Q_OBJECT
     Q_PROPERTY(QString imageName READ imageName WRITE setImageName)
 public:
@@ -24,20 +27,11 @@ public:
     explicit ImageButton(const QString& imageName, QWidget* parent = nullptr);
     ~ImageButton() override;
 
-    QString imageName() const;
-    void setImageName(const QString& name);
-    QPixmap image() const;
-    void setImage(const QPixmap& image, const QString& name = {});
-
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString imageName_;
-    QPixmap image_;
 };
 
 }  // namespace kivo

@@ -7,37 +7,14 @@
 
 namespace kivo {
 
-ImageView::ImageView(QWidget* parent) : QWidget(parent) {}
+ImageView::ImageView(QWidget* parent) : WithImage(parent) {}
 
-ImageView::ImageView(const QString& imageName, QWidget* parent) : QWidget(parent)
+ImageView::ImageView(const QString& imageName, QWidget* parent) : WithImage(parent)
 {
     setImageName(imageName);
 }
 
 ImageView::~ImageView() = default;
-
-QString ImageView::imageName() const
-{
-    return imageName_;
-}
-
-void ImageView::setImageName(const QString& name)
-{
-    setImage(Image::named(name), name);
-}
-
-QPixmap ImageView::image() const
-{
-    return image_;
-}
-
-void ImageView::setImage(const QPixmap& image, const QString& name)
-{
-    image_ = image;
-    imageName_ = name;
-    updateGeometry();
-    update();
-}
 
 ImageView::ContentMode ImageView::contentMode() const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPixmap>
+#include "platform/ui/WithImage.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -11,10 +12,12 @@ namespace kivo {
 // resource name stays readable (the "imageName" property) for the remote
 // driver's dump.
 //
+// The picture and its name are kept as in ImageButton (see WithImage).
+//
 // Ownership: holds a shared copy of its picture; owned by its parent.
 //
 // Threads: the main thread only, like every widget.
-class ImageView : public QWidget {
+class ImageView : public WithImage<QWidget> {
     Q_OBJECT
     Q_PROPERTY(QString imageName READ imageName WRITE setImageName)
 public:
@@ -23,13 +26,6 @@ public:
     explicit ImageView(QWidget* parent = nullptr);
     explicit ImageView(const QString& imageName, QWidget* parent = nullptr);
     ~ImageView() override;
-
-    QString imageName() const;
-    // A name the bundle lacks leaves the view empty.
-    void setImageName(const QString& name);
-    QPixmap image() const;
-    // `name` labels the picture for the dump; empty for a picture of no name.
-    void setImage(const QPixmap& image, const QString& name = {});
 
     ContentMode contentMode() const;
     void setContentMode(ContentMode mode);
@@ -52,8 +48,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QString imageName_;
-    QPixmap image_;
     ContentMode mode_ = ContentMode::ScaleToFill;
     bool interactive_ = false;
     bool pressed_ = false;

@@ -16,8 +16,6 @@
 namespace kivo {
 namespace {
 
-constexpr int kScrollAnimationMilliseconds = 300;
-
 // Rounds both edges, so that neighbouring cells meet without gaps.
 QRect alignedRect(const QRectF& rect)
 {
@@ -66,28 +64,6 @@ ItemView::ItemView(QWidget* parent)
 ItemView::~ItemView()
 {
     QScroller::ungrabGesture(viewport());
-}
-
-void ItemView::setScrollDirection(ScrollDirection direction)
-{
-    direction_ = direction;
-    QScroller* scroller = QScroller::scroller(viewport());
-    QScrollerProperties properties = scroller->scrollerProperties();
-    const QVariant off = QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff);
-    const QVariant on = QVariant::fromValue(QScrollerProperties::OvershootWhenScrollable);
-    properties.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
-                               direction == ScrollDirection::Horizontal ? on : off);
-    properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
-                               direction == ScrollDirection::Vertical ? on : off);
-    scroller->setScrollerProperties(properties);
-    if (laidOut_) {
-        relayout();
-    }
-}
-
-ItemView::ScrollDirection ItemView::scrollDirection() const
-{
-    return direction_;
 }
 
 void ItemView::reloadData()
@@ -168,99 +144,6 @@ QList<IndexPath> ItemView::indexPathsForVisibleItems() const
     return paths;
 }
 
-QMarginsF ItemView::contentInset() const
-{
-    return inset_;
-}
-
-void ItemView::setContentInset(const QMarginsF& inset)
-{
-    inset_ = inset;
-    updateScrollBars();
-    updateVisibleCells();
-}
-
-QPointF ItemView::contentOffset() const
-{
-    return QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
-}
-
-QSizeF ItemView::contentSize() const
-{
-    return layout_.contentSize;
-}
-
-QPointF ItemView::maximumOffset() const
-{
-    const QSizeF view = viewport()->size();
-    const qreal width = layout_.contentSize.width() + inset_.left() + inset_.right();
-    const qreal height = layout_.contentSize.height() + inset_.top() + inset_.bottom();
-    return QPointF(std::max<qreal>(0, width - view.width()), std::max<qreal>(0, height - view.height()));
-}
-
-void ItemView::setContentOffset(const QPointF& offset, Animated animated)
-{
-    const QPointF limit = maximumOffset();
-    const QPointF target(std::clamp<qreal>(offset.x(), 0, limit.x()), std::clamp<qreal>(offset.y(), 0, limit.y()));
-    if (animated == Animated::Yes && isVisible()) {
-        QScroller::scroller(viewport())->scrollTo(target, kScrollAnimationMilliseconds);
-        return;
-    }
-    stopScrolling();
-    horizontalScrollBar()->setValue(int(std::lround(target.x())));
-    verticalScrollBar()->setValue(int(std::lround(target.y())));
-}
-
-void ItemView::scrollToItem(const IndexPath& path, ScrollPosition position, Animated animated)
-{
-    const QRectF rect = rectForItem(path);
-    if (rect.isNull() && flatIndex(path) < 0) {
-        return;
-    }
-    const QSizeF view = viewport()->size();
-    QPointF offset = contentOffset();
-    // Where the item stands in scroll coordinates, insets counted.
-    const QRectF placed = rect.translated(inset_.left(), inset_.top());
-    const qreal visibleTop = inset_.top();
-    const qreal visibleBottom = view.height() - inset_.bottom();
-    const qreal visibleLeft = inset_.left();
-    const qreal visibleRight = view.width() - inset_.right();
-    switch (position) {
-    case ScrollPosition::Top:
-        offset.setY(placed.top() - visibleTop);
-        break;
-    case ScrollPosition::CenteredVertically:
-        offset.setY(placed.center().y() - (visibleTop + visibleBottom) / 2);
-        break;
-    case ScrollPosition::Bottom:
-        offset.setY(placed.bottom() - visibleBottom);
-        break;
-    case ScrollPosition::Left:
-        offset.setX(placed.left() - visibleLeft);
-        break;
-    case ScrollPosition::CenteredHorizontally:
-        offset.setX(placed.center().x() - (visibleLeft + visibleRight) / 2);
-        break;
-    case ScrollPosition::Right:
-        offset.setX(placed.right() - visibleRight);
-        break;
-    case ScrollPosition::None:
-        // The least movement that brings the whole item into sight.
-        if (placed.top() - offset.y() < visibleTop) {
-            offset.setY(placed.top() - visibleTop);
-        } else if (placed.bottom() - offset.y() > visibleBottom) {
-            offset.setY(placed.bottom() - visibleBottom);
-        }
-        if (placed.left() - offset.x() < visibleLeft) {
-            offset.setX(placed.left() - visibleLeft);
-        } else if (placed.right() - offset.x() > visibleRight) {
-            offset.setX(placed.right() - visibleRight);
-        }
-        break;
-    }
-    setContentOffset(offset, animated);
-}
-
 bool ItemView::allowsSelection() const
 {
     return selection_.allowsSelection();
@@ -291,11 +174,6 @@ void ItemView::deselectItem(const IndexPath& path, Animated)
 bool ItemView::tapItem(const IndexPath& path)
 {
     return selection_.tap(path);
-}
-
-void ItemView::stopScrolling()
-{
-    QScroller::scroller(viewport())->stop();
 }
 
 bool ItemView::shouldSelect(const IndexPath&)
@@ -350,26 +228,6 @@ void ItemView::resizeEvent(QResizeEvent* event)
     relayout();
 }
 
-void ItemView::scrollContentsBy(int, int)
-{
-    // Cells are placed from the scroll position; nothing is blitted.
-    updateVisibleCells();
-    if (contentOffset() != lastOffset_) {
-        lastOffset_ = contentOffset();
-        showScrollIndicator();
-    }
-}
-
-void ItemView::showScrollIndicator()
-{
-    const bool vertical = direction_ == ScrollDirection::Vertical;
-    indicator_->show(vertical ? ScrollIndicator::Axis::Vertical : ScrollIndicator::Axis::Horizontal,
-                     vertical ? viewport()->height() : viewport()->width(),
-                     vertical ? layout_.contentSize.height() + inset_.top() + inset_.bottom()
-                              : layout_.contentSize.width() + inset_.left() + inset_.right(),
-                     vertical ? contentOffset().y() : contentOffset().x());
-}
-
 bool ItemView::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::Show && !laidOut_) {
@@ -400,18 +258,6 @@ void ItemView::relayout()
     }
     updateScrollBars();
     updateVisibleCells();
-}
-
-void ItemView::updateScrollBars()
-{
-    const QPointF limit = maximumOffset();
-    const QSize view = viewport()->size();
-    horizontalScrollBar()->setRange(0, int(std::ceil(limit.x())));
-    verticalScrollBar()->setRange(0, int(std::ceil(limit.y())));
-    horizontalScrollBar()->setPageStep(std::max(1, view.width()));
-    verticalScrollBar()->setPageStep(std::max(1, view.height()));
-    horizontalScrollBar()->setSingleStep(20);
-    verticalScrollBar()->setSingleStep(20);
 }
 
 std::pair<int, int> ItemView::visibleLineRange() const

@@ -38,6 +38,17 @@ KeyboardKeySpec characterKey(QChar c, qreal units = 1.0)
     return key;
 }
 
+// A key that types nothing: backspace or the key that hides the keyboard.
+KeyboardKeySpec commandKey(KeyboardKeySpec::Kind kind, const QString& label, const QString& name, qreal units)
+{
+    KeyboardKeySpec key;
+    key.kind = kind;
+    key.label = label;
+    key.name = name;
+    key.units = units;
+    return key;
+}
+
 QList<KeyboardKeySpec> characterRow(const QString& characters)
 {
     QList<KeyboardKeySpec> row;
@@ -105,12 +116,8 @@ KeyboardLayout KeyboardLayout::forLanguage(const QString& code, KeyboardType typ
     layout.type = type;
 
     QList<KeyboardKeySpec> digits = characterRow(QStringLiteral("1234567890"));
-    KeyboardKeySpec backspace;
-    backspace.kind = KeyboardKeySpec::Kind::Backspace;
-    backspace.label = QStringLiteral("⌫");
-    backspace.name = QStringLiteral("key_backspace");
-    backspace.units = 1.5;
-    digits.append(backspace);
+    digits.append(
+        commandKey(KeyboardKeySpec::Kind::Backspace, QStringLiteral("⌫"), QStringLiteral("key_backspace"), 1.5));
     layout.rows.append(digits);
 
     const QString accents = accentedLetters(layout.language);
@@ -129,12 +136,7 @@ KeyboardLayout KeyboardLayout::forLanguage(const QString& code, KeyboardType typ
     KeyboardKeySpec space = characterKey(QLatin1Char(' '), 5.0);
     space.label.clear();
     bottom.append(space);
-    KeyboardKeySpec hide;
-    hide.kind = KeyboardKeySpec::Kind::Hide;
-    hide.label = QStringLiteral("⌨ ▾");
-    hide.name = QStringLiteral("key_hide");
-    hide.units = 1.5;
-    bottom.append(hide);
+    bottom.append(commandKey(KeyboardKeySpec::Kind::Hide, QStringLiteral("⌨ ▾"), QStringLiteral("key_hide"), 1.5));
     layout.rows.append(bottom);
     return layout;
 }

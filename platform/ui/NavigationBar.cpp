@@ -133,13 +133,7 @@ QColor NavigationBar::tintColor() const
 
 void NavigationBar::setTintColor(const QColor& color)
 {
-    // Every screen sets its colours as it appears; restyling unchanged
-    // colours would only repolish the bar.
-    if (color == tint_) {
-        return;
-    }
-    tint_ = color;
-    applyColours();
+    changeColour(tint_, color);
 }
 
 QColor NavigationBar::barTintColor() const
@@ -149,12 +143,21 @@ QColor NavigationBar::barTintColor() const
 
 void NavigationBar::setBarTintColor(const QColor& color)
 {
-    if (color == barTint_) {
-        return;
+    if (changeColour(barTint_, color)) {
+        update();
     }
-    barTint_ = color;
+}
+
+bool NavigationBar::changeColour(QColor& colour, const QColor& to)
+{
+    // Every screen sets its colours as it appears; restyling unchanged
+    // colours would only repolish the bar.
+    if (to == colour) {
+        return false;
+    }
+    colour = to;
     applyColours();
-    update();
+    return true;
 }
 
 QPushButton* NavigationBar::backButton() const

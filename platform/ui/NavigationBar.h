@@ -56,6 +56,9 @@ protected:
 private:
     void releaseItem();
     void arrange();
+    // Sets `colour` (the tint or the bar's tint) and restyles the bar; false
+    // when it already was `to`.
+    bool changeColour(QColor& colour, const QColor& to);
     void applyColours();
 
     QPushButton* backButton_ = nullptr;

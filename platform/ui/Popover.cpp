@@ -1,6 +1,7 @@
 #include "platform/ui/Popover.h"
 
 #include "platform/core/Logging.h"
+#include "platform/ui/TouchShield.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,13 +20,9 @@ constexpr int kMargin = 10;    // nearest the panel comes to the canvas edge
 constexpr int kRadius = 10;
 
 // Catches taps outside the panel.
-class OutsideTapLayer : public QWidget {
+class OutsideTapLayer : public TouchShield {
 public:
-    explicit OutsideTapLayer(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("popoverOverlay"));
-        setAttribute(Qt::WA_NoMousePropagation);
-    }
+    explicit OutsideTapLayer(QWidget* parent) : TouchShield(QStringLiteral("popoverOverlay"), parent) {}
     std::function<void()> onOutsideTap;
 
 protected:
@@ -38,7 +35,6 @@ protected:
             onOutsideTap = nullptr;
         }
     }
-    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
 };
 
 // The white panel with its arrow, pointing up (panel below the anchor) or

@@ -25,10 +25,7 @@ bool ReusableCell::isSelected() const
 
 void ReusableCell::setSelected(bool selected)
 {
-    if (selected != selected_) {
-        selected_ = selected;
-        update();
-    }
+    changeState(selected_, selected);
 }
 
 bool ReusableCell::isHighlighted() const
@@ -38,8 +35,14 @@ bool ReusableCell::isHighlighted() const
 
 void ReusableCell::setHighlighted(bool highlighted)
 {
-    if (highlighted != highlighted_) {
-        highlighted_ = highlighted;
+    changeState(highlighted_, highlighted);
+}
+
+void ReusableCell::changeState(bool& state, bool to)
+{
+    // The view sets the states of every cell it shows; only a change repaints.
+    if (to != state) {
+        state = to;
         update();
     }
 }

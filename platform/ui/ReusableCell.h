@@ -46,6 +46,9 @@ protected:
 private:
     friend class ItemView;
 
+    // Sets `state` (selected or highlighted), repainting when it changes.
+    void changeState(bool& state, bool to);
+
     QString reuseIdentifier_;
     IndexPath indexPath_;
     bool selected_ = false;

@@ -16,29 +16,9 @@ bool TableViewDelegate::willSelectRowAtIndexPath(TableView&, const IndexPath&)
 
 void TableViewDelegate::didSelectRowAtIndexPath(TableView&, const IndexPath&) {}
 
-TableView::TableView(QWidget* parent) : ItemView(parent) {}
+TableView::TableView(QWidget* parent) : ItemViewOf(parent) {}
 
 TableView::~TableView() = default;
-
-TableViewDataSource* TableView::dataSource() const
-{
-    return dataSource_;
-}
-
-void TableView::setDataSource(TableViewDataSource* dataSource)
-{
-    dataSource_ = dataSource;
-}
-
-TableViewDelegate* TableView::delegate() const
-{
-    return delegate_;
-}
-
-void TableView::setDelegate(TableViewDelegate* delegate)
-{
-    delegate_ = delegate;
-}
 
 qreal TableView::rowHeight() const
 {
@@ -55,33 +35,9 @@ int TableView::numberOfRowsInSection(int section) const
     return numberOfItemsInSection(section);
 }
 
-void TableView::registerCell(const QString& reuseIdentifier, Factory factory)
-{
-    registerCellFactory(reuseIdentifier, [factory = std::move(factory)]() -> ReusableCell* {
-        return factory ? factory() : nullptr;
-    });
-}
-
-TableViewCell* TableView::dequeueReusableCell(const QString& reuseIdentifier, const IndexPath& path)
-{
-    // Every factory and the blank cell make table cells.
-    return static_cast<TableViewCell*>(dequeueCell(reuseIdentifier, path));
-}
-
 TableViewCell* TableView::cellForRow(const IndexPath& path) const
 {
-    return qobject_cast<TableViewCell*>(visibleCell(path));
-}
-
-QList<TableViewCell*> TableView::visibleCells() const
-{
-    QList<TableViewCell*> cells;
-    for (ReusableCell* cell : visibleCellList()) {
-        if (auto* typed = qobject_cast<TableViewCell*>(cell)) {
-            cells.append(typed);
-        }
-    }
-    return cells;
+    return visibleCellOfKind(path);
 }
 
 void TableView::scrollToRow(const IndexPath& path, ScrollPosition position, Animated animated)
@@ -92,16 +48,6 @@ void TableView::scrollToRow(const IndexPath& path, ScrollPosition position, Anim
 void TableView::deselectRow(const IndexPath& path, Animated animated)
 {
     deselectItem(path, animated);
-}
-
-int TableView::sectionCount()
-{
-    return dataSource_ ? std::max(0, dataSource_->numberOfSectionsInTableView(*this)) : 0;
-}
-
-int TableView::itemCount(int section)
-{
-    return dataSource_ ? std::max(0, dataSource_->numberOfRowsInSection(*this, section)) : 0;
 }
 
 void TableView::computeLayout(Layout& layout, const QSizeF& viewportSize)
@@ -127,28 +73,6 @@ void TableView::computeLayout(Layout& layout, const QSizeF& viewportSize)
         }
     }
     layout.contentSize = QSizeF(width, y);
-}
-
-ReusableCell* TableView::cellFor(const IndexPath& path)
-{
-    return dataSource_ ? dataSource_->cellForRowAtIndexPath(*this, path) : nullptr;
-}
-
-bool TableView::shouldSelect(const IndexPath& path)
-{
-    return delegate_ ? delegate_->willSelectRowAtIndexPath(*this, path) : true;
-}
-
-void TableView::didSelect(const IndexPath& path)
-{
-    if (delegate_) {
-        delegate_->didSelectRowAtIndexPath(*this, path);
-    }
-}
-
-ReusableCell* TableView::makeBlankCell()
-{
-    return new TableViewCell;
 }
 
 }  // namespace kivo

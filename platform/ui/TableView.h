@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/ItemView.h"
+#include "platform/ui/ItemViewOf.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
@@ -11,21 +11,17 @@ namespace kivo {
 // view. Only rows in sight have cell widgets (see ItemView), so a list of
 // 20,000 fragrances scrolls as smoothly as a short one.
 //
+// The data source, the delegate and the cells (registered, dequeued, in
+// sight) are typed for rows (see ItemViewOf).
+//
 // Ownership: as ItemView; the data source and the delegate are borrowed.
 //
 // Threads: the main thread only, like every widget.
-class TableView : public ItemView {
+class TableView : public ItemViewOf<TableView, TableViewCell, TableViewDataSource, TableViewDelegate> {
     Q_OBJECT
 public:
-    using Factory = std::function<TableViewCell*()>;
-
     explicit TableView(QWidget* parent = nullptr);
     ~TableView() override;
-
-    TableViewDataSource* dataSource() const;
-    void setDataSource(TableViewDataSource* dataSource);
-    TableViewDelegate* delegate() const;
-    void setDelegate(TableViewDelegate* delegate);
 
     // The height of every row when the delegate does not say (44).
     qreal rowHeight() const;
@@ -33,40 +29,16 @@ public:
 
     int numberOfRowsInSection(int section) const;
 
-    void registerCell(const QString& reuseIdentifier, Factory factory);
-    template <typename Cell>
-    void registerClass(const QString& reuseIdentifier)
-    {
-        registerCell(reuseIdentifier, [] { return new Cell; });
-    }
-    // A row for `path`: one from the pool (after prepareForReuse) or a new
-    // one. Never null: an unregistered identifier gives a blank row and a log
-    // line.
-    TableViewCell* dequeueReusableCell(const QString& reuseIdentifier, const IndexPath& path);
-    template <typename Cell>
-    Cell* dequeueReusableCellOfType(const QString& reuseIdentifier, const IndexPath& path)
-    {
-        return dynamic_cast<Cell*>(dequeueReusableCell(reuseIdentifier, path));
-    }
-
+    // The row showing `path`; null when the row is out of sight.
     TableViewCell* cellForRow(const IndexPath& path) const;
-    QList<TableViewCell*> visibleCells() const;
 
     void scrollToRow(const IndexPath& path, ScrollPosition position, Animated animated);
     void deselectRow(const IndexPath& path, Animated animated);
 
 protected:
-    int sectionCount() override;
-    int itemCount(int section) override;
     void computeLayout(Layout& layout, const QSizeF& viewportSize) override;
-    ReusableCell* cellFor(const IndexPath& path) override;
-    bool shouldSelect(const IndexPath& path) override;
-    void didSelect(const IndexPath& path) override;
-    ReusableCell* makeBlankCell() override;
 
 private:
-    TableViewDataSource* dataSource_ = nullptr;
-    TableViewDelegate* delegate_ = nullptr;
     qreal rowHeight_ = 44;
 };
 

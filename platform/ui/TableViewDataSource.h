@@ -21,6 +21,14 @@ public:
     virtual int numberOfSectionsInTableView(TableView& view);
     virtual int numberOfRowsInSection(TableView& view, int section) = 0;
     virtual TableViewCell* cellForRowAtIndexPath(TableView& view, const IndexPath& path) = 0;
+
+private:
+    // The item view's questions (see ItemViewOf) in this protocol's names.
+    template <typename, typename, typename, typename>
+    friend class ItemViewOf;
+    int sectionCount(TableView& view) { return numberOfSectionsInTableView(view); }
+    int itemCount(TableView& view, int section) { return numberOfRowsInSection(view, section); }
+    TableViewCell* cellFor(TableView& view, const IndexPath& path) { return cellForRowAtIndexPath(view, path); }
 };
 
 inline int TableViewDataSource::numberOfSectionsInTableView(TableView&)

@@ -24,6 +24,13 @@ public:
     // False refuses the selection.
     virtual bool willSelectRowAtIndexPath(TableView& view, const IndexPath& path);
     virtual void didSelectRowAtIndexPath(TableView& view, const IndexPath& path);
+
+private:
+    // The item view's questions (see ItemViewOf) in this protocol's names.
+    template <typename, typename, typename, typename>
+    friend class ItemViewOf;
+    bool shouldSelect(TableView& view, const IndexPath& path) { return willSelectRowAtIndexPath(view, path); }
+    void didSelect(TableView& view, const IndexPath& path) { didSelectRowAtIndexPath(view, path); }
 };
 
 }  // namespace kivo

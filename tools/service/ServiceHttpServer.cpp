@@ -328,7 +328,7 @@ bool ServiceHttpServer::takeBody(Connection& connection)
         return true;
     case RequestReader::Progress::Done:
         return handOn(connection, std::nullopt);
-    default:
+    default:  // Refused: a malformed chunk or a body beyond the bound
         return handOn(connection, connection.reader.refusal());
     }
 }

@@ -38,10 +38,13 @@ struct ServerLimits {
 // request goes to a fixed pool of workers that run the handler and write the
 // answer. An answer the client does not take at once (a catalogue download
 // over a slow shop line) goes back to the reading thread, which writes the
-// rest as the client takes it, so no worker waits for a slow reader. Before a body is read, `admit` sees the request head and may answer
-// instead (a missing token, an unknown path), so an unwanted body is never
-// read. Bodies beyond the bound are refused with 413, whether announced by
-// Content-Length or sent chunked. Every answer closes its connection.
+// rest as the client takes it, so no worker waits for a slow reader. Before
+// a body is read, `admit` sees the request head and may answer instead (a
+// missing token, an unknown path), so an unwanted body is never read. Bodies
+// beyond the bound are refused with 413, whether announced by Content-Length
+// or sent chunked. Every answer closes its connection. The server owns the
+// sockets, the time-outs and the threads; RequestReader parses each request
+// and ServiceAnswers makes and writes the answers' bytes.
 //
 // Ownership: owns the listening socket, the connections and its threads;
 // stop() may be called from any thread and makes run() return once the
