@@ -23,13 +23,25 @@ BrandPtr lastBrand(Statement& st)
     return found;
 }
 
+// The brands of every remaining row of a statement.
+QList<BrandPtr> allBrands(Statement& st)
+{
+    QList<BrandPtr> result;
+    while (st.step()) {
+        result.append(ManagerUtil::createBrand(st, 0));
+    }
+    return result;
+}
+
+// A row of the consolidated brand table: id, name.
+const RowLayout<BrandConsolidated> kConsolidatedRow{&BrandConsolidated::consolidatedBrandId,
+                                                    &BrandConsolidated::name};
+
 }  // namespace
 
 BrandPtr BrandManager::findBrand(qint64 brandId, const QString& /*language*/)
 {
-    Statement st = statement(kFind, kFindSql);
-    st.bindInt32(1, brandId);
-    return lastBrand(st);
+    return readFor(kFind, kFindSql, brandId, lastBrand);
 }
 
 BrandPtr BrandManager::Lookup::findBrand(qint64 brandId)
@@ -62,14 +74,11 @@ QList<std::shared_ptr<KivoObject>> BrandManager::findBrandsForSearchTerm(const Q
                                          "automobile, celebrity, fashion_designer, fashion_retailer, luxury, sporty, "
                                          "owner_id, last_modified, eng_search, consolidated_brand_id from brand "
                                          "where eng_search like ?001 order by name"));
-    st.bindText(1, QStringLiteral("%") + term.toLower() + QStringLiteral("%"));
+    st.bindText(1, containing(term.toLower()));
     QList<std::shared_ptr<KivoObject>> result;
     while (st.step()) {
         if (groups) {
-            auto group = std::make_shared<BrandConsolidated>();
-            group->consolidatedBrandId = st.columnInt32(0);
-            group->name = st.columnText(1);
-            result.append(std::move(group));
+            result.append(kConsolidatedRow.read(st));
         } else {
             result.append(ManagerUtil::createBrand(st, 0));
         }
@@ -79,16 +88,11 @@ QList<std::shared_ptr<KivoObject>> BrandManager::findBrandsForSearchTerm(const Q
 
 QList<BrandPtr> BrandManager::findBrandsForConsolidatedBrand(const BrandConsolidated& brandConsolidated)
 {
-    Statement st = statement(kForConsolidated,
-                             "select id, name, niche, selective, mass, masstige, direct_retail, artist, automobile, "
-                             "celebrity, fashion_designer, fashion_retailer, luxury, sporty, owner_id, last_modified, "
-                             "eng_search, consolidated_brand_id from brand where consolidated_brand_id = ? order by name");
-    st.bindInt32(1, brandConsolidated.consolidatedBrandId);
-    QList<BrandPtr> result;
-    while (st.step()) {
-        result.append(ManagerUtil::createBrand(st, 0));
-    }
-    return result;
+    return readFor(kForConsolidated,
+                   "select id, name, niche, selective, mass, masstige, direct_retail, artist, automobile, "
+                   "celebrity, fashion_designer, fashion_retailer, luxury, sporty, owner_id, last_modified, "
+                   "eng_search, consolidated_brand_id from brand where consolidated_brand_id = ? order by name",
+                   brandConsolidated.consolidatedBrandId, allBrands);
 }
 
 QList<BrandPtr> BrandManager::findCelebrityBrands()
@@ -97,24 +101,13 @@ QList<BrandPtr> BrandManager::findCelebrityBrands()
                              "select id, name, niche, selective, mass, masstige, direct_retail, artist, automobile, "
                              "celebrity, fashion_designer, fashion_retailer, luxury, sporty, owner_id, last_modified, "
                              "eng_search, consolidated_brand_id from brand where celebrity = 1");
-    QList<BrandPtr> result;
-    while (st.step()) {
-        result.append(ManagerUtil::createBrand(st, 0));
-    }
-    return result;
+    return allBrands(st);
 }
 
 BrandConsolidatedPtr BrandManager::findBrandConsolidated(qint64 consolidatedBrandId, const QString& /*language*/)
 {
-    Statement st = statement(kConsolidated, "select id, name from consolidated_brand where id = ?");
-    st.bindInt32(1, consolidatedBrandId);
-    BrandConsolidatedPtr found;
-    while (st.step()) {
-        found = std::make_shared<BrandConsolidated>();
-        found->consolidatedBrandId = st.columnInt32(0);
-        found->name = st.columnText(1);
-    }
-    return found;
+    return lastRowFor(kConsolidated, "select id, name from consolidated_brand where id = ?", consolidatedBrandId,
+                      kConsolidatedRow);
 }
 
 }  // namespace kivo

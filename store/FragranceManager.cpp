@@ -1,6 +1,5 @@
 #include "store/FragranceManager.h"
 
-#include "platform/core/LanguageUtil.h"
 #include "store/BrandManager.h"
 #include "store/ManagerUtil.h"
 
@@ -61,35 +60,31 @@ FragrancePtr FragranceManager::findFragrance(qint64 fragranceId, const QString& 
 
 QList<FragrancePtr> FragranceManager::findFragrancesForFamily(const Family& family, const QString& language)
 {
-    Statement st = statement(kFamily,
-                             "select f.* from fragrance f, family_recommendation fr where fr.family_id = ? and "
-                             "fr.fragrance_id = f.id and f.stocked = 1 order by fr.priority asc, f.name");
-    st.bindInt32(1, family.familyId);
-    return createFragrances(st, language);
+    return readFor(kFamily,
+                   "select f.* from fragrance f, family_recommendation fr where fr.family_id = ? and "
+                   "fr.fragrance_id = f.id and f.stocked = 1 order by fr.priority asc, f.name",
+                   family.familyId, fragranceRows(language));
 }
 
 QList<FragrancePtr> FragranceManager::findFragrancesForBrand(const Brand& brand, const QString& language)
 {
-    Statement st = statement(kBrand, "select f.* from fragrance f where f.brand_id = ? and f.stocked = 1 order by f.name");
-    st.bindInt32(1, brand.brandId);
-    return createFragrances(st, language);
+    return readFor(kBrand, "select f.* from fragrance f where f.brand_id = ? and f.stocked = 1 order by f.name",
+                   brand.brandId, fragranceRows(language));
 }
 
 QList<FragrancePtr> FragranceManager::findFragrancesForNote(const Note& note, const QString& language)
 {
-    Statement st = statement(kNote, "select f.* from fragrance f where f.note_id = ? and f.stocked = 1 order by f.name");
-    st.bindInt32(1, note.noteId);
-    return createFragrances(st, language);
+    return readFor(kNote, "select f.* from fragrance f where f.note_id = ? and f.stocked = 1 order by f.name",
+                   note.noteId, fragranceRows(language));
 }
 
 QList<FragrancePtr> FragranceManager::findFragrancesForFragranceStyle(const FragranceStyle& style,
                                                                      const QString& language)
 {
-    Statement st = statement(kStyle,
-                             "select f.* from fragrance f, style_recommendation sr where sr.style_id = ? and "
-                             "sr.fragrance_id = f.id and f.stocked = 1 order by sr.priority asc, f.name");
-    st.bindInt32(1, style.styleId);
-    return createFragrances(st, language);
+    return readFor(kStyle,
+                   "select f.* from fragrance f, style_recommendation sr where sr.style_id = ? and "
+                   "sr.fragrance_id = f.id and f.stocked = 1 order by sr.priority asc, f.name",
+                   style.styleId, fragranceRows(language));
 }
 
 QList<FragrancePtr> FragranceManager::findFragrancesForSearchTerm(const QString& searchTerm, const QString& language)
@@ -97,25 +92,24 @@ QList<FragrancePtr> FragranceManager::findFragrancesForSearchTerm(const QString&
     // The stored choice wins: a screen that passes a stale code still gets
     // results in the language the customer sees.
     Q_UNUSED(language);
-    searchLanguage_ = LanguageUtil::userLanguage();
-
-    DatabaseHelper::Lock guard = DatabaseHelper::lock();
-    Statement st = languageStatement(
-        kSearch, searchLanguage_,
+    return searchInUserLanguage(
+        kSearch,
         {"select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.name",
          "select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.fr_name",
          "select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.nl_name",
-         "select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.de_name"});
-    st.bindText(1, QStringLiteral("%") + searchTerm.toUpper() + QStringLiteral("%"));
-    QList<FragrancePtr> result;
-    BrandManager::Lookup brands;
-    while (st.step()) {
-        FragrancePtr fragrance = createFragrance(st, searchLanguage_, brands);
-        if (!fragrance->name.isNull()) {
-            result.append(std::move(fragrance));
-        }
-    }
-    return result;
+         "select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.de_name"},
+        containing(searchTerm.toUpper()), [this](Statement& st) {
+            const QString language = searchLanguage();
+            QList<FragrancePtr> result;
+            BrandManager::Lookup brands;
+            while (st.step()) {
+                FragrancePtr fragrance = createFragrance(st, language, brands);
+                if (!fragrance->name.isNull()) {
+                    result.append(std::move(fragrance));
+                }
+            }
+            return result;
+        });
 }
 
 QList<FragrancePtr> FragranceManager::allFragrancesForLanguage(const QString& language)
@@ -126,9 +120,8 @@ QList<FragrancePtr> FragranceManager::allFragrancesForLanguage(const QString& la
 
 QList<FragrancePtr> FragranceManager::findFragrancesForEpos(const QString& code, const QString& language)
 {
-    Statement st = statement(kEpos, "select f.* from fragrance f where f.external_product_id like ?001  order by f.name");
-    st.bindText(1, code.toUpper() + QStringLiteral("%"));
-    return createFragrances(st, language);
+    return readFor(kEpos, "select f.* from fragrance f where f.external_product_id like ?001  order by f.name",
+                   code.toUpper() + QStringLiteral("%"), fragranceRows(language));
 }
 
 }  // namespace kivo

@@ -17,7 +17,7 @@ namespace kivo {
 //
 // Records are named in the language passed in ("fr", "nl", "de"; anything
 // else reads the base column). Failures give none or an empty list.
-class FragranceManager : public QueryServiceOf<FragranceManager> {
+class FragranceManager : public LanguageSearchService<FragranceManager> {
 public:
     // The fragrance with this id, stocked or not; null when absent.
     FragrancePtr findFragrance(qint64 fragranceId, const QString& language);
@@ -53,12 +53,11 @@ public:
     // A Fragrance from each remaining row of `statement`, with one brand
     // lookup for all of them.
     static QList<FragrancePtr> createFragrances(Statement& statement, const QString& language);
-
-    // The search language of this instance's last search; null before the first.
-    QString searchLanguage() const { return searchLanguage_; }
-
-private:
-    QString searchLanguage_;
+    // createFragrances as a reader for QueryService::readFor.
+    static auto fragranceRows(const QString& language)
+    {
+        return [language](Statement& statement) { return createFragrances(statement, language); };
+    }
 };
 
 }  // namespace kivo

@@ -62,22 +62,21 @@ QList<NoteConsolidatedPtr> NoteConsolidatedManager::findNotesConsolidatedForSear
 {
     // The stored choice wins, as in the fragrance search.
     Q_UNUSED(language);
-    searchLanguage_ = LanguageUtil::userLanguage();
-
-    DatabaseHelper::Lock guard = DatabaseHelper::lock();
-    Statement st = languageStatement(
-        kSearch, searchLanguage_,
+    return searchInUserLanguage(
+        kSearch,
         {"select id, name, fr_name, nl_name from note_consolidated where lower(name) like ?001 order by name",
          "select id, name, fr_name, nl_name from note_consolidated where lower(fr_name) like ?001 order by fr_name",
          "select id, name, fr_name, nl_name from note_consolidated where lower(nl_name) like ?001 order by nl_name",
          "select id, name, fr_name, nl_name, de_name from note_consolidated where lower(de_name) like ?001 "
-         "order by de_name"});
-    st.bindText(1, QStringLiteral("%") + term.toLower() + QStringLiteral("%"));
-    QList<NoteConsolidatedPtr> result;
-    while (st.step()) {
-        result.append(noteFromRow(st, searchLanguage_, GermanName::FromColumn4));
-    }
-    return result;
+         "order by de_name"},
+        containing(term.toLower()), [this](Statement& st) {
+            const QString language = searchLanguage();
+            QList<NoteConsolidatedPtr> result;
+            while (st.step()) {
+                result.append(noteFromRow(st, language, GermanName::FromColumn4));
+            }
+            return result;
+        });
 }
 
 QList<FragrancePtr> NoteConsolidatedManager::findFragrancesForNoteConsolidated(const NoteConsolidated& noteConsolidated,

@@ -10,7 +10,7 @@ namespace kivo {
 
 // The query service for consolidated notes, the ingredients of the scent
 // search, and the fragrances linked to them.
-class NoteConsolidatedManager : public QueryServiceOf<NoteConsolidatedManager> {
+class NoteConsolidatedManager : public LanguageSearchService<NoteConsolidatedManager> {
 public:
     // The consolidated note with this id, named in `language`; null when absent.
     NoteConsolidatedPtr findNoteConsolidated(qint64 noteConsolidatedId, const QString& language);
@@ -25,12 +25,6 @@ public:
     // The notes linked to a fragrance, in row order. German reads the base
     // name: this statement does not select de_name.
     QList<NoteConsolidatedPtr> findNotesConsolidatedForFragrance(const Fragrance& fragrance, const QString& language);
-
-    // The search language of this instance's last search; null before the first.
-    QString searchLanguage() const { return searchLanguage_; }
-
-private:
-    QString searchLanguage_;
 };
 
 }  // namespace kivo

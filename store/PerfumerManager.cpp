@@ -16,9 +16,8 @@ PerfumerPtr PerfumerManager::findPerfumer(qint64 perfumerId)
 
 QList<PerfumerPtr> PerfumerManager::findPerfumersForSearchTerm(const QString& term)
 {
-    Statement st = statement(kSearch, "select * from perfumer where upper(name) like ?001");
-    st.bindText(1, QStringLiteral("%") + term.toUpper() + QStringLiteral("%"));
-    return RowLayout<Perfumer>{&Perfumer::perfumerId, &Perfumer::perfumerName, &Perfumer::lastModifiedOn}.readAll(st);
+    return rowsFor(kSearch, "select * from perfumer where upper(name) like ?001", containing(term.toUpper()),
+                   RowLayout<Perfumer>{&Perfumer::perfumerId, &Perfumer::perfumerName, &Perfumer::lastModifiedOn});
 }
 
 }  // namespace kivo

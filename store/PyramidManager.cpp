@@ -40,27 +40,24 @@ PyramidPtr PyramidManager::findPyramid(qint64 pyramidId)
 QList<FragrancePtr> PyramidManager::findFragrancesForPyramid(const Pyramid& pyramid)
 {
     const QString language = LanguageUtil::userLanguage();
-    Statement st = statement(kFragrances,
-                             "select f.* from fragrance f, pyramid p, pyramid_fragrance_link pfl where p.id = ? and "
-                             "pfl.pyramid_id = p.id and pfl.fragrance_id = f.id and f.stocked = 1");
-    st.bindInt32(1, pyramid.pyramidId);
-    return FragranceManager::createFragrances(st, language);
+    return readFor(kFragrances,
+                   "select f.* from fragrance f, pyramid p, pyramid_fragrance_link pfl where p.id = ? and "
+                   "pfl.pyramid_id = p.id and pfl.fragrance_id = f.id and f.stocked = 1",
+                   pyramid.pyramidId, FragranceManager::fragranceRows(language));
 }
 
 QList<PyramidPtr> PyramidManager::findPyramidsForSearchTerm(const QString& term)
 {
-    Statement st = statement(kSearch,
-                             "select id, name, last_modified, note_consolidated_id from pyramid where upper(name) "
-                             "like ?001");
-    st.bindText(1, QStringLiteral("%") + term.toUpper() + QStringLiteral("%"));
-    return kPyramidRow.readAll(st);
+    return rowsFor(kSearch,
+                   "select id, name, last_modified, note_consolidated_id from pyramid where upper(name) "
+                   "like ?001",
+                   containing(term.toUpper()), kPyramidRow);
 }
 
 PyramidPtr PyramidManager::findPyramidByName(const QString& name)
 {
-    Statement st = statement(kByName, "select id, name, last_modified, note_consolidated_id from pyramid where name = ?");
-    st.bindText(1, name);
-    return kPyramidRow.readLast(st);
+    return lastRowFor(kByName, "select id, name, last_modified, note_consolidated_id from pyramid where name = ?", name,
+                      kPyramidRow);
 }
 
 }  // namespace kivo

@@ -39,12 +39,11 @@ QList<RecommendationPtr> distinctRecommendations(Statement& st)
 
 QList<RecommendationPtr> RecommendationManager::findRecommendationsforFragrance(const Fragrance& fragrance)
 {
-    Statement st = statement(kAll,
-                             "select r.* from recommendation r, fragrance f where r.parent_fragrance_id = (select "
-                             "parent_fragrance_id from recommendation where parent_fragrance_id = ?) and "
-                             "r.recommendation_fragrance_id = f.id order by r.line asc, r.priority asc, f.name");
-    st.bindInt32(1, fragrance.fragranceId);
-    return distinctRecommendations(st);
+    return readFor(kAll,
+                   "select r.* from recommendation r, fragrance f where r.parent_fragrance_id = (select "
+                   "parent_fragrance_id from recommendation where parent_fragrance_id = ?) and "
+                   "r.recommendation_fragrance_id = f.id order by r.line asc, r.priority asc, f.name",
+                   fragrance.fragranceId, distinctRecommendations);
 }
 
 QList<RecommendationPtr> RecommendationManager::findRecommendationsforFragrance(const Fragrance& fragrance,

@@ -13,10 +13,8 @@ SubNotePtr SubNoteManager::findSubNote(const QString& subNoteId)
     if (subNoteId.isNull()) {
         return nullptr;
     }
-    Statement st = statement(kFind, "select sub_note, last_modified from sub_note where id = ?");
-    st.bindText(1, subNoteId);
-    return RowLayout<SubNote>{&SubNote::subNote, &SubNote::lastModifiedOn}.readLast(
-        st, knownRecord(&SubNote::subNoteId, subNoteId));
+    return lookup(kFind, "select sub_note, last_modified from sub_note where id = ?", &SubNote::subNoteId, subNoteId,
+                  {&SubNote::subNote, &SubNote::lastModifiedOn});
 }
 
 }  // namespace kivo

@@ -27,6 +27,8 @@
 #include "store/SupplierFragranceLinkManager.h"
 #include "store/SupplierManager.h"
 
+#include <type_traits>
+
 namespace kivo::tools {
 
 namespace {
@@ -42,6 +44,72 @@ std::shared_ptr<R> withId(qint64 R::*field, qint64 id)
     return record;
 }
 
+// The readers of a service call's arguments from the command's call: a
+// positional value as an id or a text, the language, or a record that
+// carries only the id given as the first positional value.
+struct IdAt {
+    int index;
+    qint64 operator()(const Call& c) const { return c.id(index); }
+};
+struct TextAt {
+    int index;
+    const QString& operator()(const Call& c) const { return c.text(index); }
+};
+struct LanguageOf {
+    const QString& operator()(const Call& c) const { return c.language; }
+};
+template <typename R>
+struct RecordWithId {
+    qint64 R::*field;
+    R operator()(const Call& c) const { return knownRecord(field, c.id(0)); }
+};
+
+constexpr IdAt id0{0};
+constexpr IdAt id1{1};
+constexpr IdAt id2{2};
+constexpr TextAt text0{0};
+constexpr LanguageOf language{};
+
+template <typename R>
+RecordWithId<R> recordWithId(qint64 R::*field)
+{
+    return {field};
+}
+
+// Prints what an operation returns: a record or "null", a line per record of
+// a list, or a picture name.
+template <typename R>
+void print(const std::shared_ptr<R>& record, Out out)
+{
+    out.one(record);
+}
+template <typename R>
+void print(const QList<std::shared_ptr<R>>& records, Out out)
+{
+    out.list(records);
+}
+void print(const QString& text, Out out)
+{
+    out.text(text);
+}
+
+// An operation that calls `method` on a new `Service` with the arguments the
+// readers take from the call, and prints the result. `Service` is the class
+// that declares the method unless given (a link service's inherited find).
+template <typename Service = void, typename Class, typename Result, typename... Params, typename... Readers>
+std::function<void(const Call&, Out)> calls(Result (Class::*method)(Params...), Readers... readers)
+{
+    using S = std::conditional_t<std::is_void_v<Service>, Class, Service>;
+    return [method, readers...](const Call& c, Out out) { print((S().*method)(readers(c)...), out); };
+}
+
+// The same for a static operation.
+template <typename Result, typename... Params, typename... Readers>
+std::function<void(const Call&, Out)> calls(Result (*function)(Params...), Readers... readers)
+{
+    return [function, readers...](const Call& c, Out out) { print(function(readers(c)...), out); };
+}
+
 }  // namespace
 
 std::vector<Operation> operations()
@@ -50,35 +118,23 @@ std::vector<Operation> operations()
     return {
         // Fragrances.
         {"FragranceManager", "findFragrance", L{"FRAGRANCE_ID"},
-         [](const Call& c, Out out) { out.one(FragranceManager().findFragrance(c.id(0), c.language)); }},
+         calls(&FragranceManager::findFragrance, id0, language)},
         {"FragranceManager", "findFragrancesForFamily", L{"FAMILY_ID"},
-         [](const Call& c, Out out) {
-             out.list(FragranceManager().findFragrancesForFamily(*withId(&Family::familyId, c.id(0)), c.language));
-         }},
+         calls(&FragranceManager::findFragrancesForFamily, recordWithId(&Family::familyId), language)},
         {"FragranceManager", "findFragrancesForBrand", L{"BRAND_ID"},
-         [](const Call& c, Out out) {
-             out.list(FragranceManager().findFragrancesForBrand(*withId(&Brand::brandId, c.id(0)), c.language));
-         }},
+         calls(&FragranceManager::findFragrancesForBrand, recordWithId(&Brand::brandId), language)},
         {"FragranceManager", "findFragrancesForNote", L{"NOTE_ID"},
-         [](const Call& c, Out out) {
-             out.list(FragranceManager().findFragrancesForNote(*withId(&Note::noteId, c.id(0)), c.language));
-         }},
+         calls(&FragranceManager::findFragrancesForNote, recordWithId(&Note::noteId), language)},
         {"FragranceManager", "findFragrancesForFragranceStyle", L{"STYLE_ID"},
-         [](const Call& c, Out out) {
-             out.list(FragranceManager().findFragrancesForFragranceStyle(*withId(&FragranceStyle::styleId, c.id(0)),
-                                                                         c.language));
-         }},
+         calls(&FragranceManager::findFragrancesForFragranceStyle, recordWithId(&FragranceStyle::styleId), language)},
         {"FragranceManager", "findFragrancesForSearchTerm", L{"TERM"},
-         [](const Call& c, Out out) {
-             out.list(FragranceManager().findFragrancesForSearchTerm(c.text(0), c.language));
-         }},
+         calls(&FragranceManager::findFragrancesForSearchTerm, text0, language)},
         {"FragranceManager", "allFragrancesForLanguage", L{},
-         [](const Call& c, Out out) { out.list(FragranceManager().allFragrancesForLanguage(c.language)); }},
+         calls(&FragranceManager::allFragrancesForLanguage, language)},
         {"FragranceManager", "findFragrancesForEpos", L{"CODE"},
-         [](const Call& c, Out out) { out.list(FragranceManager().findFragrancesForEpos(c.text(0), c.language)); }},
+         calls(&FragranceManager::findFragrancesForEpos, text0, language)},
         // Brands.
-        {"BrandManager", "findBrand", L{"BRAND_ID"},
-         [](const Call& c, Out out) { out.one(BrandManager().findBrand(c.id(0), c.language)); }},
+        {"BrandManager", "findBrand", L{"BRAND_ID"}, calls(&BrandManager::findBrand, id0, language)},
         {"BrandManager", "findBrandsForSearchTerm", L{"TERM"},
          [](const Call& c, Out out) {
              out.list(BrandManager().findBrandsForSearchTerm(
@@ -87,138 +143,87 @@ std::vector<Operation> operations()
          },
          L{"--consolidated"}},
         {"BrandManager", "findBrandsForConsolidatedBrand", L{"CONSOLIDATED_BRAND_ID"},
-         [](const Call& c, Out out) {
-             out.list(BrandManager().findBrandsForConsolidatedBrand(
-                 *withId(&BrandConsolidated::consolidatedBrandId, c.id(0))));
-         }},
-        {"BrandManager", "findCelebrityBrands", L{},
-         [](const Call&, Out out) { out.list(BrandManager().findCelebrityBrands()); }},
+         calls(&BrandManager::findBrandsForConsolidatedBrand, recordWithId(&BrandConsolidated::consolidatedBrandId))},
+        {"BrandManager", "findCelebrityBrands", L{}, calls(&BrandManager::findCelebrityBrands)},
         {"BrandManager", "findBrandConsolidated", L{"CONSOLIDATED_BRAND_ID"},
-         [](const Call& c, Out out) { out.one(BrandManager().findBrandConsolidated(c.id(0), c.language)); }},
+         calls(&BrandManager::findBrandConsolidated, id0, language)},
         // Families, genders, notes, sub-notes, stories.
-        {"FamilyManager", "findFamily", L{"FAMILY_ID"},
-         [](const Call& c, Out out) { out.one(FamilyManager().findFamily(c.id(0), c.language)); }},
-        {"GenderManager", "findGender", L{"GENDER_ID"},
-         [](const Call& c, Out out) { out.one(GenderManager().findGender(c.id(0))); }},
-        {"NoteManager", "findNote", L{"NOTE_ID"},
-         [](const Call& c, Out out) { out.one(NoteManager().findNote(c.id(0), c.language)); }},
-        {"SubNoteManager", "findSubNote", L{"SUB_NOTE_CODE"},
-         [](const Call& c, Out out) { out.one(SubNoteManager().findSubNote(c.text(0))); }},
-        {"StoryManager", "findStory", L{"STORY_ID"},
-         [](const Call& c, Out out) { out.one(StoryManager().findStory(c.id(0), c.language)); }},
+        {"FamilyManager", "findFamily", L{"FAMILY_ID"}, calls(&FamilyManager::findFamily, id0, language)},
+        {"GenderManager", "findGender", L{"GENDER_ID"}, calls(&GenderManager::findGender, id0)},
+        {"NoteManager", "findNote", L{"NOTE_ID"}, calls(&NoteManager::findNote, id0, language)},
+        {"SubNoteManager", "findSubNote", L{"SUB_NOTE_CODE"}, calls(&SubNoteManager::findSubNote, text0)},
+        {"StoryManager", "findStory", L{"STORY_ID"}, calls(&StoryManager::findStory, id0, language)},
         // Consolidated notes.
         {"NoteConsolidatedManager", "findNoteConsolidated", L{"NOTE_CONSOLIDATED_ID"},
-         [](const Call& c, Out out) { out.one(NoteConsolidatedManager().findNoteConsolidated(c.id(0), c.language)); }},
+         calls(&NoteConsolidatedManager::findNoteConsolidated, id0, language)},
         {"NoteConsolidatedManager", "findNotesConsolidatedForSearchTerm", L{"TERM"},
-         [](const Call& c, Out out) {
-             out.list(NoteConsolidatedManager().findNotesConsolidatedForSearchTerm(c.text(0), c.language));
-         }},
+         calls(&NoteConsolidatedManager::findNotesConsolidatedForSearchTerm, text0, language)},
         {"NoteConsolidatedManager", "findFragrancesForNoteConsolidated", L{"NOTE_CONSOLIDATED_ID"},
-         [](const Call& c, Out out) {
-             out.list(NoteConsolidatedManager().findFragrancesForNoteConsolidated(
-                 *withId(&NoteConsolidated::noteConsolidatedId, c.id(0)), c.language));
-         }},
+         calls(&NoteConsolidatedManager::findFragrancesForNoteConsolidated,
+               recordWithId(&NoteConsolidated::noteConsolidatedId), language)},
         {"NoteConsolidatedManager", "findNotesConsolidatedForFragrance", L{"FRAGRANCE_ID"},
-         [](const Call& c, Out out) {
-             out.list(NoteConsolidatedManager().findNotesConsolidatedForFragrance(
-                 *withId(&Fragrance::fragranceId, c.id(0)), c.language));
-         }},
+         calls(&NoteConsolidatedManager::findNotesConsolidatedForFragrance, recordWithId(&Fragrance::fragranceId),
+               language)},
         // Accords and pyramids.
-        {"AccordManager", "findAccord", L{"ACCORD_ID"},
-         [](const Call& c, Out out) { out.one(AccordManager().findAccord(c.id(0))); }},
+        {"AccordManager", "findAccord", L{"ACCORD_ID"}, calls(&AccordManager::findAccord, id0)},
         {"AccordManager", "findAccordsForSearchTerm", L{"TERM"},
-         [](const Call& c, Out out) { out.list(AccordManager().findAccordsForSearchTerm(c.text(0))); }},
-        {"AccordManager", "findAccordByName", L{"NAME"},
-         [](const Call& c, Out out) { out.one(AccordManager().findAccordByName(c.text(0))); }},
+         calls(&AccordManager::findAccordsForSearchTerm, text0)},
+        {"AccordManager", "findAccordByName", L{"NAME"}, calls(&AccordManager::findAccordByName, text0)},
         {"AccordManager", "findFragrancesForAccord", L{"ACCORD_ID"},
-         [](const Call& c, Out out) {
-             out.list(AccordManager().findFragrancesForAccord(*withId(&Accord::accordId, c.id(0))));
-         }},
-        {"PyramidManager", "findPyramid", L{"PYRAMID_ID"},
-         [](const Call& c, Out out) { out.one(PyramidManager().findPyramid(c.id(0))); }},
+         calls(&AccordManager::findFragrancesForAccord, recordWithId(&Accord::accordId))},
+        {"PyramidManager", "findPyramid", L{"PYRAMID_ID"}, calls(&PyramidManager::findPyramid, id0)},
         {"PyramidManager", "findFragrancesForPyramid", L{"PYRAMID_ID"},
-         [](const Call& c, Out out) {
-             out.list(PyramidManager().findFragrancesForPyramid(*withId(&Pyramid::pyramidId, c.id(0))));
-         }},
+         calls(&PyramidManager::findFragrancesForPyramid, recordWithId(&Pyramid::pyramidId))},
         {"PyramidManager", "findPyramidsForSearchTerm", L{"TERM"},
-         [](const Call& c, Out out) { out.list(PyramidManager().findPyramidsForSearchTerm(c.text(0))); }},
-        {"PyramidManager", "findPyramidByName", L{"NAME"},
-         [](const Call& c, Out out) { out.one(PyramidManager().findPyramidByName(c.text(0))); }},
-        {"AccordTypeManager", "findAccordType", L{"ACCORD_TYPE_ID"},
-         [](const Call& c, Out out) { out.one(AccordTypeManager().findAccordType(c.id(0))); }},
+         calls(&PyramidManager::findPyramidsForSearchTerm, text0)},
+        {"PyramidManager", "findPyramidByName", L{"NAME"}, calls(&PyramidManager::findPyramidByName, text0)},
+        {"AccordTypeManager", "findAccordType", L{"ACCORD_TYPE_ID"}, calls(&AccordTypeManager::findAccordType, id0)},
         {"PyramidTypeManager", "findPyramidType", L{"PYRAMID_TYPE_ID"},
-         [](const Call& c, Out out) { out.one(PyramidTypeManager().findPyramidType(c.id(0))); }},
+         calls(&PyramidTypeManager::findPyramidType, id0)},
         // Link tables.
         {"AccordFragranceLinkManager", "find", L{"FRAGRANCE_ID", "ACCORD_ID", "ACCORD_TYPE_ID"},
-         [](const Call& c, Out out) { out.one(AccordFragranceLinkManager().find(c.id(0), c.id(1), c.id(2))); }},
+         calls(&AccordFragranceLinkManager::find, id0, id1, id2)},
         {"AccordFragranceLinkManager", "findForFragrance", L{"FRAGRANCE_ID"},
-         [](const Call& c, Out out) {
-             out.list(AccordFragranceLinkManager().findForFragrance(*withId(&Fragrance::fragranceId, c.id(0))));
-         }},
+         calls(&AccordFragranceLinkManager::findForFragrance, recordWithId(&Fragrance::fragranceId))},
         {"AccordFragranceLinkManager", "findForAccord", L{"ACCORD_ID"},
-         [](const Call& c, Out out) {
-             out.list(AccordFragranceLinkManager().findForAccord(*withId(&Accord::accordId, c.id(0))));
-         }},
+         calls(&AccordFragranceLinkManager::findForAccord, recordWithId(&Accord::accordId))},
         {"AccordFragranceLinkManager", "findAccordType", L{"ACCORD_TYPE_ID"},
-         [](const Call& c, Out out) {
-             out.list(AccordFragranceLinkManager().findAccordType(*withId(&AccordType::accordTypeId, c.id(0))));
-         }},
+         calls(&AccordFragranceLinkManager::findAccordType, recordWithId(&AccordType::accordTypeId))},
         {"PyramidFragranceLinkManager", "findForFragrance", L{"FRAGRANCE_ID"},
-         [](const Call& c, Out out) {
-             out.list(PyramidFragranceLinkManager().findForFragrance(*withId(&Fragrance::fragranceId, c.id(0))));
-         }},
+         calls(&PyramidFragranceLinkManager::findForFragrance, recordWithId(&Fragrance::fragranceId))},
         {"PyramidFragranceLinkManager", "findForPyramid", L{"PYRAMID_ID"},
-         [](const Call& c, Out out) {
-             out.list(PyramidFragranceLinkManager().findForPyramid(*withId(&Pyramid::pyramidId, c.id(0))));
-         }},
+         calls(&PyramidFragranceLinkManager::findForPyramid, recordWithId(&Pyramid::pyramidId))},
         {"PyramidFragranceLinkManager", "findForPyramidType", L{"PYRAMID_TYPE_ID"},
-         [](const Call& c, Out out) {
-             out.list(PyramidFragranceLinkManager().findForPyramidType(*withId(&PyramidType::pyramidTypeId, c.id(0))));
-         }},
+         calls(&PyramidFragranceLinkManager::findForPyramidType, recordWithId(&PyramidType::pyramidTypeId))},
         {"BottleDesignerFragranceLinkManager", "find", L{"FRAGRANCE_ID", "BOTTLE_DESIGNER_ID"},
-         [](const Call& c, Out out) { out.one(BottleDesignerFragranceLinkManager().find(c.id(0), c.id(1))); }},
+         calls<BottleDesignerFragranceLinkManager>(&BottleDesignerFragranceLinkManager::find, id0, id1)},
         {"BottleDesignerFragranceLinkManager", "findByFragrance", L{"FRAGRANCE_ID"},
-         [](const Call& c, Out out) {
-             out.list(BottleDesignerFragranceLinkManager().findByFragrance(*withId(&Fragrance::fragranceId, c.id(0))));
-         }},
+         calls(&BottleDesignerFragranceLinkManager::findByFragrance, recordWithId(&Fragrance::fragranceId))},
         {"BottleDesignerFragranceLinkManager", "findByBottleDesigner", L{"BOTTLE_DESIGNER_ID"},
-         [](const Call& c, Out out) {
-             out.list(BottleDesignerFragranceLinkManager().findByBottleDesigner(
-                 *withId(&BottleDesigner::bottleDesignerId, c.id(0))));
-         }},
+         calls(&BottleDesignerFragranceLinkManager::findByBottleDesigner,
+               recordWithId(&BottleDesigner::bottleDesignerId))},
         {"SupplierFragranceLinkManager", "find", L{"FRAGRANCE_ID", "SUPPLIER_ID"},
-         [](const Call& c, Out out) { out.one(SupplierFragranceLinkManager().find(c.id(0), c.id(1))); }},
+         calls<SupplierFragranceLinkManager>(&SupplierFragranceLinkManager::find, id0, id1)},
         {"SupplierFragranceLinkManager", "findByFragrance", L{"FRAGRANCE_ID"},
-         [](const Call& c, Out out) {
-             out.list(SupplierFragranceLinkManager().findByFragrance(*withId(&Fragrance::fragranceId, c.id(0))));
-         }},
+         calls(&SupplierFragranceLinkManager::findByFragrance, recordWithId(&Fragrance::fragranceId))},
         {"SupplierFragranceLinkManager", "findBySupplier", L{"SUPPLIER_ID"},
-         [](const Call& c, Out out) {
-             out.list(SupplierFragranceLinkManager().findBySupplier(*withId(&Supplier::supplierId, c.id(0))));
-         }},
+         calls(&SupplierFragranceLinkManager::findBySupplier, recordWithId(&Supplier::supplierId))},
         {"PerfumerFragranceLinkManager", "find", L{"FRAGRANCE_ID", "PERFUMER_ID"},
-         [](const Call& c, Out out) { out.one(PerfumerFragranceLinkManager().find(c.id(0), c.id(1))); }},
+         calls<PerfumerFragranceLinkManager>(&PerfumerFragranceLinkManager::find, id0, id1)},
         {"PerfumerFragranceLinkManager", "findForFragrance", L{"FRAGRANCE_ID"},
-         [](const Call& c, Out out) {
-             out.list(PerfumerFragranceLinkManager().findForFragrance(*withId(&Fragrance::fragranceId, c.id(0))));
-         }},
+         calls(&PerfumerFragranceLinkManager::findForFragrance, recordWithId(&Fragrance::fragranceId))},
         {"PerfumerFragranceLinkManager", "findForPerfumer", L{"PERFUMER_ID"},
-         [](const Call& c, Out out) {
-             out.list(PerfumerFragranceLinkManager().findForPerfumer(*withId(&Perfumer::perfumerId, c.id(0))));
-         }},
+         calls(&PerfumerFragranceLinkManager::findForPerfumer, recordWithId(&Perfumer::perfumerId))},
         // Other entities.
         {"BottleDesignerManager", "findBottleDesigner", L{"BOTTLE_DESIGNER_ID"},
-         [](const Call& c, Out out) { out.one(BottleDesignerManager().findBottleDesigner(c.id(0))); }},
+         calls(&BottleDesignerManager::findBottleDesigner, id0)},
         {"CreativeDirectionManager", "findCreativeDirection", L{"FRAGRANCE_ID"},
-         [](const Call& c, Out out) { out.one(CreativeDirectionManager().findCreativeDirection(c.id(0))); }},
-        {"OwnerManager", "findOwner", L{"OWNER_ID"},
-         [](const Call& c, Out out) { out.one(OwnerManager().findOwner(c.id(0))); }},
-        {"SupplierManager", "findSupplier", L{"SUPPLIER_ID"},
-         [](const Call& c, Out out) { out.one(SupplierManager().findSupplier(c.id(0))); }},
-        {"PerfumerManager", "findPerfumer", L{"PERFUMER_ID"},
-         [](const Call& c, Out out) { out.one(PerfumerManager().findPerfumer(c.id(0))); }},
+         calls(&CreativeDirectionManager::findCreativeDirection, id0)},
+        {"OwnerManager", "findOwner", L{"OWNER_ID"}, calls(&OwnerManager::findOwner, id0)},
+        {"SupplierManager", "findSupplier", L{"SUPPLIER_ID"}, calls(&SupplierManager::findSupplier, id0)},
+        {"PerfumerManager", "findPerfumer", L{"PERFUMER_ID"}, calls(&PerfumerManager::findPerfumer, id0)},
         {"PerfumerManager", "findPerfumersForSearchTerm", L{"TERM"},
-         [](const Call& c, Out out) { out.list(PerfumerManager().findPerfumersForSearchTerm(c.text(0))); }},
+         calls(&PerfumerManager::findPerfumersForSearchTerm, text0)},
         // Recommendations, styles, explore.
         {"RecommendationManager", "findRecommendationsforFragrance", L{"FRAGRANCE_ID"},
          [](const Call& c, Out out) {
@@ -229,22 +234,15 @@ std::vector<Operation> operations()
          },
          L{"--gender"}},
         {"StyleManager", "styleForFragrance", L{"FRAGRANCE_ID"},
-         [](const Call& c, Out out) {
-             out.one(StyleManager().styleForFragrance(*withId(&Fragrance::fragranceId, c.id(0))));
-         }},
-        {"StyleManager", "findAllStyles", L{}, [](const Call&, Out out) { out.list(StyleManager().findAllStyles()); }},
-        {"StyleManager", "findStyle", L{"STYLE_ID"},
-         [](const Call& c, Out out) { out.one(StyleManager().findStyle(c.id(0))); }},
+         calls(&StyleManager::styleForFragrance, recordWithId(&Fragrance::fragranceId))},
+        {"StyleManager", "findAllStyles", L{}, calls(&StyleManager::findAllStyles)},
+        {"StyleManager", "findStyle", L{"STYLE_ID"}, calls(&StyleManager::findStyle, id0)},
         {"StyleManager", "imageForStyle", L{"STYLE_ID"},
-         [](const Call& c, Out out) {
-             out.text(StyleManager::imageForStyle(*withId(&FragranceStyle::styleId, c.id(0))));
-         }},
+         calls(&StyleManager::imageForStyle, recordWithId(&FragranceStyle::styleId))},
         {"StyleManager", "headerImageForStyle", L{"STYLE_ID"},
-         [](const Call& c, Out out) {
-             out.text(StyleManager::headerImageForStyle(*withId(&FragranceStyle::styleId, c.id(0))));
-         }},
+         calls(&StyleManager::headerImageForStyle, recordWithId(&FragranceStyle::styleId))},
         {"ExploreManager", "findFragrancesUsingQuery", L{"SQL"},
-         [](const Call& c, Out out) { out.list(ExploreManager().findFragrancesUsingQuery(c.text(0), c.language)); }},
+         calls(&ExploreManager::findFragrancesUsingQuery, text0, language)},
         {"ExploreManager", "findFragrancesForSearchType", L{"GROUP"},
          [](const Call& c, Out out) {
              out.list(ExploreManager().findFragrancesForSearchType(static_cast<int>(c.id(0)), c.language));
