@@ -35,7 +35,8 @@ QVariant describedValue(const BrandPtr&)
     return {};  // a record inside a record is never described
 }
 
-// The Described fields of `record` (RecordFields.h) with their values.
+}  // namespace
+
 template <typename R>
 QList<std::pair<QString, QVariant>> describedFields(const R& record)
 {
@@ -47,8 +48,6 @@ QList<std::pair<QString, QVariant>> describedFields(const R& record)
     });
     return values;
 }
-
-}  // namespace
 
 QStringList KivoObject::keyPaths() const
 {
@@ -94,104 +93,26 @@ QString KivoObject::descriptionForKeyPaths() const
     return result;
 }
 
-QList<std::pair<QString, QVariant>> Fragrance::keyPathValues() const
-{
-    return describedFields(*this);
-}
-
-QList<std::pair<QString, QVariant>> Brand::keyPathValues() const
-{
-    return describedFields(*this);
-}
-
-QList<std::pair<QString, QVariant>> BrandConsolidated::keyPathValues() const
-{
-    return describedFields(*this);
-}
-
-QList<std::pair<QString, QVariant>> Family::keyPathValues() const
-{
-    return describedFields(*this);
-}
-
-QList<std::pair<QString, QVariant>> Gender::keyPathValues() const
-{
-    return describedFields(*this);
-}
-
-QList<std::pair<QString, QVariant>> Note::keyPathValues() const
-{
-    return describedFields(*this);
-}
-
-QList<std::pair<QString, QVariant>> SubNote::keyPathValues() const
-{
-    return describedFields(*this);
-}
-
-QList<std::pair<QString, QVariant>> NoteConsolidated::keyPathValues() const
-{
-    return describedFields(*this);
-}
-
-QList<std::pair<QString, QVariant>> Accord::keyPathValues() const
-{
-    return describedFields(*this);
-}
-
-QList<std::pair<QString, QVariant>> AccordType::keyPathValues() const
-{
-    return describedFields(*this);
-}
-
-QList<std::pair<QString, QVariant>> Pyramid::keyPathValues() const
-{
-    return describedFields(*this);
-}
-
-QList<std::pair<QString, QVariant>> PyramidType::keyPathValues() const
-{
-    return describedFields(*this);
-}
-
-QList<std::pair<QString, QVariant>> Story::keyPathValues() const
-{
-    return describedFields(*this);
-}
-
-QList<std::pair<QString, QVariant>> CreativeDirection::keyPathValues() const
-{
-    return describedFields(*this);
-}
-
-QList<std::pair<QString, QVariant>> Owner::keyPathValues() const
-{
-    return describedFields(*this);
-}
-
-QList<std::pair<QString, QVariant>> Supplier::keyPathValues() const
-{
-    return describedFields(*this);
-}
-
-QList<std::pair<QString, QVariant>> Perfumer::keyPathValues() const
-{
-    return describedFields(*this);
-}
-
-QList<std::pair<QString, QVariant>> PerfumerFragranceLink::keyPathValues() const
-{
-    return describedFields(*this);
-}
-
-QList<std::pair<QString, QVariant>> BottleDesigner::keyPathValues() const
-{
-    return describedFields(*this);
-}
-
-QList<std::pair<QString, QVariant>> FragranceStyle::keyPathValues() const
-{
-    return describedFields(*this);
-}
+// Every described record.
+template QList<std::pair<QString, QVariant>> describedFields(const Fragrance&);
+template QList<std::pair<QString, QVariant>> describedFields(const Brand&);
+template QList<std::pair<QString, QVariant>> describedFields(const BrandConsolidated&);
+template QList<std::pair<QString, QVariant>> describedFields(const Family&);
+template QList<std::pair<QString, QVariant>> describedFields(const Gender&);
+template QList<std::pair<QString, QVariant>> describedFields(const Note&);
+template QList<std::pair<QString, QVariant>> describedFields(const SubNote&);
+template QList<std::pair<QString, QVariant>> describedFields(const NoteConsolidated&);
+template QList<std::pair<QString, QVariant>> describedFields(const Accord&);
+template QList<std::pair<QString, QVariant>> describedFields(const AccordType&);
+template QList<std::pair<QString, QVariant>> describedFields(const Pyramid&);
+template QList<std::pair<QString, QVariant>> describedFields(const PyramidType&);
+template QList<std::pair<QString, QVariant>> describedFields(const Story&);
+template QList<std::pair<QString, QVariant>> describedFields(const CreativeDirection&);
+template QList<std::pair<QString, QVariant>> describedFields(const Owner&);
+template QList<std::pair<QString, QVariant>> describedFields(const Supplier&);
+template QList<std::pair<QString, QVariant>> describedFields(const Perfumer&);
+template QList<std::pair<QString, QVariant>> describedFields(const PerfumerFragranceLink&);
+template QList<std::pair<QString, QVariant>> describedFields(const BottleDesigner&);
+template QList<std::pair<QString, QVariant>> describedFields(const FragranceStyle&);
 
 }  // namespace kivo

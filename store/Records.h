@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -41,10 +43,34 @@ public:
 // A date as a described value: absent dates stay absent.
 QVariant dateValue(const Date& date);
 
+// A record's class name as a template argument: DescribedRecord<Owner, "Owner">.
+template <std::size_t N>
+struct RecordName {
+    constexpr RecordName(const char (&text)[N]) { std::copy_n(text, N, chars); }
+    char chars[N];
+};
+
+// The Described fields of a record (its entry in RecordFields.h) with their
+// values; made in Records.cpp for each described record.
+template <typename R>
+QList<std::pair<QString, QVariant>> describedFields(const R& record);
+
+// The base of a described record R: its class name, and its key paths from
+// its Described fields.
+template <typename R, RecordName Name>
+class DescribedRecord : public KivoObject {
+public:
+    QString className() const override { return QString::fromLatin1(Name.chars); }
+    QList<std::pair<QString, QVariant>> keyPathValues() const override
+    {
+        return describedFields(static_cast<const R&>(*this));
+    }
+};
+
 class Brand;
 using BrandPtr = std::shared_ptr<Brand>;
 
-class Fragrance : public KivoObject {
+class Fragrance : public DescribedRecord<Fragrance, "Fragrance"> {
 public:
     qint64 fragranceId = 0;
     QString name;
@@ -77,11 +103,9 @@ public:
     bool newFragrance = false;
     bool onlineOnly = false;
 
-    QString className() const override { return QStringLiteral("Fragrance"); }
-    QList<std::pair<QString, QVariant>> keyPathValues() const override;
 };
 
-class Brand : public KivoObject {
+class Brand : public DescribedRecord<Brand, "Brand"> {
 public:
     qint64 brandId = 0;
     QString brandName;
@@ -115,30 +139,24 @@ public:
     bool isLuxury() const { return luxury; }
     bool isSporty() const { return sporty; }
 
-    QString className() const override { return QStringLiteral("Brand"); }
-    QList<std::pair<QString, QVariant>> keyPathValues() const override;
 };
 
-class BrandConsolidated : public KivoObject {
+class BrandConsolidated : public DescribedRecord<BrandConsolidated, "BrandConsolidated"> {
 public:
     qint64 consolidatedBrandId = 0;
     QString name;
-    QString className() const override { return QStringLiteral("BrandConsolidated"); }
-    QList<std::pair<QString, QVariant>> keyPathValues() const override;
 };
 
-class Family : public KivoObject {
+class Family : public DescribedRecord<Family, "Family"> {
 public:
     qint64 familyId = 0;
     QString familyName;
     QString familyGroup;
     Date lastModifiedOn;
     QString safeName;
-    QString className() const override { return QStringLiteral("Family"); }
-    QList<std::pair<QString, QVariant>> keyPathValues() const override;
 };
 
-class Gender : public KivoObject {
+class Gender : public DescribedRecord<Gender, "Gender"> {
 public:
     qint64 genderId = 0;
     QString genderName;
@@ -146,55 +164,43 @@ public:
     bool isMasculine() const { return genderName == QLatin1String("Masculine"); }
     bool isFeminine() const { return genderName == QLatin1String("Feminine"); }
     bool isUnisex() const { return genderName == QLatin1String("Unisex"); }
-    QString className() const override { return QStringLiteral("Gender"); }
-    QList<std::pair<QString, QVariant>> keyPathValues() const override;
 };
 
-class Note : public KivoObject {
+class Note : public DescribedRecord<Note, "Note"> {
 public:
     qint64 noteId = 0;
     QString noteName;
     qint64 sortOrder = 0;
     Date lastModifiedOn;
-    QString className() const override { return QStringLiteral("Note"); }
-    QList<std::pair<QString, QVariant>> keyPathValues() const override;
 };
 
-class SubNote : public KivoObject {
+class SubNote : public DescribedRecord<SubNote, "SubNote"> {
 public:
     QString subNoteId;
     QString subNote;
     Date lastModifiedOn;
-    QString className() const override { return QStringLiteral("SubNote"); }
-    QList<std::pair<QString, QVariant>> keyPathValues() const override;
 };
 
-class NoteConsolidated : public KivoObject {
+class NoteConsolidated : public DescribedRecord<NoteConsolidated, "NoteConsolidated"> {
 public:
     qint64 noteConsolidatedId = 0;
     QString name;
     Date lastModifiedOn;
     QString safeName;
-    QString className() const override { return QStringLiteral("NoteConsolidated"); }
-    QList<std::pair<QString, QVariant>> keyPathValues() const override;
 };
 
-class Accord : public KivoObject {
+class Accord : public DescribedRecord<Accord, "Accord"> {
 public:
     qint64 accordId = 0;
     QString name;
     qint64 noteConsolidatedId = 0;
     Date lastModifiedOn;
-    QString className() const override { return QStringLiteral("Accord"); }
-    QList<std::pair<QString, QVariant>> keyPathValues() const override;
 };
 
-class AccordType : public KivoObject {
+class AccordType : public DescribedRecord<AccordType, "AccordType"> {
 public:
     qint64 accordTypeId = 0;
     QString accordType;
-    QString className() const override { return QStringLiteral("AccordType"); }
-    QList<std::pair<QString, QVariant>> keyPathValues() const override;
 };
 
 class AccordFragranceLink {
@@ -210,23 +216,19 @@ public:
     bool isImpressions() const { return impressions; }
 };
 
-class Pyramid : public KivoObject {
+class Pyramid : public DescribedRecord<Pyramid, "Pyramid"> {
 public:
     qint64 pyramidId = 0;
     QString name;
     qint64 noteConsolidatedId = 0;
     Date lastModifiedOn;
-    QString className() const override { return QStringLiteral("Pyramid"); }
-    QList<std::pair<QString, QVariant>> keyPathValues() const override;
 };
 
-class PyramidType : public KivoObject {
+class PyramidType : public DescribedRecord<PyramidType, "PyramidType"> {
 public:
     qint64 pyramidTypeId = 0;
     QString type;
     Date lastModifiedOn;
-    QString className() const override { return QStringLiteral("PyramidType"); }
-    QList<std::pair<QString, QVariant>> keyPathValues() const override;
 };
 
 class PyramidFragranceLink {
@@ -242,43 +244,35 @@ public:
     bool isImpressions() const { return impressions; }
 };
 
-class Story : public KivoObject {
+class Story : public DescribedRecord<Story, "Story"> {
 public:
     qint64 storyId = 0;
     QString story;
     Date lastModifiedOn;
     QString safeStory;
-    QString className() const override { return QStringLiteral("Story"); }
-    QList<std::pair<QString, QVariant>> keyPathValues() const override;
 };
 
-class CreativeDirection : public KivoObject {
+class CreativeDirection : public DescribedRecord<CreativeDirection, "CreativeDirection"> {
 public:
     qint64 fragranceId = 0;
     QString direction;
     Date lastModifiedOn;
-    QString className() const override { return QStringLiteral("CreativeDirection"); }
-    QList<std::pair<QString, QVariant>> keyPathValues() const override;
 };
 
-class Owner : public KivoObject {
+class Owner : public DescribedRecord<Owner, "Owner"> {
 public:
     qint64 ownerId = 0;
     QString ownerName;
     QString url;
     Date lastModifiedOn;
-    QString className() const override { return QStringLiteral("Owner"); }
-    QList<std::pair<QString, QVariant>> keyPathValues() const override;
 };
 
-class Supplier : public KivoObject {
+class Supplier : public DescribedRecord<Supplier, "Supplier"> {
 public:
     qint64 supplierId = 0;
     QString supplierName;
     QString url;
     Date lastModifiedOn;
-    QString className() const override { return QStringLiteral("Supplier"); }
-    QList<std::pair<QString, QVariant>> keyPathValues() const override;
 };
 
 class SupplierFragranceLink {
@@ -288,32 +282,26 @@ public:
     Date lastModifiedOn;
 };
 
-class Perfumer : public KivoObject {
+class Perfumer : public DescribedRecord<Perfumer, "Perfumer"> {
 public:
     qint64 perfumerId = 0;
     QString perfumerName;
     Date lastModifiedOn;
-    QString className() const override { return QStringLiteral("Perfumer"); }
-    QList<std::pair<QString, QVariant>> keyPathValues() const override;
 };
 
-class PerfumerFragranceLink : public KivoObject {
+class PerfumerFragranceLink : public DescribedRecord<PerfumerFragranceLink, "PerfumerFragranceLink"> {
 public:
     qint64 perfumerId = 0;
     qint64 fragranceId = 0;
     Date lastModifiedOn;
-    QString className() const override { return QStringLiteral("PerfumerFragranceLink"); }
-    QList<std::pair<QString, QVariant>> keyPathValues() const override;
 };
 
-class BottleDesigner : public KivoObject {
+class BottleDesigner : public DescribedRecord<BottleDesigner, "BottleDesigner"> {
 public:
     qint64 bottleDesignerId = 0;
     QString designerName;
     QString designerURL;
     Date lastModifiedOn;
-    QString className() const override { return QStringLiteral("BottleDesigner"); }
-    QList<std::pair<QString, QVariant>> keyPathValues() const override;
 };
 
 class BottleDesignerFragranceLink {
@@ -323,12 +311,10 @@ public:
     Date lastModifiedOn;
 };
 
-class FragranceStyle : public KivoObject {
+class FragranceStyle : public DescribedRecord<FragranceStyle, "FragranceStyle"> {
 public:
     qint64 styleId = 0;
     QString name;
-    QString className() const override { return QStringLiteral("FragranceStyle"); }
-    QList<std::pair<QString, QVariant>> keyPathValues() const override;
 };
 
 class Recommendation {
