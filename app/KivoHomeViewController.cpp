@@ -17,7 +17,6 @@
 #include "sync/LogManager.h"
 #include "util/Fonts.h"
 
-#include <QFontMetrics>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QTimer>
@@ -252,13 +251,7 @@ void KivoHomeViewController::configureButton(QPushButton* button, const QString&
     bodyLabel->setTextFormat(Qt::RichText);
     bodyLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     bodyLabel->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 210); background: transparent;"));
-    const int lineHeight = QFontMetrics(bodyLabel->font()).lineSpacing() + 12;
-    const QString styled = QStringLiteral("<div align=\"center\" style=\"line-height: %1px\">%2</div>")
-                               .arg(lineHeight)
-                               .arg(body.toHtmlEscaped());
-    button->setProperty(kBodyProperty, styled);
-    bodyLabel->setText(styled);
-    bodyLabel->setProperty("plainText", body);
+    button->setProperty(kBodyProperty, setSpacedText(bodyLabel, body, 12));
     bodyLabel->setVisible(!body.isEmpty() && body != QLatin1String(""));
 
     const QHash<QString, QWidget*> views{{QStringLiteral("titleLabel"), titleLabel},

@@ -18,7 +18,6 @@
 
 #include <QDate>
 #include <QEvent>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -183,11 +182,7 @@ void KivoIntroViewController::configureView()
     titleLabel_->setText(formatText(Bundle::runTimeLocalizedStringForKey(QStringLiteral("intro.title")), retailer));
 
     const QString body = Bundle::runTimeLocalizedStringForKey(QStringLiteral("intro.body"));
-    const int lineHeight = QFontMetrics(bodyLabel_->font()).lineSpacing() + 12;
-    bodyLabel_->setText(QStringLiteral("<div align=\"center\" style=\"line-height: %1px\">%2</div>")
-                            .arg(lineHeight)
-                            .arg(body.toHtmlEscaped()));
-    bodyLabel_->setProperty("plainText", body);
+    setSpacedText(bodyLabel_, body, 12);
 
     goButton_->setText(Bundle::runTimeLocalizedStringForKey(QStringLiteral("intro.get_started")));
 

@@ -6,6 +6,7 @@
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/StoryboardSegue.h"
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
+#include "screenbase/Labels.h"
 #include "screenbase/TextFormat.h"
 #include "store/FamilyManager.h"
 #include "store/FragranceManager.h"
@@ -14,7 +15,6 @@
 #include "util/Shuffle.h"
 
 #include <QEvent>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 
 namespace kivo {
@@ -125,11 +125,7 @@ void KivoNotStockedViewController::viewDidLoad()
     titleLabel_->setText(text("not_stocked.recommendations.title"));
 
     // Eighteen points between the lines of the explanation.
-    const int lineHeight = QFontMetrics(recommendLabel_->font()).lineSpacing() + 18;
-    recommendLabel_->setText(QStringLiteral("<div align=\"center\" style=\"line-height: %1px\">%2</div>")
-                                 .arg(lineHeight)
-                                 .arg(text("not_stocked.recommended").toHtmlEscaped()));
-    recommendLabel_->setProperty("plainText", text("not_stocked.recommended"));
+    setSpacedText(recommendLabel_, text("not_stocked.recommended"), 18);
 
     matchButton_->setText(text("not_stocked.new_match"));
     matchButton_->setFixedWidth(qMax(220, matchButton_->sizeHint().width() + 40));

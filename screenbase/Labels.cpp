@@ -2,6 +2,8 @@
 
 #include "platform/ui/Palette.h"
 
+#include <QFontMetrics>
+
 namespace kivo {
 
 QLabel* makeCaption(QWidget* parent, const QString& name, const QFont& font, const QString& styleSheet)
@@ -22,6 +24,17 @@ QLabel* makePaletteLabel(QWidget* parent, const QString& name, const QFont& font
     label->setFont(font);
     setPaletteColor(label, QPalette::WindowText, colour);
     return label;
+}
+
+QString setSpacedText(QLabel* label, const QString& text, int extraSpacing)
+{
+    const int lineHeight = QFontMetrics(label->font()).lineSpacing() + extraSpacing;
+    const QString spaced = QStringLiteral("<div align=\"center\" style=\"line-height: %1px\">%2</div>")
+                               .arg(lineHeight)
+                               .arg(text.toHtmlEscaped());
+    label->setText(spaced);
+    label->setProperty("plainText", text);
+    return spaced;
 }
 
 }  // namespace kivo

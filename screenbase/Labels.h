@@ -18,4 +18,9 @@ QLabel* makeCaption(QWidget* parent, const QString& name, const QFont& font, con
 // style sheet, which counts where a list repaints on every keystroke.
 QLabel* makePaletteLabel(QWidget* parent, const QString& name, const QFont& font, const QColor& colour);
 
+// Shows `text` in `label` centred, with `extraSpacing` points added between
+// its lines (as rich text, the text escaped); the label's "plainText"
+// property keeps the text itself. Returns the rich text shown.
+QString setSpacedText(QLabel* label, const QString& text, int extraSpacing);
+
 }  // namespace kivo
