@@ -19,6 +19,7 @@ namespace kivo {
 //
 // Ownership: a child of the host (the canvas) while it shows; deletes itself
 // (deleteLater) when it closes.
+// Threads: main thread only, like every widget.
 class StaffOverlay : public QWidget {
     Q_OBJECT
 public:

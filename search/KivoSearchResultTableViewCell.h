@@ -14,6 +14,7 @@ namespace kivo {
 // labels are always written by the screen.
 //
 // Ownership: owns its three labels; the table view owns the row.
+// Threads: main thread only, like every widget.
 class KivoSearchResultTableViewCell : public TableViewCell {
     Q_OBJECT
 public:

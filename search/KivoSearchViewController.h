@@ -27,6 +27,7 @@ namespace kivo {
 //
 // Ownership: the screen owns its query services, the field and the list
 // (children of its view), and its keyboard observer; it shares the records.
+// Threads: main thread only, like every screen.
 class KivoSearchViewController : public KivoBaseViewController,
                                  public SearchModeReceiver,
                                  public TableViewDataSource,

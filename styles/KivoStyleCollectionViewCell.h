@@ -14,6 +14,7 @@ class ImageView;
 //
 // Ownership: the tile owns its two children; the collection view owns the
 // tile.
+// Threads: main thread only, like every widget.
 class KivoStyleCollectionViewCell : public CollectionViewCell {
     Q_OBJECT
 public:

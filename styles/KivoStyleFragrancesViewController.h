@@ -18,6 +18,7 @@ namespace kivo {
 //
 // Ownership: the screen owns its query services and its grid (through its
 // base); it shares the records.
+// Threads: main thread only, like every screen.
 class KivoStyleFragrancesViewController : public KivoGridViewController,
                                           public StyleReceiver,
                                           public FragranceListReceiver {

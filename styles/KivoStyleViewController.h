@@ -16,6 +16,7 @@ namespace kivo {
 //
 // Ownership: the screen owns its style service and its grid (through its
 // base); it shares the records.
+// Threads: main thread only, like every screen.
 class KivoStyleViewController : public KivoGridViewController {
     Q_OBJECT
 public:
