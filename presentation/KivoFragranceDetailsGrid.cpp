@@ -4,6 +4,7 @@
 #include "platform/core/LanguageUtil.h"
 #include "platform/core/Logging.h"
 #include "platform/ui/ConstraintLayout.h"
+#include "screenbase/Gender.h"
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "screenbase/TextFormat.h"
 #include "store/BrandManager.h"
@@ -41,13 +42,10 @@ QString KivoFragranceDetailsViewController::familyKey(const Family& family)
 
 QString KivoFragranceDetailsViewController::scentTitleKey(qint64 genderId)
 {
-    if (genderId == 2) {
-        return QStringLiteral("fragrance.sex.feminine.button_scent");
-    }
-    if (genderId == 1) {
-        return QStringLiteral("fragrance.sex.masculine.button_scent");
-    }
-    return QStringLiteral("fragrance.sex.shared.button_scent");
+    // A page for women offers his matching scents, one for men hers.
+    return byGender(genderId, QStringLiteral("fragrance.sex.masculine.button_scent"),
+                    QStringLiteral("fragrance.sex.feminine.button_scent"),
+                    QStringLiteral("fragrance.sex.shared.button_scent"));
 }
 
 QList<RecommendationPtr> KivoFragranceDetailsViewController::chooseRecommendations(const Fragrance& fragrance)
@@ -171,10 +169,8 @@ void KivoFragranceDetailsViewController::buttonTapped(QWidget* view)
     case ScentTag: {
         RecommendationManager manager;
         QList<RecommendationPtr> others;
-        if (fragrance_->genderId == 2) {
-            others = manager.findRecommendationsforFragrance(*fragrance_, 1);
-        } else if (fragrance_->genderId == 1) {
-            others = manager.findRecommendationsforFragrance(*fragrance_, 2);
+        if (const qint64 other = otherGenderId(fragrance_->genderId)) {
+            others = manager.findRecommendationsforFragrance(*fragrance_, other);
         } else {
             others = manager.findRecommendationsforFragrance(*fragrance_);
         }

@@ -2,6 +2,7 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/ui/Image.h"
+#include "screenbase/Gender.h"
 #include "screenbase/Labels.h"
 #include "util/Fonts.h"
 
@@ -86,13 +87,7 @@ void KivoNewFragranceCollectionViewCell::setLargeImageProvider(LargeImageProvide
 
 QString KivoNewFragranceCollectionViewCell::genderImageName(qint64 genderId)
 {
-    if (genderId == 2) {
-        return QStringLiteral("male");
-    }
-    if (genderId == 1) {
-        return QStringLiteral("female");
-    }
-    return QStringLiteral("unisex_shared");
+    return byGender(genderId, QStringLiteral("female"), QStringLiteral("male"), QStringLiteral("unisex_shared"));
 }
 
 QString KivoNewFragranceCollectionViewCell::markerText(bool newFragrance, bool onlineOnly)
