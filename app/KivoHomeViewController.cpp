@@ -1,7 +1,5 @@
 #include "app/KivoHomeViewController.h"
 
-#include "screenbase/Handoff.h"
-
 #include "app/HomeButton.h"
 #include "app/ResizeWatcher.h"
 #include "platform/core/Bundle.h"

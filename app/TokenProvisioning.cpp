@@ -1,5 +1,6 @@
 #include "app/TokenProvisioning.h"
 
+#include "app/ProvisioningCommand.h"
 #include "platform/core/MatomoAnalyticsTracker.h"
 #include "platform/core/UserDefaults.h"
 #include "store/DeviceManager.h"
@@ -92,15 +93,11 @@ bool TokenProvisioning::storeToken(const QString& token, QString& error, Token w
 
 int TokenProvisioning::run(std::FILE* input, Token which)
 {
-    const QString token =
-        readSecretLine(input, which == Token::Analytics ? "Analytics token: " : "Catalogue-service token: ").trimmed();
-    QString error;
-    if (!storeToken(token, error, which)) {
-        std::fprintf(stderr, "kivo: %s\n", qUtf8Printable(error));
-        return 1;
-    }
-    std::fputs("kivo: token stored\n", stderr);
-    return 0;
+    // A token never has white space at its ends, so the line is trimmed before it is kept.
+    return runProvisioningCommand(
+        input, which == Token::Analytics ? "Analytics token: " : "Catalogue-service token: ",
+        [which](const QString& line, QString& error) { return storeToken(line.trimmed(), error, which); },
+        "token stored");
 }
 
 }  // namespace kivo
