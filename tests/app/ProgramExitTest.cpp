@@ -126,6 +126,18 @@ QJsonObject answer(QProcess& process, const QByteArray& command)
     return QJsonDocument::fromJson(process.readLine()).object();
 }
 
+// The title of the alert the driven kiosk shows, once one shows within ten
+// seconds; empty when none does.
+QString alertTitle(QProcess& kivo)
+{
+    QString alert;
+    for (int i = 0; i < 100 && alert.isEmpty(); ++i) {
+        answer(kivo, "wait 100");
+        alert = answer(kivo, "dump")["alert"].toObject()["title"].toString();
+    }
+    return alert;
+}
+
 TEST_F(ProgramExit, OkOnTheRestartPromptEndsTheDrivenKioskAtOnceWithStatusOne)
 {
     const QString documents = dir_.filePath("documents");
@@ -137,12 +149,7 @@ TEST_F(ProgramExit, OkOnTheRestartPromptEndsTheDrivenKioskAtOnceWithStatusOne)
     ASSERT_TRUE(answer(kivo, "tap goButton")["ok"].toBool());
     // The home screen asks the service, downloads and installs the newer
     // catalogue, and asks for a restart.
-    QString alert;
-    for (int i = 0; i < 100 && alert.isEmpty(); ++i) {
-        answer(kivo, "wait 100");
-        alert = answer(kivo, "dump")["alert"].toObject()["title"].toString();
-    }
-    ASSERT_EQ(alert, "Database Updated");
+    ASSERT_EQ(alertTitle(kivo), "Database Updated");
     kivo.write("tap text:OK\n");
     QElapsedTimer timer;
     timer.start();
@@ -320,12 +327,7 @@ TEST_F(StaffProgram, StaffReachTheirPanelWithThePinAndEachActionIsLogged)
         // the restart prompt whose OK ends the kiosk with status 1.
         openPanel(kivo);
         EXPECT_TRUE(answer(kivo, "tap staffCheckCatalogue")["ok"].toBool());
-        QString alert;
-        for (int i = 0; i < 100 && alert.isEmpty(); ++i) {
-            answer(kivo, "wait 100");
-            alert = answer(kivo, "dump")["alert"].toObject()["title"].toString();
-        }
-        ASSERT_EQ(alert, "Database Updated");
+        ASSERT_EQ(alertTitle(kivo), "Database Updated");
         kivo.write("tap text:OK\n");
         EXPECT_EQ(endsWith(kivo), 1);
     }

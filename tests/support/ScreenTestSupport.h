@@ -17,6 +17,7 @@
 #include "store/DatabaseHelper.h"
 #include "sync/LogManager.h"
 #include "platform/core/Documents.h"
+#include "tests/support/PhysicalKeys.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -34,22 +35,6 @@ inline void PrintTo(const QString& text, std::ostream* os)
 }
 
 namespace kivo::test {
-
-// Types `text` into `target` as a physical keyboard would: QTest's clicks
-// for ASCII, and for other characters the event a national layout's key
-// gives (its Latin-1 key code, or none beyond Latin-1, with the character).
-inline void typeKeys(QWidget* target, const QString& text)
-{
-    for (QChar c : text) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(target, c.toLatin1());
-            continue;
-        }
-        const int upper = c.toUpper().unicode();
-        const auto code = Qt::Key(upper <= 0xff ? upper : int(Qt::Key_unknown));
-        QTest::sendKeyEvent(QTest::Click, target, code, QString(c), Qt::NoModifier);
-    }
-}
 
 // Keeps every hit it is sent.
 class RecordingTracker : public AnalyticsTracker {

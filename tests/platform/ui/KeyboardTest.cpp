@@ -4,6 +4,7 @@
 #include "platform/ui/KeyboardKey.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
+#include "tests/support/PhysicalKeys.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -59,24 +60,6 @@ protected:
     {
         for (QChar c : text) {
             tap(KeyboardLayout::keyName(c));
-        }
-    }
-
-    // What a physical keyboard sends for each character: QTest's own clicks
-    // for ASCII, and for the others the events an accent key of a national
-    // layout gives (its Latin-1 key code, or none beyond Latin-1, with the
-    // character as text).
-    static void pressPhysicalKeys(QWidget* target, const QString& text)
-    {
-        for (QChar c : text) {
-            if (c.unicode() < 0x80) {
-                QTest::keyClick(target, c.toLatin1());
-                continue;
-            }
-            const int upper = c.toUpper().unicode();
-            const auto code = Qt::Key(upper <= 0xff ? upper : int(Qt::Key_unknown));
-            QTest::sendKeyEvent(QTest::Press, target, code, QString(c), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, target, code, QString(c), Qt::NoModifier);
         }
     }
 
@@ -181,7 +164,7 @@ TEST_F(KeyboardTest, OnScreenKeysTypeWhatKeyEventsTypeInEveryLayout)
 
         physical->setFocus();
         QSignalSpy byKeys(physical, &TextField::textDidChange);
-        pressPhysicalKeys(physical, c.text);
+        test::typeKeys(physical, c.text);
         QTest::keyClick(physical, Qt::Key_Backspace);
 
         EXPECT_EQ(field->text(), c.text.chopped(1));
