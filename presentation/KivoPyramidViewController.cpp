@@ -1,5 +1,7 @@
 #include "presentation/KivoPyramidViewController.h"
 
+#include "screenbase/Labels.h"
+
 #include "platform/core/Bundle.h"
 #include "platform/core/LanguageUtil.h"
 #include "platform/ui/ConstraintLayout.h"
@@ -129,6 +131,9 @@ void KivoPyramidViewController::buildContent()
     QLabel* heading = makeLabel(content, QStringLiteral("headingLabel"),
                                 Bundle::runTimeLocalizedStringForKey(QStringLiteral("fragrance.similar_fragrances")),
                                 Fonts::avenirBlack(13), false);
+    // Centred in its height too, which leaves room for the accents above
+    // capitals (inkFittingHeight).
+    heading->setAlignment(Qt::AlignCenter);
 
     // One column of labels 80 from the left and 500 wide, 16 apart; the
     // picture 80 to the right of the name, level with it, 30 from the right
@@ -155,10 +160,10 @@ void KivoPyramidViewController::buildContent()
                                .arg(kTop)
                                .arg(pictureSize.height())
                                .arg(kHeadingGap)
-                               .arg(kMinimumLabelHeight));
-    // The heading is centred on the scroll view, which is wider than the
-    // content it scrolls.
-    const int scrollWidth = pyramidScrollView_->viewport()->width();
+                               .arg(inkFittingHeight(heading, kMinimumLabelHeight)));
+    // The heading is centred on the scroll view, which fills the screen and
+    // is wider than the content it scrolls (it may not be laid out yet).
+    const int scrollWidth = screenSize().width();
     layout->centerX(heading, scrollWidth > 0 ? (scrollWidth - content->width()) / 2.0 : 0.0);
     layout->apply();
 

@@ -1,5 +1,7 @@
 #include "presentation/KivoShareFragranceViewController.h"
 
+#include <QFontMetricsF>
+
 #include "platform/core/AnalyticsTracker.h"
 #include "platform/core/Bundle.h"
 #include "util/Fonts.h"
@@ -34,7 +36,14 @@ void KivoShareFragranceViewController::loadView()
     auto makeButton = [&](const QString& name, const QString& key, int row) {
         auto* button = new QPushButton(Bundle::runTimeLocalizedStringForKey(key), root);
         button->setObjectName(name);
-        button->setFont(Fonts::avenirMedium(15));
+        // A title too long for the narrow popover (French "Sur mon
+        // téléphone") takes a smaller size instead of losing its ends.
+        QFont font = Fonts::avenirMedium(15);
+        const QString title = button->text();
+        while (font.pixelSize() > 11 && QFontMetricsF(font).horizontalAdvance(title) > kWidth - kTitleMargin) {
+            font.setPixelSize(font.pixelSize() - 1);
+        }
+        button->setFont(font);
         button->setStyleSheet(style);
         button->setFocusPolicy(Qt::NoFocus);
         button->setGeometry(0, row * kButtonHeight, kWidth, kButtonHeight);

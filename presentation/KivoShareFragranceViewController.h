@@ -34,6 +34,8 @@ public:
     static const QString kLayoutResource;  // "KivoShareFragranceViewController"
     static const QString kScreenName;      // "Share"
     static constexpr int kWidth = 123;
+    // Room beside a button's title inside the popover, both sides together.
+    static constexpr int kTitleMargin = 12;
     static constexpr int kButtonHeight = 38;
 
     explicit KivoShareFragranceViewController(bool offersPhone = false, QObject* parent = nullptr);

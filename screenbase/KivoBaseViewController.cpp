@@ -256,6 +256,7 @@ QPushButton* KivoBaseViewController::buildImageButton(const QString& image, cons
     layout->addConstraints(QStringLiteral("V:|-0-[buttonImageView]-0-|"));
     layout->addConstraints(QStringLiteral("H:|-0-[buttonImageView]-0-|"));
     layout->addConstraints(QStringLiteral("H:|-32-[label]-32-|"));
+    layout->setHeight(label, inkFittingHeight(label, label->sizeHint().height()));
     layout->centerY(label, -40);
     layout->addConstraints(QStringLiteral("H:|-32-[titleLabel]-32-|"));
     layout->addConstraints(QStringLiteral("V:[titleLabel]-32-[label]"));

@@ -1,5 +1,10 @@
 #include "screenbase/Labels.h"
 
+#include <QFontMetricsF>
+
+#include <algorithm>
+#include <cmath>
+
 #include "platform/ui/Palette.h"
 
 #include <QFontMetrics>
@@ -35,6 +40,13 @@ QString setSpacedText(QLabel* label, const QString& text, int extraSpacing)
     label->setText(spaced);
     label->setProperty("plainText", text);
     return spaced;
+}
+
+int inkFittingHeight(const QLabel* label, int minimum)
+{
+    const QFontMetricsF metrics(label->font());
+    const qreal above = std::max<qreal>(0, -metrics.tightBoundingRect(label->text()).top() - metrics.ascent());
+    return std::max(minimum, static_cast<int>(std::ceil(metrics.height() + 2 * above)) + 2);
 }
 
 }  // namespace kivo

@@ -23,4 +23,10 @@ QLabel* makePaletteLabel(QWidget* parent, const QString& name, const QFont& font
 // property keeps the text itself. Returns the rich text shown.
 QString setSpacedText(QLabel* label, const QString& text, int extraSpacing);
 
+// The height a vertically centred one-line label needs for the ink of its
+// text, at least `minimum`: the accents above capitals ("Ö", "É") reach above
+// the font's ascent, so the text needs that much more room above and, to stay
+// centred, below.
+int inkFittingHeight(const QLabel* label, int minimum);
+
 }  // namespace kivo
