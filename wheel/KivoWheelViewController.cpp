@@ -19,6 +19,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kivo {
@@ -138,8 +139,8 @@ void KivoWheelViewController::arrange()
     // mirror below it.
     const QSizeF wheel = fragranceWheelImageView_->wheelSize();
     const QPointF centre(-kWheelCentreLeft, root->height() / 2.0);
-    const int stripLeft = std::min(root->width() / 2, static_cast<int>(std::lround(centre.x() + wheel.width() / 2.0)) +
-                                                          kStripGap);
+    const int stripLeft =
+        std::clamp(static_cast<int>(std::lround(centre.x() + wheel.width() / 2.0)) + kStripGap, 0, root->width() / 2);
     const QSizeF cell = cellSize();
     const int stripHeight = static_cast<int>(std::lround(cell.height()));
     const int mirror = static_cast<int>(std::lround(reflectionView_->reflectionOffset() +

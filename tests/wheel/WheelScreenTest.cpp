@@ -10,6 +10,7 @@
 #include "wheel/KivoFamilyDetailsCollectionViewCell.h"
 #include "wheel/KivoWheelViewController.h"
 
+#include <QFile>
 #include <QLoggingCategory>
 #include <QSet>
 #include <QTest>
@@ -321,8 +322,8 @@ TEST_F(WheelScreenTest, GlideRepaintsTheWheelButNotTheReflection)
         EXPECT_EQ(wheel->reflectionView()->reflectionRenderCount(), mirrors);
     }
     // A tick repaints the wheel's part of the screen, not the strip beside it.
-    const QRect strip(wheel->reflectionView()->mapTo(w, QPoint(0, 0)), wheel->reflectionView()->size());
-    EXPECT_FALSE(w->wheelArea().intersects(strip));
+    const QRect area = w->wheelArea().translated(w->pos());
+    EXPECT_FALSE(area.intersects(wheel->reflectionView()->geometry()));
 }
 
 // The items on screen, drawn as the wheel draws them: their frames in the
@@ -367,6 +368,8 @@ static double worstOverlap(const QList<QRectF>& frames)
 // reading point.
 TEST_F(WheelScreenTest, TheRingShowsDistinctItemsAndTurningReachesEveryFamily)
 {
+    // The kiosk's own wheel picture, whose size sets the ring's.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KIVO_RESOURCES "/fragrancewheel.svg"), bundleFile("fragrancewheel.svg")));
     KivoWheelViewController* wheel = openWheel();
     ASSERT_NE(wheel, nullptr);
     WheelScrollViewManager* w = wheel->fragranceWheelImageView();

@@ -123,7 +123,16 @@ TEST_F(WheelViewTest, PressThatMovedIsNoTap)
     QTest::mouseRelease(wheel_, Qt::LeftButton, {}, centre);
     EXPECT_EQ(delegate_.calls, QList<qint64>{0});
 
+    // The first move took the ring on by one place (the wheel starts 12.86
+    // degrees round), so the enlarged item is another one now: tap it where
+    // it stands.
     delegate_.calls.clear();
-    QTest::mouseClick(wheel_, Qt::LeftButton, {}, centre);
+    const WheelScrollView& ring = engine.turningElement();
+    const QPointF c = ring.center();
+    const QTransform turn =
+        QTransform::fromTranslate(-c.x(), -c.y()) * ring.transform * QTransform::fromTranslate(c.x(), c.y());
+    const QPoint enlarged = (turn.map(ring.itemAt(3).center) + wheel_->wheelOrigin() + QPointF(55, 0)).toPoint();
+    ASSERT_EQ(engine.hitTest(enlarged - wheel_->wheelOrigin()).tag, engine.selectableIndex());
+    QTest::mouseClick(wheel_, Qt::LeftButton, {}, enlarged);
     EXPECT_EQ(delegate_.calls, (QList<qint64>{engine.selectableIndex(), 0}));
 }
