@@ -312,6 +312,45 @@ TEST_F(FragrancePages, PyramidTapsPickTheThirdsAndAccordsIgnoreTaps)
     EXPECT_EQ(row->textLabel()->text(), "Spicy");
 }
 
+// A snapshot of the page (what sharing sends) leaves every row of the
+// pyramid list drawn: each row still shows its text.
+TEST_F(FragrancePages, ASnapshotLeavesEveryPyramidRowDrawn)
+{
+    KivoFragranceDetailsViewController* page = openDetails(fragrance(2));
+    page->showPyramid();
+    processEvents(0);
+    TableView* list = page->pyramidTableView();
+    const auto rowsWithText = [&] {
+        const QImage picture = list->viewport()->grab().toImage();
+        int rows = 0;
+        for (int row = 0; row < 2; ++row) {
+            const QRect frame = list->rectForItem(IndexPath::forRow(row, 0)).toRect();
+            bool ink = false;
+            // The row's text is light on the page's dark ground.
+            for (int y = frame.top() + 4; y < frame.bottom() - 4 && !ink; ++y) {
+                for (int x = frame.left(); x < std::min(frame.right(), picture.width()) && !ink; ++x) {
+                    ink = QColor(picture.pixel(x, y)).lightness() > 160;
+                }
+            }
+            rows += ink ? 1 : 0;
+        }
+        return rows;
+    };
+    ASSERT_EQ(rowsWithText(), 2);
+    for (int shot = 0; shot < 2; ++shot) {
+        // What the share controller does: an overlay for the branding, a
+        // picture of the page, the overlay gone again.
+        auto* overlay = new QLabel(QStringLiteral("brand"), page->view());
+        overlay->show();
+        overlay->raise();
+        const QPixmap snapshot = page->view()->grab();
+        delete overlay;
+        EXPECT_FALSE(snapshot.isNull());
+        processEvents(20);
+        EXPECT_EQ(rowsWithText(), 2) << "after snapshot " << shot + 1;
+    }
+}
+
 TEST_F(FragrancePages, GridHoldsUpToFourRecommendationsChosenByGender)
 {
     // 12 recommendations of gender 1 for a female fragrance: four tiles, a style.
