@@ -139,8 +139,14 @@ void KivoWheelViewController::arrange()
     // mirror below it.
     const QSizeF wheel = fragranceWheelImageView_->wheelSize();
     const QPointF centre(-kWheelCentreLeft, root->height() / 2.0);
+    // The strip starts past the ring's reach, the enlarged item's included
+    // (the reading item wanders round the ring as the wheel turns).
+    const WheelConfiguration& ring = fragranceWheelImageView_->configuration();
+    const double itemWidth = static_cast<double>(ring.itemSize) * (ring.isItemImageLandscape ? 1.5 : 1.0);
+    const double reach = std::max(wheel.width() / 2.0, wheel.width() / 2.0 - static_cast<double>(ring.radiusOffset) +
+                                                           itemWidth * WheelRotationEngine::kZoomScale / 2.0);
     const int stripLeft =
-        std::clamp(static_cast<int>(std::lround(centre.x() + wheel.width() / 2.0)) + kStripGap, 0, root->width() / 2);
+        std::clamp(static_cast<int>(std::lround(centre.x() + reach)) + kStripGap, 0, root->width() / 2);
     const QSizeF cell = cellSize();
     const int stripHeight = static_cast<int>(std::lround(cell.height()));
     const int mirror = static_cast<int>(std::lround(reflectionView_->reflectionOffset() +
