@@ -362,7 +362,8 @@ TEST_F(KivoProgram, TourSavesOnePictureOfEachScreen)
 {
     const QString folder = dir_.filePath("tour");
     QProcess* kivo = start({"--tour", folder});
-    ASSERT_TRUE(kivo->waitForFinished(60000));
+    // The tour walks every screen in four languages.
+    ASSERT_TRUE(kivo->waitForFinished(240000));
     EXPECT_EQ(kivo->exitCode(), 0) << kivo->readAllStandardError().toStdString();
     const QStringList written = QString::fromUtf8(kivo->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     ASSERT_GE(written.size(), 2);

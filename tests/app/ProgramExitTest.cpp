@@ -171,8 +171,9 @@ TEST_F(ProgramExit, ToursWithAFreshDocumentsFolderAgainstALiveServiceEndCleanly)
                       {}, &said),
                   0)
             << said.toStdString();
-        // A handful of lines, not one per picture.
-        EXPECT_LT(said.count('\n'), 40) << said.toStdString();
+        // A handful of lines for each screen the tour walks in its four
+        // languages, not one per picture (the catalogue has thousands).
+        EXPECT_LT(said.count('\n'), 100) << said.toStdString();
     }
 }
 
