@@ -40,7 +40,10 @@ bool TimeoutPrompt::open(int seconds, std::function<void()> onContinue)
 
 void TimeoutPrompt::close()
 {
-    qApp->removeEventFilter(this);
+    // The slot that owns the prompt may outlive the application object.
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        application->removeEventFilter(this);
+    }
     countdown_.reset();
     onContinue_ = {};
     if (alert_) {

@@ -44,6 +44,11 @@ const QWidget* unitAbove(const QWidget* widget, const QWidget* scope)
 
 bool isElement(const QWidget* widget)
 {
+    // A text field's own little buttons (clearing it) are reached through the
+    // keyboard's keys instead.
+    if (qobject_cast<const QLineEdit*>(widget->parentWidget()) != nullptr) {
+        return false;
+    }
     return isUnit(widget) || qobject_cast<const QAbstractButton*>(widget) != nullptr ||
            qobject_cast<const QLineEdit*>(widget) != nullptr ||
            dynamic_cast<const KeypadTarget*>(widget) != nullptr;
@@ -94,7 +99,7 @@ QWidget* scope(QWidget* canvas)
     return canvas;
 }
 
-QList<QWidget*> elements(QWidget* scope, QWidget* canvas)
+QList<QWidget*> elements(QWidget* scope, QWidget* canvas, const QList<QWidget*>& hidden)
 {
     QList<QWidget*> found;
     if (scope == nullptr || canvas == nullptr) {
@@ -107,7 +112,9 @@ QList<QWidget*> elements(QWidget* scope, QWidget* canvas)
             widget->size().isEmpty() || letsTouchesThrough(widget, scope) || unitAbove(widget, scope) != nullptr) {
             continue;
         }
-        if (!frameOn(widget, canvas).intersects(canvas->rect())) {
+        if (!frameOn(widget, canvas).intersects(canvas->rect()) ||
+            std::any_of(hidden.begin(), hidden.end(),
+                        [widget](const QWidget* below) { return below != nullptr && below->isAncestorOf(widget); })) {
             continue;
         }
         if (const auto* list = qobject_cast<const ItemView*>(widget); list != nullptr && allPaths(list).isEmpty()) {

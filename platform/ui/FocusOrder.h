@@ -24,7 +24,9 @@ namespace kivo {
 namespace FocusOrder {
 
 QWidget* scope(QWidget* canvas);
-QList<QWidget*> elements(QWidget* scope, QWidget* canvas);
+// The elements of `scope`, leaving out those inside `hidden` (the views of
+// the screens below the top one, still drawn while a slide finishes).
+QList<QWidget*> elements(QWidget* scope, QWidget* canvas, const QList<QWidget*>& hidden = {});
 
 // A unit's members: where each lies (in one coordinate space, for moving
 // by rows) and how to bring one into sight and get its widget.

@@ -117,7 +117,6 @@ KeypadNavigator::KeypadNavigator(NavigationController* navigation, SpeechService
     }
     if (navigation_) {
         connect(navigation_, &NavigationController::transitionFinished, this, &KeypadNavigator::scheduleRefresh);
-        connect(navigation_, &NavigationController::stackChanged, this, &KeypadNavigator::scheduleRefresh);
     }
     qApp->installEventFilter(this);
 }
@@ -272,7 +271,9 @@ void KeypadNavigator::scheduleRefresh()
 void KeypadNavigator::refreshScope(bool announce)
 {
     QWidget* area = canvas();
-    if (!accessible_ || area == nullptr) {
+    // While a screen slides in, its elements are not yet where they will
+    // be; the end of the slide refreshes again.
+    if (!accessible_ || area == nullptr || (navigation_ && navigation_->isAnimating())) {
         return;
     }
     QWidget* scope = FocusOrder::scope(area);
@@ -295,7 +296,7 @@ void KeypadNavigator::refreshScope(bool announce)
     screen_ = top;
     unit_.clear();
     member_ = -1;
-    const QList<QWidget*> elements = FocusOrder::elements(scope, area);
+    const QList<QWidget*> elements = FocusOrder::elements(scope, area, screensBelow());
     // On a screen the ring starts on its first element below the bar; the
     // bar's buttons come first in reading order but are reached with up.
     QWidget* first = elements.value(0);
@@ -319,6 +320,20 @@ void KeypadNavigator::refreshScope(bool announce)
     }
     focusOn(first, false);
     say(sentences({intro, SpokenText::describe(focused_)}));
+}
+
+QList<QWidget*> KeypadNavigator::screensBelow() const
+{
+    QList<QWidget*> views;
+    if (navigation_) {
+        ViewController* top = navigation_->topViewController();
+        for (ViewController* screen : navigation_->viewControllers()) {
+            if (screen != top && screen->isViewLoaded()) {
+                views.append(screen->view());
+            }
+        }
+    }
+    return views;
 }
 
 QString KeypadNavigator::placeName() const
@@ -368,7 +383,7 @@ void KeypadNavigator::move(int step, int rows)
             return;
         }
     }
-    const QList<QWidget*> elements = FocusOrder::elements(scope_, canvas());
+    const QList<QWidget*> elements = FocusOrder::elements(scope_, canvas(), screensBelow());
     if (elements.isEmpty()) {
         return;
     }
@@ -407,10 +422,29 @@ void KeypadNavigator::activate()
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         if (button->isEnabled()) {
             button->click();
+            confirmActivation(button);
         }
     } else {
         tap(widget, widget->rect().center());
     }
+}
+
+void KeypadNavigator::confirmActivation(QWidget* widget)
+{
+    // A button that leads nowhere (a language, a toggle) is spoken again,
+    // in the language now chosen and with its new state; one that opens a
+    // screen or a panel is followed by that screen's announcement instead.
+    QPointer<QWidget> pressed(widget);
+    QPointer<QObject> screen = screen_;
+    QPointer<QWidget> scope = scope_;
+    QTimer::singleShot(0, this, [this, pressed, screen, scope] {
+        QWidget* area = canvas();
+        ViewController* top = navigation_ ? navigation_->topViewController() : nullptr;
+        if (pressed && pressed == focused_ && area != nullptr && pressed->isVisibleTo(area) && top == screen.data() &&
+            FocusOrder::scope(area) == scope.data()) {
+            say(SpokenText::describe(pressed));
+        }
+    });
 }
 
 void KeypadNavigator::back()

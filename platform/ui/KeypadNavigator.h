@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -70,11 +71,13 @@ private:
     void focusOn(QWidget* widget, bool speak);
     void move(int step, int rows);
     void activate();
+    void confirmActivation(QWidget* widget);
     void back();
     void help();
     void changeVolume(double by);
     void say(const QString& text);
     QString placeName() const;
+    QList<QWidget*> screensBelow() const;
     bool isTyping() const;
 
     QPointer<NavigationController> navigation_;

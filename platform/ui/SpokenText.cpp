@@ -89,30 +89,31 @@ QString describe(const QWidget* widget)
         return {};
     }
     QStringList parts;
-    const QString name = nameOf(widget);
     if (const auto* list = qobject_cast<const ItemView*>(widget)) {
         int count = 0;
         for (int section = 0; section < list->numberOfSections(); ++section) {
             count += list->numberOfItemsInSection(section);
         }
-        if (!name.isEmpty()) {
-            parts.append(name);
+        // A list is named only by its own name: the labels inside it are
+        // its items, read one by one as they are reached.
+        if (!list->accessibleName().isEmpty()) {
+            parts.append(list->accessibleName());
         }
         parts.append(text("access.items").replace(QStringLiteral("%@"), QString::number(count)));
         parts.append(text("access.role.list"));
     } else if (qobject_cast<const Keyboard*>(widget) != nullptr) {
         parts.append(text("access.keyboard"));
     } else if (const auto* field = qobject_cast<const QLineEdit*>(widget)) {
-        parts.append(name);
+        parts.append(nameOf(widget));
         parts.append(text("access.role.text_field"));
         if (!field->text().isEmpty()) {
             parts.append(field->text());
         }
     } else if (dynamic_cast<const KeypadTarget*>(widget) != nullptr) {
-        parts.append(name);
+        parts.append(nameOf(widget));
         parts.append(text("access.role.wheel"));
     } else {
-        parts.append(name);
+        parts.append(nameOf(widget));
         const auto* cell = qobject_cast<const ReusableCell*>(widget);
         if (cell != nullptr) {
             parts.append(text("access.role.list_item"));
@@ -127,6 +128,7 @@ QString describe(const QWidget* widget)
             if (button != nullptr && button->isCheckable() && button->isChecked()) {
                 parts.append(text("access.state.selected"));
             }
+            parts.append(widget->accessibleDescription());
         }
     }
     if (!widget->isEnabled()) {
