@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTextToSpeech>
-#include <QVoice>
+#include <QThread>
 
 #include <algorithm>
 
@@ -22,9 +22,59 @@ QLocale localeFor(const QString& language)
 
 }  // namespace
 
-SpeechService::SpeechService(const QString& outputFile, QObject* parent) : QObject(parent), outputFile_(outputFile) {}
+// What the speech thread keeps: the engine and the language it speaks.
+struct SpeechService::Voice {
+    std::unique_ptr<QTextToSpeech> engine;
+    QString language;
+};
 
-SpeechService::~SpeechService() = default;
+SpeechService::SpeechService(const QString& outputFile, QObject* parent)
+    : QObject(parent), outputFile_(outputFile), voice_(std::make_shared<Voice>())
+{
+}
+
+SpeechService::~SpeechService()
+{
+    if (!thread_) {
+        return;
+    }
+    std::shared_ptr<Voice> voice = voice_;
+    QMetaObject::invokeMethod(worker_, [voice] { voice->engine.reset(); });
+    QObject* worker = worker_;
+    QMetaObject::invokeMethod(worker_, [worker] { delete worker; });
+    thread_->quit();
+    if (!thread_->wait(2000)) {
+        // The engine hangs in its daemon: the thread is left to the end of
+        // the process rather than holding the kiosk up.
+        qCWarning(lcApp, "the speech engine did not stop in time");
+        (void)thread_.release();
+    }
+}
+
+void SpeechService::onSpeechThread(std::function<void(Voice&)> work)
+{
+    if (!thread_) {
+        thread_ = std::make_unique<QThread>();
+        thread_->setObjectName(QStringLiteral("speech"));
+        worker_ = new QObject;
+        worker_->moveToThread(thread_.get());
+        thread_->start();
+    }
+    std::shared_ptr<Voice> voice = voice_;
+    QMetaObject::invokeMethod(worker_, [voice, work = std::move(work)] {
+        if (!voice->engine) {
+            // speech-dispatcher first: it carries the espeak-ng voices of
+            // every language; the platform's default engine otherwise.
+            const QStringList engines = QTextToSpeech::availableEngines();
+            voice->engine = std::make_unique<QTextToSpeech>(
+                engines.contains(QStringLiteral("speechd")) ? QStringLiteral("speechd") : QString());
+            if (voice->engine->state() == QTextToSpeech::Error) {
+                qCWarning(lcApp, "speech is not available");
+            }
+        }
+        work(*voice);
+    });
+}
 
 void SpeechService::say(const QString& text, const QString& language)
 {
@@ -33,75 +83,38 @@ void SpeechService::say(const QString& text, const QString& language)
         return;
     }
     lastText_ = line;
+    const QLocale locale = localeFor(language);
     if (!outputFile_.isEmpty()) {
         QFile file(outputFile_);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
             qCWarning(lcApp, "cannot write the speech file");
             return;
         }
-        file.write(QStringLiteral("%1\t%2\n").arg(localeFor(language).name().left(2), line).toUtf8());
+        file.write(QStringLiteral("%1\t%2\n").arg(locale.name().left(2), line).toUtf8());
         return;
     }
-    if (QTextToSpeech* speech = engine()) {
-        chooseVoice(language);
-        speech->stop();
-        speech->say(line);
-    }
+    const double volume = volume_;
+    onSpeechThread([line, locale, volume](Voice& voice) {
+        if (voice.language != locale.name()) {
+            voice.language = locale.name();
+            voice.engine->setLocale(locale);
+        }
+        voice.engine->setVolume(volume);
+        voice.engine->stop();
+        voice.engine->say(line);
+    });
 }
 
 void SpeechService::stop()
 {
-    if (engine_) {
-        engine_->stop();
+    if (thread_) {
+        onSpeechThread([](Voice& voice) { voice.engine->stop(); });
     }
 }
 
 void SpeechService::setVolume(double volume)
 {
     volume_ = std::clamp(volume, 0.0, 1.0);
-    if (engine_) {
-        engine_->setVolume(volume_);
-    }
-}
-
-QStringList SpeechService::voicesFor(const QString& language)
-{
-    QStringList names;
-    if (!outputFile_.isEmpty()) {
-        return names;
-    }
-    if (QTextToSpeech* speech = engine()) {
-        chooseVoice(language);
-        for (const QVoice& voice : speech->availableVoices()) {
-            names.append(voice.name());
-        }
-    }
-    return names;
-}
-
-QTextToSpeech* SpeechService::engine()
-{
-    if (!engine_) {
-        // speech-dispatcher first: it carries the espeak-ng voices of every
-        // language; the platform's default engine otherwise.
-        const QStringList engines = QTextToSpeech::availableEngines();
-        const QString name = engines.contains(QStringLiteral("speechd")) ? QStringLiteral("speechd") : QString();
-        engine_ = std::make_unique<QTextToSpeech>(name);
-        if (engine_->state() == QTextToSpeech::Error) {
-            qCWarning(lcApp, "speech is not available: %s", qPrintable(engine_->errorString()));
-        }
-        engine_->setVolume(volume_);
-    }
-    return engine_.get();
-}
-
-void SpeechService::chooseVoice(const QString& language)
-{
-    if (language == engineLanguage_ || !engine_) {
-        return;
-    }
-    engineLanguage_ = language;
-    engine_->setLocale(localeFor(language));
 }
 
 }  // namespace kivo

@@ -3,9 +3,10 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
-class QTextToSpeech;
+class QThread;
 
 namespace kivo {
 
@@ -19,8 +20,13 @@ namespace kivo {
 // it as one line, "LANGUAGE<TAB>TEXT", and nothing is heard: tests and demos
 // check the speech that way. Line breaks inside a text become spaces.
 //
-// Ownership: owns its engine (made on the first text) and its output file.
-// Threads: main thread only.
+// The engine lives on a thread of its own: reaching speech-dispatcher can
+// take long or hang (no daemon, no audio), and the screens must not wait for
+// it. Texts are handed to that thread in order.
+//
+// Ownership: owns its speech thread and the engine on it (made with the
+// first text), and its output file.
+// Threads: main thread only; the engine is used only on its own thread.
 class SpeechService : public QObject {
     Q_OBJECT
 public:
@@ -38,17 +44,14 @@ public:
     QString lastText() const { return lastText_; }
     QString outputFile() const { return outputFile_; }
 
-    // The engine's voices for a language's locale, by name (empty when
-    // speaking to a file or when the engine has none).
-    QStringList voicesFor(const QString& language);
-
 private:
-    QTextToSpeech* engine();
-    void chooseVoice(const QString& language);
+    struct Voice;
+    void onSpeechThread(std::function<void(Voice&)> work);
 
     QString outputFile_;
-    std::unique_ptr<QTextToSpeech> engine_;
-    QString engineLanguage_;
+    std::unique_ptr<QThread> thread_;
+    QObject* worker_ = nullptr;  // lives on thread_
+    std::shared_ptr<Voice> voice_;
     QString lastText_;
     double volume_ = 0.8;
 };
