@@ -113,6 +113,9 @@ void KivoBaseViewController::viewWillAppear(Animated animated)
 void KivoBaseViewController::viewWillDisappear(Animated animated)
 {
     ViewController::viewWillDisappear(animated);
+    // The back item is shown on the screen pushed next: built again now, it
+    // carries the language chosen while this screen showed (the intro's).
+    addBackButton();
     resetTimeout();
 }
 
