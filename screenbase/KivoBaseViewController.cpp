@@ -73,6 +73,13 @@ QLabel* makeButtonCaption(QWidget* parent, const char* name, const QString& text
     return label;
 }
 
+// The accessible name of a button from the words it shows, in reading order.
+QString wordsAsName(QStringList words)
+{
+    words.removeAll(QString());
+    return words.join(QStringLiteral(", "));
+}
+
 }  // namespace
 
 KivoBaseViewController::KivoBaseViewController(QObject* parent) : ViewController(parent) {}
@@ -191,6 +198,11 @@ QPushButton* KivoBaseViewController::configureFragranceCell(const LayoutResource
 
     QPushButton* button = makeFlatButton("fragranceCellButton");
     setTag(button, tag);
+    // The tile's words name the button for speech and screen readers.
+    if (cell != nullptr && cell->fragrance()) {
+        button->setAccessibleName(
+            wordsAsName({cell->fragrance()->name, cell->brand() ? cell->brand()->brandName : QString()}));
+    }
     connect(button, &QPushButton::clicked, this, [this, button] { buttonTapped(button); });
     if (cell != nullptr) {
         cell->setParent(button);
@@ -253,6 +265,8 @@ QPushButton* KivoBaseViewController::buildImageButton(const QString& image, cons
     QLabel* label = makeButtonCaption(button, "label", buttonLabel.toUpper(), textColor);
     QLabel* titleLabel = makeButtonCaption(button, "titleLabel", buttonTitle, textColor);
     titleLabel->setWordWrap(true);
+    // The captions name the picture button, title first as it reads.
+    button->setAccessibleName(wordsAsName({buttonTitle, buttonLabel}));
 
     ConstraintLayout* layout = ConstraintLayout::of(button);
     layout->addConstraints(QStringLiteral("V:|-0-[buttonImageView]-0-|"));

@@ -114,6 +114,8 @@ void KivoSearchViewController::configureView()
     const char* key = placeholderKey(searchType_);
     searchTextField_->setPlaceholderText(key != nullptr ? Bundle::runTimeLocalizedStringForKey(QString::fromLatin1(key))
                                                         : QString());
+    // The field is named by what it asks for, for screen readers too.
+    searchTextField_->setAccessibleName(searchTextField_->placeholderText());
 }
 
 void KivoSearchViewController::viewDidLoad()
