@@ -36,6 +36,8 @@ void DownloadAgent::download(const QString& url, const QString& fileName, Comple
     if (nameOk) {
         request.bodyFile = path;
         request.maxBodyBytes = maxCatalogueBytes();
+        request.compression = Compression::Offered;
+        request.resume = Resume::FromBreak;
     } else {
         // Nothing is fetched into memory for a name that cannot be written.
         request.maxBodyBytes = 0;

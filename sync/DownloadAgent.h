@@ -11,7 +11,9 @@ namespace kivo {
 
 // Fetches a catalogue file and hands it to DatabaseHelper for checking and
 // installation. The body streams to the file as it arrives, never whole into
-// memory, and may not exceed maxCatalogueBytes(). Made fresh for each use and
+// memory, and may not exceed maxCatalogueBytes(). It may come compressed
+// (zstd or gzip, decoded on the way) and a transfer that breaks goes on
+// where it stopped (Resume::FromBreak). Made fresh for each use and
 // not kept: the transfer holds what it needs.
 class DownloadAgent {
 public:

@@ -33,7 +33,7 @@ protected:
     std::optional<bool> report()
     {
         auto answer = std::make_shared<std::atomic<int>>(-1);
-        CatalogueService::checkForUpdate([answer](bool newer) { *answer = newer ? 1 : 0; });
+        CatalogueService::checkForUpdate([answer](const CatalogueOffer& offer) { *answer = offer.newer ? 1 : 0; });
         if (!waitFor([&] { return answer->load() >= 0; })) {
             return std::nullopt;
         }

@@ -25,23 +25,6 @@
 namespace kivo::test {
 namespace {
 
-// Sends one request and waits (bounded) for its completion.
-std::optional<HttpResponse> fetch(HttpRequest request)
-{
-    std::mutex mutex;
-    std::optional<HttpResponse> result;
-    HttpClient::shared().send(std::move(request), [&](const HttpResponse& response) {
-        std::lock_guard lock(mutex);
-        result = response;
-    });
-    waitFor([&] {
-        std::lock_guard lock(mutex);
-        return result.has_value();
-    });
-    std::lock_guard lock(mutex);
-    return result;
-}
-
 TEST(HttpClientTest, SendsMethodHeadersAndBodyAndReturnsTheAnswer)
 {
     RecordingServer server([](const httplib::Request&, httplib::Response& res) {
