@@ -111,7 +111,8 @@ TEST_F(CatalogueServiceTest, EveryServiceRequestCarriesTheStoredTokenAndNoneWith
 
     const auto seen = server.requests();
     ASSERT_EQ(seen.size(), 6);
-    const char* paths[] = {"/api/DeviceServices/CatalogueInfo", "/api/DeviceServices/DownloadSqlite",
+    // The update report names the installed catalogue's date, so a delta from it can be offered.
+    const char* paths[] = {"/api/DeviceServices/CatalogueInfo?from_ms=1000000", "/api/DeviceServices/DownloadSqlite",
                            "/api/DeviceServices/UploadLogFeed"};
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
