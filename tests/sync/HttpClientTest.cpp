@@ -236,6 +236,82 @@ TEST(HttpClientTest, ASlowTransferThatKeepsMovingFinishesAndAStalledOneEnds)
     EXPECT_TRUE(response->error->description.contains(QStringLiteral("stalled")));
 }
 
+TEST(HttpClientTest, ABrokenFileDownloadResumesOnlyWhileItsSourceStaysTheSame)
+{
+    // The first answer announces `first` and breaks after half of it; what
+    // the request for the rest gets is the case's.
+    struct Case {
+        const char* name;
+        const char* etag;      // of the first answer; empty: none, nor a date
+        int restStatus;        // 206 continues, 200 is a changed file
+        size_t restStart;      // where a 206 says it starts
+        bool completes;
+        std::string expected;  // the file afterwards
+    };
+    const std::string first(4000, 'a');
+    const std::string changed(3000, 'b');
+    const Case cases[] = {
+        {"the rest continues the file", "\"v1\"", 206, 2000, true, first},
+        {"the file changed at its source: it starts again", "\"v1\"", 200, 0, true, changed},
+        {"a rest that starts elsewhere", "\"v1\"", 206, 1000, false, "old"},
+        {"no validator: nothing to resume", "", 206, 2000, false, "old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> requests{0};
+        std::string range;
+        std::string ifRange;
+        RecordingServer server([&](const httplib::Request& req, httplib::Response& res) {
+            if (++requests == 1) {
+                if (*c.etag != '\0') {
+                    res.set_header("ETag", c.etag);
+                }
+                res.set_content_provider(first.size(), "application/octet-stream",
+                                         [&](size_t offset, size_t, httplib::DataSink& sink) {
+                                             if (offset >= first.size() / 2) {
+                                                 return false;  // breaks the connection
+                                             }
+                                             sink.write(first.data(), first.size() / 2);
+                                             return true;
+                                         });
+                return;
+            }
+            range = req.get_header_value("Range");
+            ifRange = req.get_header_value("If-Range");
+            res.status = c.restStatus;
+            if (c.restStatus == 206) {
+                res.set_header("Content-Range", "bytes " + std::to_string(c.restStart) + "-3999/4000");
+                res.set_content(first.substr(c.restStart), "application/octet-stream");
+            } else {
+                res.set_content(changed, "application/octet-stream");
+            }
+        });
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("file"));
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        HttpRequest request;
+        request.url = server.url() + QStringLiteral("/file");
+        request.bodyFile = path;
+        request.resume = Resume::FromBreak;
+        const auto response = fetch(request);
+        ASSERT_TRUE(response);
+        EXPECT_EQ(!response->error, c.completes);
+        QFile result(path);
+        ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+        EXPECT_EQ(result.readAll().toStdString(), c.expected);
+        if (*c.etag != '\0') {
+            EXPECT_EQ(range, "bytes=2000-");
+            EXPECT_EQ(ifRange, c.etag);
+        } else {
+            EXPECT_EQ(requests.load(), 1);
+        }
+    }
+}
+
 TEST(HttpClientTest, ShutdownCancelsTransfersWaitsForARunningCompletionAndDropsTheRest)
 {
     Gate gate;
