@@ -113,6 +113,29 @@ ReferenceService::~ReferenceService()
     server_.reset();  // its workers use the store
 }
 
+QString ReferenceService::catalogueWarning(const QString& catalogue)
+{
+    const QString answer = QStringLiteral("the catalogue download answers 404 until there is one");
+    if (catalogue.isEmpty()) {
+        return QStringLiteral("no --catalogue given: %1").arg(answer);
+    }
+    const QFileInfo info(catalogue);
+    if (!info.exists()) {
+        return QStringLiteral("--catalogue %1 does not exist: %2").arg(catalogue, answer);
+    }
+    if (CatalogueShelf(catalogue).newest()) {
+        return {};
+    }
+    if (info.isDir()) {
+        return QStringLiteral("--catalogue %1 holds no catalogue (*.sqlite with a last-update date): %2")
+            .arg(catalogue, answer);
+    }
+    if (info.size() == 0) {
+        return QStringLiteral("--catalogue %1 is empty: %2").arg(catalogue, answer);
+    }
+    return QStringLiteral("--catalogue %1 is not a catalogue (no last-update date): %2").arg(catalogue, answer);
+}
+
 QString ReferenceService::tokenFingerprint(const QString& token)
 {
     return QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
