@@ -1,35 +1,13 @@
 #include "store/CatalogueCheck.h"
 
+#include "store/SqliteHandles.h"
+
 #include <QFile>
 #include <QFileInfo>
-
-#include <sqlite3.h>
-
-#include <memory>
 
 namespace kivo {
 
 namespace {
-
-struct ConnectionCloser {
-    void operator()(sqlite3* db) const { sqlite3_close(db); }
-};
-using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
-
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
-
-Statement prepare(sqlite3* db, const QByteArray& sql)
-{
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
-        return nullptr;
-    }
-    return Statement(st);
-}
 
 QString errorOf(sqlite3* db)
 {
@@ -45,7 +23,7 @@ bool notADatabase(sqlite3* db)
 QString missingTable(sqlite3* db)
 {
     QStringList present;
-    if (Statement st = prepare(db, "select name from sqlite_master where type = 'table'")) {
+    if (OwnedStatement st = prepareOwned(db, "select name from sqlite_master where type = 'table'")) {
         while (sqlite3_step(st.get()) == SQLITE_ROW) {
             present.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0))));
         }
@@ -109,14 +87,14 @@ CatalogueVerdict CatalogueCheck::check(const QString& path)
     }
     sqlite3* raw = nullptr;
     const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    Connection db(raw);
+    OwnedConnection db(raw);
     if (opened != SQLITE_OK) {
         verdict.reason = QStringLiteral("can't open database: %1").arg(raw != nullptr ? errorOf(raw) : QStringLiteral("out of memory"));
         return verdict;
     }
 
     // SQLite reads the file only now; a file that is not a database fails here.
-    Statement integrity = prepare(db.get(), "PRAGMA integrity_check(1)");
+    OwnedStatement integrity = prepareOwned(db.get(), "PRAGMA integrity_check(1)");
     const int stepped = integrity ? sqlite3_step(integrity.get()) : SQLITE_ERROR;
     if (stepped != SQLITE_ROW) {
         verdict.reason = notADatabase(db.get())
@@ -138,7 +116,7 @@ CatalogueVerdict CatalogueCheck::check(const QString& path)
 
     // The date is what tells a newer catalogue from an older one; without it
     // the same catalogue would be downloaded again at every start.
-    Statement update = prepare(db.get(), "select * from data_update");
+    OwnedStatement update = prepareOwned(db.get(), "select * from data_update");
     if (!update || sqlite3_step(update.get()) != SQLITE_ROW || sqlite3_column_count(update.get()) < 2 ||
         (sqlite3_column_type(update.get(), 1) != SQLITE_INTEGER && sqlite3_column_type(update.get(), 1) != SQLITE_FLOAT) ||
         !(sqlite3_column_double(update.get(), 1) > 0)) {
@@ -148,7 +126,7 @@ CatalogueVerdict CatalogueCheck::check(const QString& path)
     verdict.lastUpdate = sqlite3_column_double(update.get(), 1);
     update.reset();
 
-    Statement fragrance = prepare(db.get(), "select 1 from fragrance limit 1");
+    OwnedStatement fragrance = prepareOwned(db.get(), "select 1 from fragrance limit 1");
     if (!fragrance || sqlite3_step(fragrance.get()) != SQLITE_ROW) {
         verdict.reason = QStringLiteral("new database has no fragrances");
         return verdict;
@@ -162,7 +140,7 @@ QString CatalogueCheck::probe(sqlite3* db)
     if (db == nullptr) {
         return QStringLiteral("no connection");
     }
-    Statement master = prepare(db, "select count(*) from sqlite_master");
+    OwnedStatement master = prepareOwned(db, "select count(*) from sqlite_master");
     if (!master || sqlite3_step(master.get()) != SQLITE_ROW) {
         return errorOf(db);
     }
@@ -171,7 +149,7 @@ QString CatalogueCheck::probe(sqlite3* db)
         return QStringLiteral("the table %1 is missing").arg(table);
     }
     for (const QString& table : requiredTables()) {
-        Statement first = prepare(db, "select * from \"" + table.toUtf8() + "\" limit 1");
+        OwnedStatement first = prepareOwned(db, "select * from \"" + table.toUtf8() + "\" limit 1");
         const int stepped = first ? sqlite3_step(first.get()) : SQLITE_ERROR;
         if (stepped != SQLITE_ROW && stepped != SQLITE_DONE) {
             return QStringLiteral("the table %1 cannot be read: %2").arg(table, errorOf(db));

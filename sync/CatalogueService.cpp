@@ -7,6 +7,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -15,6 +16,7 @@ namespace kivo {
 const QString CatalogueService::kDownloadSqlitePath = QStringLiteral("/api/DeviceServices/DownloadSqlite");
 const QString CatalogueService::kUploadLogFeedPath = QStringLiteral("/api/DeviceServices/UploadLogFeed");
 const QString CatalogueService::kCatalogueInfoPath = QStringLiteral("/api/DeviceServices/CatalogueInfo");
+const QString CatalogueService::kDownloadDeltaPath = QStringLiteral("/api/DeviceServices/DownloadDelta");
 
 QString CatalogueService::baseUrl()
 {
@@ -42,58 +44,90 @@ void CatalogueService::authorise(HttpRequest& request)
 
 namespace {
 
-// The service's answer read as yes or no; see checkForUpdate.
-bool isNewer(const HttpResponse& response)
+// A size member: a whole number of bytes, else none.
+std::optional<qint64> sizeIn(const QJsonObject& object)
 {
+    const QJsonValue value = object.value(QStringLiteral("size"));
+    const double size = value.toDouble(-1);
+    if (!value.isDouble() || !std::isfinite(size) || size < 0 || size != std::floor(size) || size > 9e15) {
+        return std::nullopt;
+    }
+    return static_cast<qint64>(size);
+}
+
+bool isDigest(const QString& text)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+    return hex.match(text).hasMatch();
+}
+
+// The service's answer read as an offer; see checkForUpdate.
+CatalogueOffer offerIn(const HttpResponse& response, const Date& installed)
+{
+    CatalogueOffer offer;
+    if (installed) {
+        offer.installedMs = installed->toMSecsSinceEpoch();
+    }
     if (response.error) {
         qCInfo(lcSync, "catalogue update check failed: %s", qUtf8Printable(response.error->description));
-        return false;
+        return offer;
     }
     if (response.status != 200) {
         qCInfo(lcSync, "catalogue update check answered %d", response.status);
-        return false;
+        return offer;
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(response.body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
         qCWarning(lcSync, "catalogue update check: the answer is not a JSON object");
-        return false;
+        return offer;
     }
-    const QJsonValue value = document.object().value(QStringLiteral("last_update"));
+    const QJsonObject answer = document.object();
+    const QJsonValue value = answer.value(QStringLiteral("last_update"));
     if (!value.isDouble() || !std::isfinite(value.toDouble())) {
         qCWarning(lcSync, "catalogue update check: the answer has no last_update number");
-        return false;
+        return offer;
     }
-    const Date installed = DataUpdateManager().lastUpdateDate();
-    if (!installed) {
-        return true;
+    offer.fullSize = sizeIn(answer);
+    if (const QJsonValue delta = answer.value(QStringLiteral("delta")); delta.isObject()) {
+        const QString digest = answer.value(QStringLiteral("digest")).toString();
+        if (isDigest(digest)) {
+            offer.deltaSize = sizeIn(delta.toObject());
+            offer.digest = digest;
+        }
     }
     // The installed date is held to the millisecond; the offer is compared at
     // the same resolution, so the catalogue already installed never counts as
     // newer than itself.
     const double offeredMs = std::floor(value.toDouble() * 1000.0);
-    return offeredMs > static_cast<double>(installed->toMSecsSinceEpoch());
+    offer.newer = !installed || offeredMs > static_cast<double>(*offer.installedMs);
+    return offer;
 }
 
 }  // namespace
 
-void CatalogueService::checkForUpdate(std::function<void(bool newerAvailable)> completion)
+void CatalogueService::checkForUpdate(std::function<void(const CatalogueOffer& offer)> completion)
 {
-    const QString url = urlForPath(kCatalogueInfoPath);
+    QString url = urlForPath(kCatalogueInfoPath);
     if (url.isNull()) {
         qCInfo(lcSync, "no service_url configured; no catalogue update check");
         if (completion) {
-            completion(false);
+            completion(CatalogueOffer());
         }
         return;
+    }
+    const Date installed = DataUpdateManager().lastUpdateDate();
+    if (installed) {
+        url += QStringLiteral("?from_ms=%1").arg(installed->toMSecsSinceEpoch());
     }
     HttpRequest request;
     request.url = url;
     authorise(request);
-    HttpClient::shared().send(std::move(request), [completion = std::move(completion)](const HttpResponse& response) {
-        const bool newer = isNewer(response);
+    HttpClient::shared().send(std::move(request), [installed, completion = std::move(completion)](
+                                                      const HttpResponse& response) {
+        const CatalogueOffer offer = offerIn(response, installed);
         if (completion) {
-            completion(newer);
+            completion(offer);
         }
     });
 }

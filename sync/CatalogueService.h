@@ -5,8 +5,30 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace kivo {
+
+// The service's update report as the kiosk reads it.
+struct CatalogueOffer {
+    // Whether a newer catalogue than the installed one is available.
+    bool newer = false;
+    // The installed catalogue's date in whole milliseconds, as the report's
+    // request named it; none when the installed catalogue has none.
+    std::optional<qint64> installedMs;
+    // The full file's size, when the service said it.
+    std::optional<qint64> fullSize;
+    // When the service offers a delta from the installed catalogue to the
+    // newest: its size and the newest catalogue's content digest.
+    std::optional<qint64> deltaSize;
+    QString digest;
+
+    // A delta is worth asking for: offered, and smaller than the full file.
+    bool prefersDelta() const
+    {
+        return newer && installedMs && deltaSize && !digest.isEmpty() && (!fullSize || *deltaSize < *fullSize);
+    }
+};
 
 // The catalogue service's interface as the kiosk speaks it: the base address
 // from the configuration key "service_url" (a trailing slash is tolerated)
@@ -17,6 +39,7 @@ public:
     static const QString kDownloadSqlitePath;  // "/api/DeviceServices/DownloadSqlite"
     static const QString kUploadLogFeedPath;   // "/api/DeviceServices/UploadLogFeed"
     static const QString kCatalogueInfoPath;   // "/api/DeviceServices/CatalogueInfo"
+    static const QString kDownloadDeltaPath;   // "/api/DeviceServices/DownloadDelta"
 
     // The configured base address without its trailing slashes; null when the
     // configuration names none.
@@ -30,12 +53,16 @@ public:
     static void authorise(HttpRequest& request);
 
     // Asks the service whether it has a newer catalogue than the installed
-    // one. Yes only for a 200 answer holding {"last_update": <seconds since
-    // 1970>} whose number is later than the installed catalogue's last update
-    // (or when the installed catalogue has none); every other answer, a
-    // transport failure, malformed JSON or a missing base address mean no.
-    // Returns at once; `completion` runs once, on the HTTP client's thread.
-    static void checkForUpdate(std::function<void(bool newerAvailable)> completion);
+    // one, naming the installed catalogue's date (?from_ms=, whole
+    // milliseconds) so that the service can offer a delta from it. Newer only
+    // for a 200 answer holding {"last_update": <seconds since 1970>} whose
+    // number is later than the installed catalogue's last update (or when the
+    // installed catalogue has none); every other answer, a transport failure,
+    // malformed JSON or a missing base address mean no. "size", "delta":
+    // {"size": N} and "digest" are read when present and well formed, and
+    // ignored otherwise. Returns at once; `completion` runs once, on the HTTP
+    // client's thread.
+    static void checkForUpdate(std::function<void(const CatalogueOffer& offer)> completion);
 };
 
 }  // namespace kivo

@@ -4,6 +4,7 @@
 #include "platform/core/Logging.h"
 #include "store/DatabaseHelper.h"
 #include "sync/CatalogueService.h"
+#include "sync/DeltaDownload.h"
 #include "sync/DownloadAgent.h"
 
 namespace kivo {
@@ -12,18 +13,30 @@ const QString CatalogueUpdate::kDownloadFileName = QStringLiteral("newDatabase.s
 
 void CatalogueUpdate::start(std::function<void(bool newerAvailable)> reported)
 {
-    CatalogueService::checkForUpdate([reported = std::move(reported)](bool newerAvailable) {
+    CatalogueService::checkForUpdate([reported = std::move(reported)](const CatalogueOffer& offer) {
         if (reported) {
-            reported(newerAvailable);
+            reported(offer.newer);
         }
-        if (!newerAvailable) {
+        if (!offer.newer) {
             return;
         }
         const QString url = CatalogueService::urlForPath(CatalogueService::kDownloadSqlitePath);
         if (url.isNull()) {
             return;
         }
-        DownloadAgent().download(url, kDownloadFileName, &CatalogueUpdate::downloadCompleted);
+        auto downloadWhole = [url] { DownloadAgent().download(url, kDownloadFileName, &CatalogueUpdate::downloadCompleted); };
+        if (!offer.prefersDelta()) {
+            downloadWhole();
+            return;
+        }
+        DeltaDownload().download(offer, [downloadWhole](const QString& failure) {
+            if (failure.isNull()) {
+                downloadCompleted(std::nullopt);
+                return;
+            }
+            qCWarning(lcSync, "catalogue delta not used (%s); downloading the whole catalogue", qUtf8Printable(failure));
+            downloadWhole();
+        });
     });
 }
 

@@ -13,7 +13,10 @@ public:
     static const QString kDownloadFileName;  // "newDatabase.sqlite"
 
     // Asks the catalogue service whether a newer catalogue exists and, when it
-    // does, downloads it with downloadCompleted() as the completion. Returns at
+    // does, downloads it with downloadCompleted() as the completion: through
+    // the delta from the installed catalogue when the service offers one
+    // smaller than the file (DeltaDownload), else, or when the delta is not
+    // used (logged with the reason), the whole file (DownloadAgent). Returns at
     // once; everything after runs on the HTTP client's thread. An installed
     // catalogue posts kDatabaseReplacedNotification from there. `reported`,
     // when given, learns the service's answer (on the HTTP client's thread)

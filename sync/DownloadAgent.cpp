@@ -45,6 +45,8 @@ void DownloadAgent::download(const QString& url, const QString& fileName, Comple
         // nothing of it.
         const QStorageInfo disk(QFileInfo(path).absolutePath());
         request.maxBodyBytes = disk.isValid() ? downloadBound(disk.bytesAvailable()) : maxCatalogueBytes();
+        request.compression = Compression::Offered;
+        request.resume = Resume::FromBreak;
     } else {
         // Nothing is fetched into memory for a name that cannot be written.
         request.maxBodyBytes = 0;

@@ -12,8 +12,10 @@ namespace kivo {
 // Fetches a catalogue file and hands it to DatabaseHelper for checking and
 // installation. The body streams to the file as it arrives, never whole into
 // memory, and may not exceed downloadBound(): what the disk can hold beside
-// the install copy, and never more than maxCatalogueBytes(). Made fresh for
-// each use and not kept: the transfer holds what it needs.
+// the install copy, and never more than maxCatalogueBytes(). It may come
+// compressed (zstd or gzip, decoded on the way) and a transfer that breaks
+// goes on where it stopped (Resume::FromBreak). Made fresh for each use and
+// not kept: the transfer holds what it needs.
 class DownloadAgent {
 public:
     using Completion = std::function<void(const std::optional<HttpError>& error)>;

@@ -74,6 +74,18 @@ bool AtomicFileWriter::open()
     return true;
 }
 
+bool AtomicFileWriter::restart()
+{
+    if (fd_ < 0 || flushed_ || !error_.isNull()) {
+        return false;
+    }
+    if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) {
+        return fail("truncate");
+    }
+    written_ = 0;
+    return true;
+}
+
 bool AtomicFileWriter::write(const char* data, qint64 size)
 {
     if (fd_ < 0 || flushed_) {

@@ -33,6 +33,9 @@ public:
     // Appends bytes; false once any write has failed (later calls do nothing).
     bool write(const char* data, qint64 size);
     bool write(const QByteArray& data) { return write(data.constData(), data.size()); }
+    // Drops what was written so far and starts the content again (a resumed
+    // download whose source changed); false once anything has failed.
+    bool restart();
     // Flushes the temporary file to disk and closes it, without publishing.
     // commit() does this itself; callers that must do something between the
     // last write and the rename (remove a stale journal) call it first.

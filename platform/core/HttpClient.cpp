@@ -75,6 +75,10 @@ struct HttpClient::Worker {
                 continue;
             }
             curl_multi_remove_handle(multi, it->first);
+            if (t.resumeAfterBreak(CURLE_OPERATION_TIMEDOUT) && curl_multi_add_handle(multi, it->first) == CURLM_OK) {
+                ++it;
+                continue;
+            }
             const QString stalled = QStringLiteral("the transfer stalled: nothing moved for %1 ms").arg(idle.count());
             t.response = failedResponse(CURLE_OPERATION_TIMEDOUT, stalled);
             std::unique_ptr<HttpTransfer> done = std::move(it->second);
@@ -148,6 +152,10 @@ struct HttpClient::Worker {
                     continue;
                 }
                 HttpTransfer& t = *found->second;
+                if (result != CURLE_OK && t.resumeAfterBreak(result) &&
+                    curl_multi_add_handle(multi, easy) == CURLM_OK) {
+                    continue;
+                }
                 if (result != CURLE_OK) {
                     t.fail(result);
                 } else {

@@ -32,6 +32,20 @@ struct HttpError {
 // - Follow: followed wherever it leads; for requests without secrets.
 enum class Redirects { Refuse, SameOrigin, Follow };
 
+// Whether the answer may arrive compressed. Offered: the request accepts zstd
+// and gzip and the body is decoded as it arrives, so what the completion (or
+// the body file) gets is the body the server compressed, byte for byte.
+enum class Compression { None, Offered };
+
+// Whether a download into a body file that breaks or stalls part-way goes on
+// where it stopped. FromBreak: when the first answer was a 200 with a
+// validator (a strong ETag for an uncompressed answer, else its
+// Last-Modified), the rest is asked for with "Range: bytes=N-" and
+// "If-Range: <validator>", uncompressed, a few times at most; a 206 that
+// continues at byte N is appended, a 200 (the file changed) starts the file
+// again, anything else ends the transfer with an error.
+enum class Resume { Never, FromBreak };
+
 struct HttpRequest {
     QByteArray method = "GET";
     QString url;
@@ -52,6 +66,8 @@ struct HttpRequest {
     // When set, an answer with a longer body (announced or received) ends the
     // transfer with an error and nothing of it is kept.
     std::optional<qint64> maxBodyBytes;
+    Compression compression = Compression::None;
+    Resume resume = Resume::Never;
 };
 
 struct HttpResponse {
@@ -61,6 +77,8 @@ struct HttpResponse {
     int status = 0;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;  // empty when the request named a bodyFile
+    // How often a body-file download was resumed after a break.
+    int resumes = 0;
 
     // A 2xx answer that arrived whole.
     bool isSuccess() const { return !error && status >= 200 && status < 300; }

@@ -52,12 +52,28 @@ size_t writeHeader(char* data, size_t size, size_t count, void* user)
         const QList<QByteArray> parts = line.split(' ');
         transfer->answerStatus = parts.size() > 1 ? parts.at(1).toInt() : 0;
         transfer->answerHasLocation = false;
+        transfer->answerEtag.clear();
+        transfer->answerLastModified.clear();
+        transfer->answerEncoding.clear();
+        transfer->answerContentRange.clear();
     } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
         const QByteArray name = line.left(colon).trimmed();
+        const QByteArray value = line.mid(colon + 1).trimmed();
         if (name.compare("Location", Qt::CaseInsensitive) == 0) {
             transfer->answerHasLocation = true;
+        } else if (name.compare("ETag", Qt::CaseInsensitive) == 0) {
+            transfer->answerEtag = value;
+        } else if (name.compare("Last-Modified", Qt::CaseInsensitive) == 0) {
+            transfer->answerLastModified = value;
+        } else if (name.compare("Content-Encoding", Qt::CaseInsensitive) == 0) {
+            transfer->answerEncoding = value.toLower();
+        } else if (name.compare("Content-Range", Qt::CaseInsensitive) == 0) {
+            transfer->answerContentRange = value;
         }
-        transfer->response.headers.append({name, line.mid(colon + 1).trimmed()});
+        transfer->response.headers.append({name, value});
+    } else if (line.isEmpty() && !transfer->headersEnded()) {
+        // Returning less than was handed over ends the transfer.
+        return 0;
     }
     return size * count;
 }
@@ -70,6 +86,28 @@ int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
         transfer->lastProgress = std::chrono::steady_clock::now();
     }
     return 0;
+}
+
+// The codings offered for Compression::Offered: zstd only where the
+// transport library can decode it.
+const char* offeredCodings()
+{
+    static const bool zstd = (curl_version_info(CURLVERSION_NOW)->features & CURL_VERSION_ZSTD) != 0;
+    return zstd ? "zstd, gzip" : "gzip";
+}
+
+// A resumed download's attempts at most, so a link that keeps breaking ends.
+constexpr int kMaxResumes = 8;
+
+// The first byte of "bytes N-M/T"; -1 when it is not that.
+qint64 rangeStart(const QByteArray& contentRange)
+{
+    if (!contentRange.startsWith("bytes ")) {
+        return -1;
+    }
+    bool ok = false;
+    const qint64 start = contentRange.mid(6, contentRange.indexOf('-') - 6).trimmed().toLongLong(&ok);
+    return ok ? start : -1;
 }
 
 bool isCleanHeaderText(const QByteArray& text)
@@ -169,14 +207,84 @@ std::optional<HttpResponse> HttpTransfer::prepare(const HttpClient::Settings& de
         curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body.constData());
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     }
+    if (request.compression == Compression::Offered) {
+        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, offeredCodings());
+    }
+    setHeaders({});
+    return std::nullopt;
+}
+
+void HttpTransfer::setHeaders(const QList<QByteArray>& extra)
+{
+    curl_slist* list = nullptr;
     for (const auto& header : request.headers) {
         const QByteArray line = header.first + ": " + header.second;
-        headerList = curl_slist_append(headerList, line.constData());
+        list = curl_slist_append(list, line.constData());
+    }
+    for (const QByteArray& line : extra) {
+        list = curl_slist_append(list, line.constData());
     }
     // The body goes at once, without waiting for an interim answer.
-    headerList = curl_slist_append(headerList, "Expect:");
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList);
-    return std::nullopt;
+    list = curl_slist_append(list, "Expect:");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+    curl_slist_free_all(headerList);
+    headerList = list;
+}
+
+bool HttpTransfer::headersEnded()
+{
+    if (answerStatus < 200 || followsCurrentAnswer()) {
+        return true;
+    }
+    auto noteValidator = [this] {
+        // A compressed answer's ETag names the compressed form; the rest is
+        // asked for uncompressed, so only the date still identifies the file.
+        const bool strongTag = !answerEtag.isEmpty() && !answerEtag.startsWith("W/");
+        validator = (answerEncoding.isEmpty() || answerEncoding == "identity") && strongTag ? answerEtag
+                                                                                            : answerLastModified;
+    };
+    if (!resuming) {
+        if (answerStatus == 200) {
+            noteValidator();
+        }
+        return true;
+    }
+    if (answerStatus == 206 && bodyFile && rangeStart(answerContentRange) == bodyFile->bytesWritten()) {
+        return true;
+    }
+    if (answerStatus == 200 && bodyFile && bodyFile->restart()) {
+        qCInfo(lcPlatform, "the download changed at its source; it starts again");
+        bodyBytes = 0;
+        noteValidator();
+        return true;
+    }
+    bodyRefusal = answerStatus == 206 ? QStringLiteral("the resumed download does not continue where it stopped")
+                                      : QStringLiteral("the resumed download was answered %1").arg(answerStatus);
+    return false;
+}
+
+bool HttpTransfer::resumeAfterBreak(CURLcode result)
+{
+    if (request.resume != Resume::FromBreak || !bodyFile || bodyFile->bytesWritten() == 0 || validator.isEmpty() ||
+        !bodyRefusal.isNull() || response.resumes >= kMaxResumes || result == CURLE_FILESIZE_EXCEEDED ||
+        result == CURLE_WRITE_ERROR || result == CURLE_ABORTED_BY_CALLBACK) {
+        return false;
+    }
+    const qint64 from = bodyFile->bytesWritten();
+    const int resumes = response.resumes + 1;
+    qCInfo(lcPlatform, "the download broke after %lld bytes; asking for the rest (attempt %d)",
+           static_cast<long long>(from), resumes);
+    resuming = true;
+    response = HttpResponse();
+    response.resumes = resumes;
+    errorBuffer[0] = '\0';
+    answerStatus = 0;
+    answerHasLocation = false;
+    lastProgress = std::chrono::steady_clock::now();
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, nullptr);
+    setHeaders({"Range: bytes=" + QByteArray::number(from) + "-", "If-Range: " + validator,
+                "Accept-Encoding: identity"});
+    return true;
 }
 
 // After a redirect answer that the request follows: either points the

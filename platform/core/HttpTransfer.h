@@ -39,6 +39,15 @@ struct HttpTransfer {
     int answerStatus = 0;
     bool answerHasLocation = false;
     int redirectsFollowed = 0;
+    // The current answer's validators and coding, from its headers.
+    QByteArray answerEtag;
+    QByteArray answerLastModified;
+    QByteArray answerEncoding;
+    QByteArray answerContentRange;
+    // Resuming (request.resume): what If-Range sends, from the first whole
+    // answer; whether the current attempt asks for the rest.
+    QByteArray validator;
+    bool resuming = false;
     // Progress, for the stall check: the bytes moved so far and when the
     // count last grew.
     curl_off_t bytesMoved = 0;
@@ -56,6 +65,16 @@ struct HttpTransfer {
     // After a redirect answer that the request follows: either points the
     // transfer at the next address (true) or sets the error that ends it.
     bool nextHop();
+    // At the end of an answer's headers: checks that a resumed answer
+    // continues the file (or restarts it) and notes the first answer's
+    // validator. False ends the transfer (bodyRefusal says why).
+    bool headersEnded();
+    // Sets the request's header fields, and `extra` after them.
+    void setHeaders(const QList<QByteArray>& extra);
+    // After the transport ended the attempt with `result`: when the request
+    // may resume and there is something to resume, sets the easy handle up
+    // for the rest (true).
+    bool resumeAfterBreak(CURLcode result);
     // Sets the error of a transfer that the transport ended with `result`,
     // in the words that say best why it ended.
     void fail(CURLcode result);

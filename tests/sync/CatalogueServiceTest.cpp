@@ -33,7 +33,7 @@ protected:
     std::optional<bool> report()
     {
         auto answer = std::make_shared<std::atomic<int>>(-1);
-        CatalogueService::checkForUpdate([answer](bool newer) { *answer = newer ? 1 : 0; });
+        CatalogueService::checkForUpdate([answer](const CatalogueOffer& offer) { *answer = offer.newer ? 1 : 0; });
         if (!waitFor([&] { return answer->load() >= 0; })) {
             return std::nullopt;
         }
@@ -111,7 +111,8 @@ TEST_F(CatalogueServiceTest, EveryServiceRequestCarriesTheStoredTokenAndNoneWith
 
     const auto seen = server.requests();
     ASSERT_EQ(seen.size(), 6);
-    const char* paths[] = {"/api/DeviceServices/CatalogueInfo", "/api/DeviceServices/DownloadSqlite",
+    // The update report names the installed catalogue's date, so a delta from it can be offered.
+    const char* paths[] = {"/api/DeviceServices/CatalogueInfo?from_ms=1000000", "/api/DeviceServices/DownloadSqlite",
                            "/api/DeviceServices/UploadLogFeed"};
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);

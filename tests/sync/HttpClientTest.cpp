@@ -12,6 +12,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -19,28 +24,12 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include <cstdio>
 
 namespace kivo::test {
 namespace {
-
-// Sends one request and waits (bounded) for its completion.
-std::optional<HttpResponse> fetch(HttpRequest request)
-{
-    std::mutex mutex;
-    std::optional<HttpResponse> result;
-    HttpClient::shared().send(std::move(request), [&](const HttpResponse& response) {
-        std::lock_guard lock(mutex);
-        result = response;
-    });
-    waitFor([&] {
-        std::lock_guard lock(mutex);
-        return result.has_value();
-    });
-    std::lock_guard lock(mutex);
-    return result;
-}
 
 TEST(HttpClientTest, SendsMethodHeadersAndBodyAndReturnsTheAnswer)
 {
@@ -251,6 +240,135 @@ TEST(HttpClientTest, ASlowTransferThatKeepsMovingFinishesAndAStalledOneEnds)
     ASSERT_TRUE(response->error);
     EXPECT_EQ(response->error->code, 28) << response->error->description.toStdString();  // timed out
     EXPECT_TRUE(response->error->description.contains(QStringLiteral("stalled")));
+}
+
+// A loopback server that gives each connection the next of its canned
+// answers, byte for byte, and closes it: an answer shorter than its
+// Content-Length is a broken transfer. It keeps the request heads.
+class CannedServer {
+public:
+    explicit CannedServer(std::vector<std::string> answers) : answers_(std::move(answers))
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 4);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            for (const std::string& answer : answers_) {
+                const int client = ::accept(listener_, nullptr, nullptr);
+                if (client < 0) {
+                    return;
+                }
+                std::string head;
+                char buffer[4096];
+                while (head.find("\r\n\r\n") == std::string::npos) {
+                    const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+                    if (got <= 0) {
+                        break;
+                    }
+                    head.append(buffer, size_t(got));
+                }
+                {
+                    std::lock_guard lock(mutex_);
+                    heads_.push_back(head);
+                }
+                ::send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
+                ::close(client);
+            }
+        });
+    }
+    ~CannedServer()
+    {
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+        thread_.join();
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/file").arg(port_); }
+    std::vector<std::string> heads() const
+    {
+        std::lock_guard lock(mutex_);
+        return heads_;
+    }
+
+private:
+    std::vector<std::string> answers_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> heads_;
+};
+
+TEST(HttpClientTest, ABrokenFileDownloadResumesOnlyWhileItsSourceStaysTheSame)
+{
+    const std::string first(4000, 'a');
+    const std::string changed(3000, 'b');
+    // The first answer announces 4000 bytes and breaks after half of them.
+    auto broken = [&](const std::string& validator) {
+        return "HTTP/1.1 200 OK\r\nContent-Length: 4000\r\n" + validator + "\r\n" + first.substr(0, 2000);
+    };
+    auto answer = [](const std::string& status, const std::string& headers, const std::string& body) {
+        return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + headers +
+               "\r\n" + body;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> answers;
+        const char* ifRange;  // what the request for the rest must carry; null: no such request
+        bool completes;
+        std::string expected;  // the file afterwards
+    };
+    const Case cases[] = {
+        {"the rest continues the file",
+         {broken("ETag: \"v1\"\r\n"), answer("206 Partial Content", "Content-Range: bytes 2000-3999/4000\r\n",
+                                                first.substr(2000))},
+         "\"v1\"", true, first},
+        {"a compressed first answer: the date is the validator",
+         {broken("ETag: \"v1-gzip\"\r\nLast-Modified: Mon, 21 Dec 2026 08:00:00 GMT\r\nContent-Encoding: gzip\r\n"),
+          answer("206 Partial Content", "Content-Range: bytes 2000-3999/4000\r\n", first.substr(2000))},
+         "Mon, 21 Dec 2026 08:00:00 GMT", true, first},
+        {"the file changed at its source: it starts again",
+         {broken("ETag: \"v1\"\r\n"), answer("200 OK", "ETag: \"v2\"\r\n", changed)}, "\"v1\"", true, changed},
+        {"a rest that starts elsewhere",
+         {broken("ETag: \"v1\"\r\n"), answer("206 Partial Content", "Content-Range: bytes 1000-3999/4000\r\n",
+                                                first.substr(1000))},
+         "\"v1\"", false, "old"},
+        {"the rest refused", {broken("ETag: \"v1\"\r\n"), answer("416 Range Not Satisfiable", "", "")}, "\"v1\"",
+         false, "old"},
+        {"no validator: nothing to resume", {broken("")}, nullptr, false, "old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CannedServer server(c.answers);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("file"));
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        HttpRequest request;
+        request.url = server.url();
+        request.bodyFile = path;
+        request.resume = Resume::FromBreak;
+        const auto response = fetch(request);
+        ASSERT_TRUE(response);
+        EXPECT_EQ(!response->error, c.completes);
+        QFile result(path);
+        ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+        EXPECT_EQ(result.readAll().toStdString(), c.expected);
+        const std::vector<std::string> heads = server.heads();
+        ASSERT_EQ(heads.size(), c.ifRange ? 2u : 1u);
+        if (c.ifRange) {
+            EXPECT_NE(heads[1].find("Range: bytes=2000-\r\n"), std::string::npos) << heads[1];
+            EXPECT_NE(heads[1].find(std::string("If-Range: ") + c.ifRange + "\r\n"), std::string::npos) << heads[1];
+        }
+    }
 }
 
 TEST(HttpClientTest, ShutdownCancelsTransfersWaitsForARunningCompletionAndDropsTheRest)

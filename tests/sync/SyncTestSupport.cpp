@@ -26,6 +26,22 @@
 
 namespace kivo::test {
 
+std::optional<HttpResponse> fetch(HttpRequest request)
+{
+    std::mutex mutex;
+    std::optional<HttpResponse> result;
+    HttpClient::shared().send(std::move(request), [&](const HttpResponse& response) {
+        std::lock_guard lock(mutex);
+        result = response;
+    });
+    waitFor([&] {
+        std::lock_guard lock(mutex);
+        return result.has_value();
+    });
+    std::lock_guard lock(mutex);
+    return result;
+}
+
 bool waitFor(const std::function<bool()>& done, int timeoutMs)
 {
     QElapsedTimer timer;

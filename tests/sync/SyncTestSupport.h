@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/HttpClient.h"
 #include "tests/support/TestSupport.h"
 
 #include <QByteArray>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -29,6 +31,9 @@ namespace kivo::test {
 
 // Runs the Qt event loop until `done` holds or `timeoutMs` pass; true when it held.
 bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000);
+// Sends one request on the shared client and waits (bounded) for its
+// completion; none when it did not come.
+std::optional<HttpResponse> fetch(HttpRequest request);
 
 // A PNG picture of a few pixels, as an image server would send it.
 QByteArray pictureBytes(const char* format = "PNG", int width = 4);

@@ -2,11 +2,10 @@
 
 #include "tools/catalogue/sample/ProductPicture.h"
 
+#include "tools/service/CatalogueRoutes.h"
 #include "tools/service/LogFeed.h"
 #include "tools/service/LogStore.h"
 #include "util/SecretCompare.h"
-
-#include <sqlite3.h>
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -30,50 +29,6 @@ namespace {
 const char* const kErrorPage =
     "<!DOCTYPE html>\n<html><head><title>Server Error</title></head>\n"
     "<body><h1>Server Error</h1><p>The service could not answer this request.</p></body></html>\n";
-
-// The last update of a catalogue file: column 1 of the first data_update row;
-// none when the file is no catalogue or the table is empty or NULL there.
-std::optional<double> lastUpdateOf(const QString& path)
-{
-    std::optional<double> result;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "select * from data_update", -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW && sqlite3_column_count(st) > 1 &&
-            sqlite3_column_type(st, 1) != SQLITE_NULL) {
-            result = sqlite3_column_double(st, 1);
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return result;
-}
-
-// The catalogue to serve, with its last update: the file named, or the
-// newest catalogue of the folder named.
-std::optional<std::pair<QString, std::optional<double>>> servedCatalogue(const QString& catalogue)
-{
-    const QFileInfo info(catalogue);
-    if (catalogue.isEmpty() || !info.exists()) {
-        return std::nullopt;
-    }
-    if (info.isFile()) {
-        return std::make_pair(info.absoluteFilePath(), lastUpdateOf(info.absoluteFilePath()));
-    }
-    std::optional<std::pair<QString, std::optional<double>>> newest;
-    const QFileInfoList files = QDir(info.absoluteFilePath()).entryInfoList({QStringLiteral("*.sqlite")}, QDir::Files);
-    for (const QFileInfo& file : files) {
-        const std::optional<double> updated = lastUpdateOf(file.absoluteFilePath());
-        if (!updated) {
-            continue;
-        }
-        if (!newest || *updated > newest->second.value_or(0)) {
-            newest = std::make_pair(file.absoluteFilePath(), updated);
-        }
-    }
-    return newest;
-}
 
 bool isBareName(const std::string& name)
 {
@@ -141,7 +96,8 @@ bool isInterface(const std::string& path)
 
 }  // namespace
 
-ReferenceService::ReferenceService(ServiceOptions options) : options_(std::move(options))
+ReferenceService::ReferenceService(ServiceOptions options)
+    : options_(std::move(options)), catalogues_(options_.catalogue)
 {
     server_ = std::make_unique<ServiceHttpServer>(
         options_.limits, [this](const ServiceRequest& head) { return admit(head); },
@@ -167,7 +123,7 @@ QString ReferenceService::catalogueWarning(const QString& catalogue)
     if (!info.exists()) {
         return QStringLiteral("--catalogue %1 does not exist: %2").arg(catalogue, answer);
     }
-    if (servedCatalogue(catalogue)) {
+    if (CatalogueShelf(catalogue).newest()) {
         return {};
     }
     if (info.isDir()) {
@@ -238,7 +194,8 @@ std::optional<ServiceResponse> ReferenceService::admit(const ServiceRequest& hea
     const bool upload = head.path == "/api/DeviceServices/UploadLogFeed";
     const bool analytics = head.path == "/matomo.php";
     const bool known = upload || analytics || head.path == "/api/DeviceServices/CatalogueInfo" ||
-                       head.path == "/api/DeviceServices/DownloadSqlite" || head.path.rfind("/md/", 0) == 0 ||
+                       head.path == "/api/DeviceServices/DownloadSqlite" ||
+                       head.path == "/api/DeviceServices/DownloadDelta" || head.path.rfind("/md/", 0) == 0 ||
                        head.path.rfind("/lg/", 0) == 0;
     if (!known) {
         answerText(answer, 404, "no such resource");
@@ -280,36 +237,25 @@ void ReferenceService::handle(const ServiceRequest& req, ServiceResponse& res)
     if (misbehave(res)) {
         return;
     }
-    const auto currentCatalogue = [this] { return servedCatalogue(options_.catalogue); };
-
     if (req.path == "/api/DeviceServices/CatalogueInfo") {
-        const auto catalogue = currentCatalogue();
-        if (!catalogue) {
-            answerText(res, 404, "no catalogue");
-            return;
-        }
-        QJsonObject answer;
-        answer.insert(QStringLiteral("last_update"),
-                      catalogue->second ? QJsonValue(*catalogue->second) : QJsonValue(QJsonValue::Null));
-        res.contentType = "application/json";
-        res.body = QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString();
+        catalogues_.answerInfo(req, res);
         return;
     }
 
-    if (req.path == "/api/DeviceServices/DownloadSqlite") {
+    if (req.path == "/api/DeviceServices/DownloadSqlite" || req.path == "/api/DeviceServices/DownloadDelta") {
         if (options_.faults.contains(Fault::HtmlCatalogue)) {
             res.contentType = "text/html; charset=utf-8";
             res.body = kErrorPage;
             return;
         }
-        const auto catalogue = currentCatalogue();
-        QFile file(catalogue ? catalogue->first : QString());
-        if (!catalogue || !file.open(QIODevice::ReadOnly)) {
-            answerText(res, 404, "no catalogue");
-            return;
+        if (req.path == "/api/DeviceServices/DownloadDelta") {
+            catalogues_.answerDelta(req, res);
+        } else {
+            catalogues_.answerFile(req, res);
         }
-        res.contentType = "application/x-sqlite3";
-        res.body = file.readAll().toStdString();
+        if (options_.faults.contains(Fault::Cut) && res.status == 200) {
+            res.cutAfter = res.body.size() * static_cast<std::size_t>(options_.cutPercent) / 100;
+        }
         return;
     }
 
@@ -372,8 +318,8 @@ void ReferenceService::handle(const ServiceRequest& req, ServiceResponse& res)
         }
     }
     // The sample catalogue's pictures are rendered on request.
-    const auto catalogue = currentCatalogue();
-    const QString source = catalogue ? catalogue->first : options_.bundledCatalogue;
+    const auto catalogue = catalogues_.shelf().newest();
+    const QString source = catalogue ? catalogue->path : options_.bundledCatalogue;
     const QByteArray rendered = source.isEmpty() ? QByteArray() : sample::renderProductPicture(source, fileName);
     if (rendered.isEmpty()) {
         answerText(res, 404, "no such picture");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/service/CatalogueRoutes.h"
 #include "tools/service/ServiceHttpServer.h"
 #include "tools/service/ServiceOptions.h"
 
@@ -17,6 +18,7 @@ class LogStore;
 // The reference catalogue service and image server:
 //   GET  /api/DeviceServices/CatalogueInfo   {"last_update": <seconds since 1970>}
 //   GET  /api/DeviceServices/DownloadSqlite  the catalogue file
+//   GET  /api/DeviceServices/DownloadDelta   a patchset from an older catalogue to the newest
 //   POST /api/DeviceServices/UploadLogFeed   a JSON array of log records, kept in the store
 //   GET  /md/<name>, /lg/<name>              pictures, from a folder or rendered
 //   POST /matomo.php                         analytics hits in Matomo's bulk form, each logged
@@ -61,6 +63,7 @@ private:
     std::optional<QString> acceptedTokenFingerprint(const ServiceRequest& request) const;
 
     ServiceOptions options_;
+    CatalogueRoutes catalogues_;
     std::unique_ptr<ServiceHttpServer> server_;
     std::unique_ptr<LogStore> store_;
     std::mutex stopMutex_;

@@ -15,6 +15,7 @@ const char* reasonPhrase(int status)
     switch (status) {
     case 100: return "Continue";
     case 200: return "OK";
+    case 206: return "Partial Content";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
     case 404: return "Not Found";
@@ -22,6 +23,7 @@ const char* reasonPhrase(int status)
     case 408: return "Request Timeout";
     case 411: return "Length Required";
     case 413: return "Payload Too Large";
+    case 416: return "Range Not Satisfiable";
     case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
     case 501: return "Not Implemented";
@@ -36,10 +38,13 @@ std::string answerBytes(const ServiceRequest& request, const ServiceResponse& re
 {
     std::string bytes = "HTTP/1.1 " + std::to_string(response.status) + " " + reasonPhrase(response.status) + "\r\n";
     bytes += "Content-Type: " + response.contentType + "\r\n";
+    for (const auto& [name, value] : response.headers) {
+        bytes += name + ": " + value + "\r\n";
+    }
     bytes += "Content-Length: " + std::to_string(response.dropAfterHead ? 4096 : response.body.size()) + "\r\n";
     bytes += "Connection: close\r\n\r\n";
     if (!response.dropAfterHead && request.method != "HEAD") {
-        bytes += response.body;
+        bytes += response.cutAfter ? response.body.substr(0, *response.cutAfter) : response.body;
     }
     return bytes;
 }

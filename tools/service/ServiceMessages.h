@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kivo::service {
 
@@ -25,9 +29,14 @@ struct ServiceResponse {
     int status = 200;
     std::string contentType = "text/plain; charset=utf-8";
     std::string body;
+    // Further header fields of the answer, our own fixed names and values.
+    std::vector<std::pair<std::string, std::string>> headers;
     // Sends the status line and headers (announcing the body) and then ends
     // the connection without any of the body: the "drop" fault.
     bool dropAfterHead = false;
+    // Sends the head announcing the whole body, then only this many bytes of
+    // the body, and ends the connection: the "cut" fault.
+    std::optional<std::size_t> cutAfter;
 };
 
 // A plain-text answer: `text` and a line end.

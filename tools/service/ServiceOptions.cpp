@@ -16,6 +16,7 @@ std::optional<Fault> faultNamed(const QString& name)
     if (name == QLatin1String("slow")) return Fault::Slow;
     if (name == QLatin1String("html-catalogue")) return Fault::HtmlCatalogue;
     if (name == QLatin1String("not-picture")) return Fault::NotPicture;
+    if (name == QLatin1String("cut")) return Fault::Cut;
     return std::nullopt;
 }
 
@@ -49,7 +50,8 @@ QString usage()
     return QStringLiteral(
         "usage: kivo-service [--host 127.0.0.1] [--port PORT] [--catalogue FILE|DIR] [--pictures DIR]\n"
         "                    [--store FILE] [--token TOKEN]... [--token-file FILE]\n"
-        "                    [--fault status500|drop|slow|html-catalogue|not-picture]... [--delay MS]\n"
+        "                    [--fault status500|drop|slow|html-catalogue|not-picture|cut]... [--delay MS]\n"
+        "                    [--cut-at PERCENT]\n"
         "                    [--workers N] [--max-connections N] [--header-timeout MS] [--body-timeout MS]\n"
         "                    [--max-body BYTES]\n"
         "  --host HOST        address to listen on (default 127.0.0.1, loopback only)\n"
@@ -64,6 +66,7 @@ QString usage()
         "  --token-file FILE  accepted tokens, one a line (keeps them out of the process list)\n"
         "  --fault NAME       misbehave for tests and demos; repeatable\n"
         "  --delay MS         how long the slow fault waits (default 3000)\n"
+        "  --cut-at PERCENT   where the cut fault breaks a whole download (default 50)\n"
         "  --workers N        requests answered side by side (default 16)\n"
         "  --max-connections N  open connections beyond which new ones are answered 503 (default 1024)\n"
         "  --header-timeout MS  time a client has to send its request head (default 10000)\n"
@@ -115,6 +118,13 @@ bool parseOptions(const QStringList& arguments, ServiceOptions& options, QString
             options.delayMs = value.toInt(&ok);
             if (!ok || options.delayMs < 0) {
                 error = QStringLiteral("--delay takes a number of milliseconds");
+                return false;
+            }
+        } else if (arg == QLatin1String("--cut-at")) {
+            bool ok = false;
+            options.cutPercent = value.toInt(&ok);
+            if (!ok || options.cutPercent < 0 || options.cutPercent > 99) {
+                error = QStringLiteral("--cut-at takes a percentage from 0 to 99");
                 return false;
             }
         } else {

@@ -17,6 +17,7 @@ enum class Fault {
     Slow,           // every answer waits delayMs first
     HtmlCatalogue,  // the catalogue download answers 200 with an HTML page
     NotPicture,     // pictures answer 200 with a body that is not a picture
+    Cut,            // whole catalogue and delta downloads break after cutPercent of their body
 };
 
 struct ServiceOptions {
@@ -41,6 +42,7 @@ struct ServiceOptions {
     QStringList tokens;
     QSet<Fault> faults;
     int delayMs = 3000;
+    int cutPercent = 50;
     // What one client may cost: connections, workers, time-outs, body bound.
     ServerLimits limits;
 };
