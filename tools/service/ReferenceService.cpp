@@ -167,7 +167,8 @@ QString ReferenceService::catalogueWarning(const QString& catalogue)
     if (!info.exists()) {
         return QStringLiteral("--catalogue %1 does not exist: %2").arg(catalogue, answer);
     }
-    if (servedCatalogue(catalogue)) {
+    const auto served = servedCatalogue(catalogue);
+    if (served && served->second) {
         return {};
     }
     if (info.isDir()) {
