@@ -255,9 +255,8 @@ TEST_F(PackageTest, MaintainerScriptsMakeTheUserAndItsStateFolderAndStartNothing
     // forgotten and the state is deleted.
     QFile::remove(calls);
     EXPECT_EQ(run("sh", {QDir(controlDir()).filePath("prerm"), "remove"}, env).status, 0);
-    // postrm's helper is the system's path; the recorder stands in for it.
+    // The purge's deletions are shown instead of done.
     QString postrm = readText(QDir(controlDir()).filePath("postrm"));
-    postrm.replace("/usr/bin/deb-systemd-helper", stubs.filePath("bin/deb-systemd-helper"));
     postrm.replace("rm -rf ", "echo rm -rf ");
     writeExecutable(stubs.filePath("postrm"), postrm.toUtf8());
     EXPECT_EQ(run("sh", {stubs.filePath("postrm"), "remove"}, env).status, 0);
