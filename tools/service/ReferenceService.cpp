@@ -123,7 +123,8 @@ QString ReferenceService::catalogueWarning(const QString& catalogue)
     if (!info.exists()) {
         return QStringLiteral("--catalogue %1 does not exist: %2").arg(catalogue, answer);
     }
-    if (CatalogueShelf(catalogue).newest()) {
+    const auto newest = CatalogueShelf(catalogue).newest();
+    if (newest && newest->lastUpdate) {
         return {};
     }
     if (info.isDir()) {
