@@ -43,8 +43,9 @@ soak: build
 package: build
 	@cpack --config build/default/CPackConfig.cmake -B build/package
 
+# The tour of the demo shop (the demo overlay over the shop defaults).
 tour: build
-	@./build/default/bin/kivo --tour build/tour
+	@KIVO_CONFIG_DIR=resources/demo ./build/default/bin/kivo --tour build/tour
 
 clean:
 	rm -rf build

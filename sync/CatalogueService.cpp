@@ -4,6 +4,7 @@
 #include "platform/core/Logging.h"
 #include "store/DataUpdateManager.h"
 #include "store/DeviceManager.h"
+#include "sync/LastContact.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -91,6 +92,7 @@ void CatalogueService::checkForUpdate(std::function<void(bool newerAvailable)> c
     request.url = url;
     authorise(request);
     HttpClient::shared().send(std::move(request), [completion = std::move(completion)](const HttpResponse& response) {
+        LastContact::note(LastContact::Peer::CatalogueService, response);
         const bool newer = isNewer(response);
         if (completion) {
             completion(newer);

@@ -1,3 +1,4 @@
+#include "platform/core/Configuration.h"
 #include "platform/core/Documents.h"
 #include "platform/core/NetworkActivity.h"
 #include "store/DatabaseHelper.h"
@@ -169,7 +170,7 @@ TEST_F(CatalogueDownloadTest, AnAnswerBeyondTheSizeBoundIsNeitherKeptNorInstalle
             });
         });
         writeConfiguration(bundlePath(), {{QStringLiteral("service_url"), server.url()},
-                                          {DownloadAgent::kDownloadLimitKey, kLimit}});
+                                          {Configuration::kCatalogueDownloadLimit, kLimit}});
         ASSERT_EQ(DownloadAgent::maxCatalogueBytes(), kLimit);
         // What an earlier download left stays as it was.
         writeAcceptableCatalogue(documentsFile(QStringLiteral("newDatabase.sqlite")), QStringLiteral("earlier"), 1500);
