@@ -206,7 +206,9 @@ private:
     bool checkAddress(const KeyRule& rule, const QString& text)
     {
         const QString& key = rule.key;
-        const QUrl url(text, QUrl::StrictMode);
+        // A product link's {code} stands for a code; the rest must be an address.
+        const QUrl url(rule.kind == Kind::ProductLink ? QString(text).replace(QLatin1String("{code}"), QLatin1String("0")) : text,
+                       QUrl::StrictMode);
         const bool mail = rule.kind == Kind::MailServer;
         const QStringList schemes = mail ? QStringList{QStringLiteral("smtp"), QStringLiteral("smtps")}
                                          : QStringList{QStringLiteral("http"), QStringLiteral("https")};

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -257,9 +259,12 @@ TEST_F(ConfigurationOverlayTest, UnreadableOverlayRunsOnTheLastGoodCopyOrNothing
         writeFile(QStringLiteral("etc/kivo/perfume-config.plist"), c.content);
         Configuration::Reading reading = Configuration::read();
         EXPECT_EQ(reading.overlay, Configuration::Overlay::Unusable);
-        ASSERT_FALSE(reading.findings.isEmpty());
-        EXPECT_EQ(reading.findings.first().text().section(QLatin1Char(' '), 0, 0),
-                  QStringLiteral("%1:%2:").arg(Configuration::overlayPath()).arg(c.line));
+        const auto finding = std::find_if(reading.findings.cbegin(), reading.findings.cend(),
+                                          [](const ConfigurationFinding& f) { return f.file == Configuration::overlayPath(); });
+        ASSERT_NE(finding, reading.findings.cend());
+        EXPECT_EQ(finding->line, c.line) << finding->text().toStdString();
+        EXPECT_TRUE(finding->message.startsWith(QStringLiteral("not a readable property-list dictionary")))
+            << finding->text().toStdString();
 
         // A good overlay read before is kept, and serves while this one is broken.
         QVariantMap good{{QStringLiteral("retailer"), QStringLiteral("Parfumerie Lys")}};
