@@ -14,6 +14,7 @@ namespace {
 
 
 constexpr double kMaxTimeoutSeconds = 24 * 60 * 60;
+constexpr double kMaxFactor = 20;
 
 enum class Kind {
     Text,          // a string
@@ -28,6 +29,7 @@ enum class Kind {
     SiteId,        // an integer or a string
     Dimensions,    // a dictionary of dimension numbers
     Count,         // an integer of at least 1
+    Factor,        // a number of at least 1, at most kMaxFactor
 };
 
 enum class Need { Optional, ShopSets };
@@ -62,6 +64,8 @@ const std::vector<KeyRule>& rules()
         {Configuration::kPrinter, Kind::Text, Need::Optional, nullptr},
         {Configuration::kProductUrl, Kind::ProductLink, Need::Optional, nullptr},
         {Configuration::kCatalogueDownloadLimit, Kind::Count, Need::Optional, nullptr},
+        {Configuration::kAccessibleTimeoutFactor, Kind::Factor, Need::Optional, nullptr},
+        {Configuration::kSpeechOutput, Kind::Text, Need::Optional, nullptr},
     };
     return table;
 }
@@ -166,6 +170,17 @@ public:
                        QStringLiteral("%1: %2 is out of range (more than 0 seconds, at most %3)")
                            .arg(key, value.toString())
                            .arg(kMaxTimeoutSeconds));
+                return false;
+            }
+            return true;
+        }
+        case Kind::Factor: {
+            if (!isNumber(value)) {
+                return expected(QStringLiteral("a number (<real> or <integer>)"));
+            }
+            if (!(value.toDouble() >= 1) || value.toDouble() > kMaxFactor) {
+                report(key, key,
+                       QStringLiteral("%1: %2 is out of range (at least 1, at most %3)").arg(key, value.toString()).arg(kMaxFactor));
                 return false;
             }
             return true;
