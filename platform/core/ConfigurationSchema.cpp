@@ -370,8 +370,8 @@ QList<ConfigurationFinding> ConfigurationSchema::check(const QVariantMap& values
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const auto rule = std::find_if(rules().begin(), rules().end(), [&](const KeyRule& r) { return r.key == it.key(); });
         if (rule == rules().end()) {
+            // Nothing reads it, so it stays in the dictionary (and in its log line).
             check.report(it.key(), it.key(), unknownKeyMessage(it.key(), nearestKey(it.key())));
-            unusable.insert(it.key());
         } else if (!check.checkValue(*rule, it.value())) {
             unusable.insert(it.key());
         }

@@ -35,7 +35,8 @@ public:
 
     // Checks the dictionary read from `file`. Every problem becomes a finding
     // with the line `lines` gives for it; the keys whose values the kiosk
-    // cannot use at all go into `unusable`. `localizations` are the language
+    // cannot use at all go into `unusable` (an unknown key is reported but
+    // not among them: nothing reads it). `localizations` are the language
     // codes that have a string table.
     static QList<ConfigurationFinding> check(const QVariantMap& values, const PlistLines& lines, const QString& file,
                                              const QStringList& localizations, QSet<QString>& unusable);
