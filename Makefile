@@ -52,8 +52,9 @@ package: deps
 test-system: package
 	@./scripts/test-package-system
 
+# The tour of the demo shop (the demo overlay over the shop defaults).
 tour: build
-	@./build/default/bin/kivo --tour build/tour
+	@KIVO_CONFIG_DIR=resources/demo ./build/default/bin/kivo --tour build/tour
 
 clean:
 	rm -rf build

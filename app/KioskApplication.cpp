@@ -6,6 +6,7 @@
 #include "app/ShellStoryboard.h"
 #include "platform/core/AnalyticsTracker.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Configuration.h"
 #include "platform/core/Documents.h"
 #include "platform/core/HttpClient.h"
 #include "platform/core/Logging.h"
@@ -108,8 +109,12 @@ void KioskApplication::launch(bool showWindow)
 
     registerScreens();
     navigation_ = std::make_unique<NavigationController>();
-    navigation_->setRootViewController(
-        Storyboard::named(QStringLiteral("Storyboard"))->instantiateViewController(QStringLiteral("intro_view")));
+    // A configuration that cannot be used at all shows the out-of-order page
+    // rather than a shop without a name or a service.
+    const bool outOfOrder = Configuration::sharedReading().overlay == Configuration::Overlay::Unusable;
+    navigation_->setRootViewController(Storyboard::named(QStringLiteral("Storyboard"))
+                                           ->instantiateViewController(outOfOrder ? QStringLiteral("out_of_order_view")
+                                                                                  : QStringLiteral("intro_view")));
     delegate_->setNavigationController(navigation_.get());
     delegate_->setWindow(navigation_->window());
     accessibility_ = std::make_unique<KioskAccessibility>(navigation_.get());

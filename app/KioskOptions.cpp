@@ -19,6 +19,8 @@ constexpr ModeOption kModeOptions[] = {
     {"--set-analytics-token", KioskOptions::Mode::SetAnalyticsToken},
     {"--set-smtp-password", KioskOptions::Mode::SetSmtpPassword},
     {"--drive", KioskOptions::Mode::Drive},
+    {"--check-config", KioskOptions::Mode::CheckConfig},
+    {"--status", KioskOptions::Mode::Status},
 };
 
 const ModeOption* findModeOption(const QString& arg)
@@ -46,6 +48,9 @@ QString KioskOptions::usage()
         "  --set-staff-pin     read the staff PIN (4 to 12 digits) from standard input, store its hash, exit\n"
         "  --set-analytics-token  the same for the analytics (Matomo) server's token_auth\n"
         "  --set-smtp-password read the mail account's password from standard input, store it, exit\n"
+        "  --check-config      check the configuration (bundle and overlay) as the kiosk reads it; print\n"
+        "                      every problem with its file and line; exit 0 only when there is none\n"
+        "  --status            print the kiosk's health as one JSON object; exit 0 only when healthy\n"
         "  --tour DIR          visit every screen, save a 1024 x 768 PNG of each in DIR, exit\n"
         "  --drive             take commands on standard input, answer each with one JSON line\n"
         "  --help              this text\n");
@@ -113,8 +118,8 @@ bool KioskOptions::parse(const QStringList& arguments, KioskOptions& options, QS
     }
     if (modes > 1) {
         error = QStringLiteral(
-            "--set-token, --set-analytics-token, --set-staff-pin, --set-smtp-password, --tour and --drive exclude "
-            "each other");
+            "--set-token, --set-analytics-token, --set-staff-pin, --set-smtp-password, --check-config, --status, "
+            "--tour and --drive exclude each other");
         return false;
     }
     return true;

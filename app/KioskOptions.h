@@ -14,6 +14,8 @@ struct KioskOptions {
         SetStaffPin,  // store the hash of the staff PIN read from standard input, then exit
         SetAnalyticsToken,  // the same for the analytics server's token
         SetSmtpPassword,  // store the mail account's password read from standard input, then exit
+        CheckConfig,  // check the bundle's and the overlay's configuration, print every problem, exit
+        Status,    // print the kiosk's health as one JSON object, exit
         Tour,      // visit every screen and save a PNG of each, then exit
         Drive,     // the kiosk, driven by commands on standard input
         Help,      // print the usage and exit

@@ -88,8 +88,21 @@ bool KivoAppDelegate::didFinishLaunching()
         defaults.synchronize();
     });
 
-    // 2. The configuration dictionary.
-    config_ = Configuration::shared();
+    // 2. The configuration dictionary. Its problems are the findings of
+    // kivo --check-config; an overlay read now is kept as the last good one.
+    {
+        const Configuration::Reading reading = Configuration::sharedReading();
+        config_ = reading.values;
+        for (const ConfigurationFinding& finding : reading.findings) {
+            qCWarning(lcApp, "configuration: %s", qUtf8Printable(finding.text()));
+        }
+        if (reading.overlay == Configuration::Overlay::Unusable) {
+            qCCritical(lcApp, "configuration: %s cannot be read and no configuration was ever read before: "
+                              "the kiosk shows its out-of-order page",
+                       qUtf8Printable(Configuration::overlayPath()));
+        }
+        runStep("last good configuration", [&reading] { Configuration::keepLastGood(reading); });
+    }
 
     // 3. The usage-analytics tracker.
     runStep("analytics", [this] {

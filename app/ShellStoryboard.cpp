@@ -2,6 +2,7 @@
 
 #include "app/KivoHomeViewController.h"
 #include "app/KivoIntroViewController.h"
+#include "app/KivoOutOfOrderViewController.h"
 #include "platform/ui/Storyboard.h"
 
 namespace kivo {
@@ -10,6 +11,7 @@ void registerShellScreens(Storyboard* storyboard)
 {
     storyboard->registerScreen<KivoIntroViewController>(QStringLiteral("intro_view"));
     storyboard->registerScreen<KivoHomeViewController>(QStringLiteral("home_view"));
+    storyboard->registerScreen<KivoOutOfOrderViewController>(QStringLiteral("out_of_order_view"));
 
     storyboard->registerSegue(QStringLiteral("KivoIntroViewController"), KivoIntroViewController::kHomeSegue,
                               QStringLiteral("home_view"));

@@ -6,15 +6,20 @@
 #include "util/SecretCompare.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QVariantMap>
+
+#include <time.h>
 
 namespace kivo {
 
 const QString StaffAccess::kPinKey = QStringLiteral("kivo_staff_pin");
 const QString StaffAccess::kFailuresKey = QStringLiteral("kivo_staff_failures");
-const QString StaffAccess::kLockedUntilKey = QStringLiteral("kivo_staff_locked_until");
+const QString StaffAccess::kLockKey = QStringLiteral("kivo_staff_lock");
+const QString StaffAccess::kOldLockKey = QStringLiteral("kivo_staff_locked_until");
 
 namespace {
 
@@ -32,10 +37,34 @@ QByteArray derive(const QString& pin, const QByteArray& salt, int iterations)
 
 StaffAccess::StaffAccess(Clock clock) : clock_(std::move(clock)) {}
 
-QDateTime StaffAccess::now() const
+StaffAccess::Instant StaffAccess::bootClock()
 {
-    return clock_ ? clock_() : QDateTime::currentDateTimeUtc();
+    static const QString boot = [] {
+        QFile file(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QStringLiteral("unknown");
+    }();
+    timespec ts{};
+    clock_gettime(CLOCK_BOOTTIME, &ts);
+    return {boot, std::chrono::milliseconds(qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000)};
 }
+
+StaffAccess::Instant StaffAccess::now() const
+{
+    return clock_ ? clock_() : bootClock();
+}
+
+namespace {
+
+void startLock(const StaffAccess::Instant& at)
+{
+    UserDefaults& defaults = UserDefaults::standard();
+    defaults.removeObject(StaffAccess::kOldLockKey);
+    defaults.setObject(StaffAccess::kLockKey,
+                       QVariantMap{{QStringLiteral("boot"), at.boot},
+                                   {QStringLiteral("started_ms"), qint64(at.sinceBoot.count())}});
+}
+
+}  // namespace
 
 bool StaffAccess::hasPin()
 {
@@ -66,24 +95,38 @@ bool StaffAccess::storePin(const QString& pin, QString& error, int iterations)
     QRandomGenerator::system()->generate(salt.begin(), salt.end());
     UserDefaults& defaults = UserDefaults::standard();
     if (!defaults.setObject(kPinKey, hashPin(pin, salt, iterations)) || !defaults.removeObject(kFailuresKey) ||
-        !defaults.removeObject(kLockedUntilKey) || !defaults.synchronize()) {
+        !defaults.removeObject(kLockKey) || !defaults.removeObject(kOldLockKey) || !defaults.synchronize()) {
         error = QStringLiteral("the staff PIN could not be written to the settings file");
         return false;
     }
     return true;
 }
 
-std::optional<QDateTime> StaffAccess::lockedUntil() const
+std::optional<std::chrono::seconds> StaffAccess::lockRemaining()
 {
-    const QVariant until = UserDefaults::standard().objectForKey(kLockedUntilKey);
-    if (!until.isValid()) {
+    UserDefaults& defaults = UserDefaults::standard();
+    const Instant at = now();
+    if (defaults.hasKey(kOldLockKey)) {
+        // A lock measured on the wall clock cannot be trusted to end in time:
+        // it starts again on the boot clock.
+        startLock(at);
+    }
+    const QVariantMap lock = defaults.objectForKey(kLockKey).toMap();
+    if (lock.isEmpty()) {
         return std::nullopt;
     }
-    const QDateTime end = until.toDateTime();
-    if (!end.isValid() || end <= now()) {
+    if (lock.value(QStringLiteral("boot")).toString() != at.boot) {
+        // Another boot's clock: the time since then is unknown.
+        startLock(at);
+        return std::chrono::seconds(kLockSeconds);
+    }
+    const qint64 started = lock.value(QStringLiteral("started_ms")).toLongLong();
+    const qint64 elapsed = std::max<qint64>(0, at.sinceBoot.count() - started);
+    const qint64 leftMs = qint64(kLockSeconds) * 1000 - elapsed;
+    if (leftMs <= 0) {
         return std::nullopt;
     }
-    return end;
+    return std::chrono::seconds((leftMs + 999) / 1000);
 }
 
 int StaffAccess::failures() const
@@ -98,12 +141,12 @@ StaffAccess::Result StaffAccess::check(const QString& pin)
     if (stored.isEmpty()) {
         return Result::NoPin;
     }
-    if (lockedUntil()) {
+    if (lockRemaining()) {
         return Result::Locked;
     }
-    if (defaults.hasKey(kLockedUntilKey)) {
+    if (defaults.hasKey(kLockKey)) {
         // A lock that has run out: a fresh count.
-        defaults.removeObject(kLockedUntilKey);
+        defaults.removeObject(kLockKey);
         defaults.removeObject(kFailuresKey);
     }
 
@@ -126,7 +169,7 @@ StaffAccess::Result StaffAccess::check(const QString& pin)
     const int count = failures() + 1;
     if (count >= kMaxFailures) {
         defaults.removeObject(kFailuresKey);
-        defaults.setObject(kLockedUntilKey, now().addSecs(kLockSeconds));
+        startLock(now());
         qCWarning(lcApp, "staff: %d wrong PINs; the PIN pad is locked for %d minutes", kMaxFailures,
                   kLockSeconds / 60);
     } else {

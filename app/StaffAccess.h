@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QDateTime>
 #include <QString>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -13,13 +13,24 @@ namespace kivo {
 // defaults (whose file only the kiosk's user can read) as a salted, slow hash,
 // "pbkdf2-sha256$<iterations>$<salt>$<hash>" (PBKDF2-HMAC-SHA256, base64
 // salt and hash), never as itself, and is never logged. Five wrong PINs in a
-// row lock the pad for five minutes; the count and the end of the lock are
-// kept in the user defaults too, so a restart does not lift the lock.
+// row lock the pad for five minutes; the count and the start of the lock are
+// kept in the user defaults too, so a restart does not lift the lock. The lock
+// is timed on the boot clock, which a wrong wall clock cannot stretch or cut
+// short; a lock found from an earlier boot (or in an older form) starts
+// again at its full length, so a reboot does not lift it either.
 //
-// Main thread: one check at a time.
+// Threads: the main thread, one check at a time.
 class StaffAccess {
 public:
-    using Clock = std::function<QDateTime()>;
+    // A moment on the boot clock: the boot it belongs to and the time since
+    // that boot began.
+    struct Instant {
+        QString boot;
+        std::chrono::milliseconds sinceBoot{0};
+    };
+    using Clock = std::function<Instant()>;
+    // The system's boot clock (CLOCK_BOOTTIME and the kernel's boot id).
+    static Instant bootClock();
 
     enum class Result {
         Accepted,  // the right PIN: the failures are forgotten
@@ -30,12 +41,13 @@ public:
 
     static const QString kPinKey;          // "kivo_staff_pin"
     static const QString kFailuresKey;     // "kivo_staff_failures"
-    static const QString kLockedUntilKey;  // "kivo_staff_locked_until"
+    static const QString kLockKey;         // "kivo_staff_lock": {boot, started_ms}
+    static const QString kOldLockKey;      // "kivo_staff_locked_until", a wall-clock end of older kiosks
     static constexpr int kMaxFailures = 5;
     static constexpr int kLockSeconds = 5 * 60;
     static constexpr int kIterations = 120000;
 
-    // `clock` gives the current time; the system clock when empty.
+    // `clock` gives the current instant; the boot clock when empty.
     explicit StaffAccess(Clock clock = {});
 
     static bool hasPin();
@@ -49,8 +61,9 @@ public:
     static QString hashPin(const QString& pin, const QByteArray& salt, int iterations);
 
     Result check(const QString& pin);
-    // The end of the lock while the pad is locked; none otherwise.
-    std::optional<QDateTime> lockedUntil() const;
+    // The time left of the lock while the pad is locked; none otherwise. A
+    // lock from another boot, or in the older wall-clock form, starts again.
+    std::optional<std::chrono::seconds> lockRemaining();
     // Wrong PINs since the last right one or the last lock.
     int failures() const;
     int attemptsLeft() const { return kMaxFailures - failures(); }
@@ -61,7 +74,7 @@ public:
     static int runSetPin(std::FILE* input);
 
 private:
-    QDateTime now() const;
+    Instant now() const;
     Clock clock_;
 };
 

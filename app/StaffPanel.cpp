@@ -1,6 +1,7 @@
 #include "app/StaffPanel.h"
 
 #include "app/DateStyle.h"
+#include "app/KioskHealth.h"
 #include "app/KivoHomeViewController.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Configuration.h"
@@ -8,12 +9,12 @@
 #include "platform/core/LanguageUtil.h"
 #include "platform/core/Logging.h"
 #include "platform/core/MainThread.h"
-#include "store/DataUpdateManager.h"
 #include "store/FragranceManager.h"
 #include "store/Notifications.h"
 #include "sync/CatalogueService.h"
 #include "sync/CatalogueUpdate.h"
 #include "sync/ImageManager.h"
+#include "sync/LastContact.h"
 #include "sync/LogManager.h"
 #include "util/Fonts.h"
 
@@ -45,7 +46,7 @@ StaffPanel* StaffPanel::open(QWidget* host)
 
 StaffPanel::StaffPanel(QWidget* host) : StaffOverlay(host, QStringLiteral("staffPanel"), kIdle)
 {
-    box()->setFixedSize(720, 600);
+    box()->setFixedSize(720, 640);
     auto* column = new QVBoxLayout(box());
     column->setContentsMargins(36, 28, 36, 28);
     column->setSpacing(14);
@@ -65,6 +66,7 @@ StaffPanel::StaffPanel(QWidget* host) : StaffOverlay(host, QStringLiteral("staff
         {QStringLiteral("staffMissingPictures"), QStringLiteral("Pictures missing")},
         {QStringLiteral("staffDayFiles"), QStringLiteral("Day files waiting")},
         {QStringLiteral("staffLastUpload"), QStringLiteral("Last upload")},
+        {QStringLiteral("staffConfiguration"), QStringLiteral("Configuration")},
     };
     for (int row = 0; row < rows.size(); ++row) {
         QLabel* name = makeLabel(rows[row].first + QStringLiteral("Title"), rows[row].second, 14, kTitleColour);
@@ -136,32 +138,53 @@ QString StaffPanel::message() const
 
 void StaffPanel::refresh()
 {
-    setFigure(QStringLiteral("staffVersion"), Bundle::versionString());
-
-    DataUpdateManager dataUpdateManager;
-    const Date updated = dataUpdateManager.lastUpdateDate();
-    const QList<FragrancePtr> fragrances = FragranceManager().allFragrancesForLanguage(LanguageUtil::userLanguage());
+    const KioskHealth::Figures figures = KioskHealth::gather(KioskHealth::Catalogue::Open);
+    setFigure(QStringLiteral("staffVersion"), figures.version);
+    const QDateTime updated = QDateTime::fromString(figures.catalogueDate, Qt::ISODate);
     setFigure(QStringLiteral("staffCatalogue"),
-              QStringLiteral("%1, %2 fragrances")
-                  .arg(updated ? DateStyle::mediumDateTime(updated->toLocalTime()) : QStringLiteral("no date"))
-                  .arg(fragrances.size()));
-
-    const auto images = ImageManager::sharedInstance();
-    int missing = 0;
-    for (const FragrancePtr& fragrance : fragrances) {
-        if (!fragrance) {
-            continue;
-        }
-        missing += !fragrance->mediumImage.isEmpty() && !images->fragranceMediumImageAvailable(*fragrance) ? 1 : 0;
-        missing += !fragrance->largeImage.isEmpty() && !images->fragranceLargeImageAvailable(*fragrance) ? 1 : 0;
-    }
-    setFigure(QStringLiteral("staffMissingPictures"), QString::number(missing));
+              QStringLiteral("%1, %2 stocked fragrances")
+                  .arg(updated.isValid() ? DateStyle::mediumDateTime(updated.toLocalTime()) : QStringLiteral("no date"))
+                  .arg(figures.stockedFragrances));
+    setFigure(QStringLiteral("staffMissingPictures"), QString::number(figures.missingPictures));
+    setFigure(QStringLiteral("staffConfiguration"), configurationText());
     refreshLocalFigures();
 
     probe(QStringLiteral("staffCatalogueService"), CatalogueService::urlForPath(CatalogueService::kCatalogueInfoPath),
-          true);
-    probe(QStringLiteral("staffImageServer"),
-          Configuration::shared().value(Configuration::kImageLocation).toString().trimmed(), false);
+          Probe::CatalogueService);
+    probe(QStringLiteral("staffImageServer"), pictureProbeUrl(), Probe::Picture);
+}
+
+QString StaffPanel::configurationText()
+{
+    const Configuration::Reading reading = Configuration::sharedReading();
+    const qsizetype problems = reading.findings.size();
+    const QString found = problems == 0 ? QStringLiteral("no problems")
+                                        : QStringLiteral("%1 problem(s): see kivo --check-config").arg(problems);
+    switch (reading.overlay) {
+    case Configuration::Overlay::None: return QStringLiteral("shop defaults only (no overlay), %1").arg(found);
+    case Configuration::Overlay::Read: return QStringLiteral("read, %1").arg(found);
+    case Configuration::Overlay::LastGood:
+        return QStringLiteral("%1 cannot be read: running on the last good copy").arg(Configuration::overlayPath());
+    case Configuration::Overlay::Unusable:
+        return QStringLiteral("%1 cannot be read: out of order").arg(Configuration::overlayPath());
+    }
+    return {};
+}
+
+QString StaffPanel::pictureProbeUrl()
+{
+    // The image server is asked for a picture it should have, rather than
+    // for its base address, which need not answer anything.
+    if (Configuration::shared().value(Configuration::kImageLocation).toString().trimmed().isEmpty()) {
+        return {};
+    }
+    const auto images = ImageManager::sharedInstance();
+    for (const FragrancePtr& fragrance : FragranceManager().allFragrancesForLanguage(LanguageUtil::userLanguage())) {
+        if (fragrance && !fragrance->mediumImage.isEmpty() && ImageManager::isSafeFileName(fragrance->mediumImage)) {
+            return images->mediumImageUrl(fragrance->mediumImage);
+        }
+    }
+    return Configuration::shared().value(Configuration::kImageLocation).toString().trimmed();
 }
 
 void StaffPanel::refreshLocalFigures()
@@ -178,7 +201,7 @@ void StaffPanel::refreshLocalFigures()
     }
 }
 
-void StaffPanel::probe(const QString& name, const QString& url, bool authorised)
+void StaffPanel::probe(const QString& name, const QString& url, Probe kind)
 {
     if (url.isEmpty()) {
         setFigure(name, QStringLiteral("not configured"));
@@ -188,14 +211,26 @@ void StaffPanel::probe(const QString& name, const QString& url, bool authorised)
     HttpRequest request;
     request.url = url;
     request.transferTimeout = kProbeTimeout;
-    if (authorised) {
+    if (kind == Probe::CatalogueService) {
         CatalogueService::authorise(request);
+    } else {
+        request.redirects = Redirects::Follow;
     }
     QPointer<StaffPanel> self(this);
-    HttpClient::shared().send(std::move(request), [self, name](const HttpResponse& response) {
-        const QString text = response.error
-                                 ? QStringLiteral("no answer: %1").arg(response.error->description)
-                                 : QStringLiteral("answers (HTTP %1)").arg(response.status);
+    HttpClient::shared().send(std::move(request), [self, name, kind](const HttpResponse& response) {
+        const LastContact::Peer peer =
+            kind == Probe::CatalogueService ? LastContact::Peer::CatalogueService : LastContact::Peer::ImageServer;
+        LastContact::note(peer, response);
+        QString text;
+        if (response.error) {
+            text = QStringLiteral("no answer: %1").arg(response.error->description);
+        } else if (response.isSuccess()) {
+            text = kind == Probe::Picture ? QStringLiteral("answers: pictures load") : QStringLiteral("answers");
+        } else {
+            text = QStringLiteral("answers, but with HTTP %1%2")
+                       .arg(response.status)
+                       .arg(kind == Probe::Picture ? QStringLiteral(" for a picture") : QString());
+        }
         runOnMain([self, name, text] {
             if (self) {
                 self->setFigure(name, text);

@@ -8,7 +8,8 @@
 namespace kivo {
 
 // The staff panel, reached with the staff PIN: what staff and the retailer's
-// IT need to know about this kiosk (version, catalogue date and size, whether
+// IT need to know about this kiosk (version, catalogue date and stocked
+// fragrances, whether
 // the catalogue service and the image server answer, pictures still missing,
 // finished day files waiting for upload and the last upload's result), and
 // what they can do (check for a newer catalogue now, upload finished days now,
@@ -18,7 +19,8 @@ namespace kivo {
 //
 // Views: "staffPanel", "staffPanelBox", the figures "staffVersion",
 // "staffCatalogue", "staffCatalogueService", "staffImageServer",
-// "staffMissingPictures", "staffDayFiles", "staffLastUpload", the message
+// "staffMissingPictures", "staffDayFiles", "staffLastUpload",
+// "staffConfiguration" (read, the last good copy, or out of order), the message
 // line "staffMessage", the buttons "staffCheckCatalogue", "staffUploadDays",
 // "staffRestart", "staffLeave", "staffClose".
 class StaffPanel : public StaffOverlay {
@@ -49,7 +51,11 @@ private:
     QLabel* addFigure(const QString& name, const QString& title);
     void setFigure(const QString& name, const QString& value);
     void refreshLocalFigures();
-    void probe(const QString& name, const QString& url, bool authorised);
+    // What a probe asks: the catalogue service (with the token) or one picture.
+    enum class Probe { CatalogueService, Picture };
+    void probe(const QString& name, const QString& url, Probe kind);
+    static QString configurationText();
+    static QString pictureProbeUrl();
 
     QHash<QString, QLabel*> figures_;
     QLabel* message_ = nullptr;

@@ -30,7 +30,7 @@ StaffPinPad* StaffPinPad::openIfPinSet(QWidget* host, StaffAccess::Clock clock)
 }
 
 StaffPinPad::StaffPinPad(QWidget* host, StaffAccess::Clock clock)
-    : StaffOverlay(host, QStringLiteral("staffPinPad"), kIdle), access_(clock), clock_(clock)
+    : StaffOverlay(host, QStringLiteral("staffPinPad"), kIdle), access_(std::move(clock))
 {
     box()->setFixedSize(340, 560);
     auto* column = new QVBoxLayout(box());
@@ -105,7 +105,7 @@ void StaffPinPad::showDots()
 
 void StaffPinPad::pressDigit(int digit)
 {
-    if (access_.lockedUntil() || typed_.size() >= kMaxDigits || digit < 0 || digit > 9) {
+    if (access_.lockRemaining() || typed_.size() >= kMaxDigits || digit < 0 || digit > 9) {
         return;
     }
     typed_.append(QChar(u'0' + digit));
@@ -133,7 +133,7 @@ void StaffPinPad::enter()
         close();
         return;
     case StaffAccess::Result::Wrong:
-        if (!access_.lockedUntil()) {
+        if (!access_.lockRemaining()) {
             qCInfo(lcApp, "staff: wrong PIN (%d of %d)", access_.failures(), StaffAccess::kMaxFailures);
             message_->setText(access_.attemptsLeft() == 1
                                   ? QStringLiteral("Wrong PIN: 1 try left")
@@ -151,12 +151,12 @@ void StaffPinPad::enter()
 
 void StaffPinPad::refreshLock()
 {
-    const std::optional<QDateTime> until = access_.lockedUntil();
+    const std::optional<std::chrono::seconds> remaining = access_.lockRemaining();
     for (QPushButton* key : keys_) {
-        key->setEnabled(!until);
+        key->setEnabled(!remaining);
     }
-    if (until) {
-        const qint64 seconds = std::max<qint64>(1, (clock_ ? clock_() : QDateTime::currentDateTimeUtc()).secsTo(*until));
+    if (remaining) {
+        const qint64 seconds = std::max<qint64>(1, remaining->count());
         message_->setText(QStringLiteral("Too many wrong PINs: locked for %1:%2")
                               .arg(seconds / 60)
                               .arg(seconds % 60, 2, 10, QLatin1Char('0')));

@@ -44,7 +44,6 @@ private:
     void showDots();
 
     StaffAccess access_;
-    StaffAccess::Clock clock_;
     QString typed_;
     QLabel* dots_ = nullptr;
     QLabel* message_ = nullptr;

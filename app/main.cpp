@@ -1,6 +1,8 @@
 // The kiosk program: the window, and its staff and test modes (--set-token,
-// --set-smtp-password, --open-url, --tour, --drive).
+// --set-smtp-password, --check-config, --open-url, --tour, --drive).
+#include "app/ConfigCheckCommand.h"
 #include "app/KioskApplication.h"
+#include "app/KioskHealth.h"
 #include "app/KioskOptions.h"
 #include "app/KivoAppDelegate.h"
 #include "app/LinkChannel.h"
@@ -70,6 +72,14 @@ int main(int argc, char** argv)
         return TokenProvisioning::run(stdin, options.mode == KioskOptions::Mode::SetToken
                                                  ? TokenProvisioning::Token::CatalogueService
                                                  : TokenProvisioning::Token::Analytics);
+    }
+    if (options.mode == KioskOptions::Mode::CheckConfig) {
+        QCoreApplication app(argc, argv);
+        return ConfigCheckCommand::run(stdout);
+    }
+    if (options.mode == KioskOptions::Mode::Status) {
+        QCoreApplication app(argc, argv);
+        return KioskHealth::runStatus(stdout);
     }
     if (options.mode == KioskOptions::Mode::SetStaffPin) {
         QCoreApplication app(argc, argv);

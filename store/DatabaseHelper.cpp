@@ -61,6 +61,34 @@ std::unique_ptr<AtomicFileWriter> stagedCopy(const QString& source, const QStrin
     return out;
 }
 
+// Switches a staged catalogue written in WAL mode to the rollback journal and
+// removes the companion files that opening it made, so that neither the check
+// nor the installed catalogue leaves "-wal" or "-shm" files behind (the
+// kiosk ends without closing its connection). A catalogue already in
+// rollback mode is left byte for byte as it is.
+void leaveWalMode(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    // Bytes 18 and 19 of the header are 2 in WAL mode.
+    const QByteArray header = file.read(20);
+    file.close();
+    if (header.size() < 20 || header.at(18) != 2) {
+        return;
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        QFile::remove(path + QLatin1String(suffix));
+    }
+}
+
 // Publishes a staged copy over `target`, after removing stale journal files
 // beside it so that SQLite cannot roll them into the new catalogue. Call only
 // while no connection to `target` is open.
@@ -348,15 +376,15 @@ void DatabaseHelper::forceDBReinstall()
     openInstalledLocked();
 }
 
-void DatabaseHelper::replaceDatabase(const QString& candidatePath)
+bool DatabaseHelper::replaceDatabase(const QString& candidatePath)
 {
     if (candidatePath.isEmpty() || !QFileInfo(candidatePath).isFile()) {
         qCWarning(lcStore, "no new database");
-        return;
+        return false;
     }
     if (!state().fixedPath.isEmpty()) {
         qCWarning(lcStore, "a catalogue opened for inspection is never replaced");
-        return;
+        return false;
     }
     // The candidate is copied beside the installed file and the copy is
     // checked, so exactly the bytes that passed are installed. Both run
@@ -364,9 +392,13 @@ void DatabaseHelper::replaceDatabase(const QString& candidatePath)
     const QString installed = databasePath();
     std::unique_ptr<AtomicFileWriter> staged = stagedCopy(candidatePath, installed);
     if (!staged) {
-        return;
+        return false;
     }
+    leaveWalMode(staged->temporaryPath());
     const CatalogueVerdict verdict = CatalogueCheck::check(staged->temporaryPath());
+    for (const char* suffix : {"-wal", "-shm"}) {
+        QFile::remove(staged->temporaryPath() + QLatin1String(suffix));
+    }
     if (!verdict.accepted) {
         qCWarning(lcStore, "%s", qUtf8Printable(verdict.reason));
         staged->cancel();
@@ -374,7 +406,7 @@ void DatabaseHelper::replaceDatabase(const QString& candidatePath)
         if (!QFile::remove(candidatePath)) {
             qCWarning(lcStore, "the refused file %s could not be removed", qUtf8Printable(candidatePath));
         }
-        return;
+        return false;
     }
 
     Lock guard = lock();
@@ -384,9 +416,11 @@ void DatabaseHelper::replaceDatabase(const QString& candidatePath)
     database();
     // Announced only when the new catalogue is in place and open; after a
     // failed install the old one is open again and nothing is announced.
-    if (replaced && state().connection != nullptr) {
+    const bool open = replaced && state().connection != nullptr;
+    if (open) {
         NotificationCenter::defaultCenter().post(kDatabaseReplacedNotification);
     }
+    return open;
 }
 
 }  // namespace kivo

@@ -61,8 +61,10 @@ public:
     // passes, installs it in place of the installed one, reopens and posts
     // kDatabaseReplacedNotification. A refusal is logged with its reason,
     // leaves the installed catalogue and the connection as they were, and
-    // removes the candidate file. A failed install announces nothing.
-    void replaceDatabase(const QString& candidatePath);
+    // removes the candidate file. A failed install announces nothing. True
+    // when the candidate was installed and is open; a catalogue kept in WAL
+    // mode is installed with the rollback journal, so no companion files stay.
+    bool replaceDatabase(const QString& candidatePath);
 
     // Serves the catalogue at `path` read-only: nothing is installed, copied
     // or changed, and the documents folder is never touched. For tools that

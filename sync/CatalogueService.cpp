@@ -4,6 +4,7 @@
 #include "platform/core/Logging.h"
 #include "store/DataUpdateManager.h"
 #include "store/DeviceManager.h"
+#include "sync/LastContact.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -125,6 +126,7 @@ void CatalogueService::checkForUpdate(std::function<void(const CatalogueOffer& o
     authorise(request);
     HttpClient::shared().send(std::move(request), [installed, completion = std::move(completion)](
                                                       const HttpResponse& response) {
+        LastContact::note(LastContact::Peer::CatalogueService, response);
         const CatalogueOffer offer = offerIn(response, installed);
         if (completion) {
             completion(offer);

@@ -7,6 +7,8 @@
 #include "sync/DeltaDownload.h"
 #include "sync/DownloadAgent.h"
 
+#include <QFileInfo>
+
 namespace kivo {
 
 const QString CatalogueUpdate::kDownloadFileName = QStringLiteral("newDatabase.sqlite");
@@ -46,7 +48,14 @@ void CatalogueUpdate::downloadCompleted(const std::optional<HttpError>& error)
         qCWarning(lcSync, "Database download failed: %s", qUtf8Printable(error->description));
         return;
     }
-    DatabaseHelper::sharedInstance().replaceDatabase(Documents::filePath(kDownloadFileName));
+    // The installation is asked for once more, but only while the file is
+    // still there: the download agent removes it once it is installed (or
+    // refused), and copying it a second time while "Database Updated" may end
+    // the process at once would leave a half-made copy behind.
+    const QString path = Documents::filePath(kDownloadFileName);
+    if (QFileInfo::exists(path)) {
+        DatabaseHelper::sharedInstance().replaceDatabase(path);
+    }
 }
 
 }  // namespace kivo

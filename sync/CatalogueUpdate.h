@@ -25,7 +25,8 @@ public:
 
     // The home screen's download completion: logs "Database download failed:
     // %@" on an error; otherwise asks DatabaseHelper to install
-    // Documents/newDatabase.sqlite once more.
+    // Documents/newDatabase.sqlite once more when the file is still there
+    // (the download agent removes it once installed or refused).
     static void downloadCompleted(const std::optional<HttpError>& error);
 };
 

@@ -4,9 +4,12 @@
 #include "platform/core/Documents.h"
 #include "platform/core/Logging.h"
 #include "platform/core/NetworkActivity.h"
+#include "store/DataUpdateManager.h"
 #include "store/DatabaseHelper.h"
 #include "sync/CatalogueService.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 
@@ -14,12 +17,11 @@
 
 namespace kivo {
 
-const QString DownloadAgent::kDownloadLimitKey = QStringLiteral("catalogue_download_limit");
 
 qint64 DownloadAgent::maxCatalogueBytes()
 {
     bool ok = false;
-    const qint64 configured = Configuration::shared().value(kDownloadLimitKey).toLongLong(&ok);
+    const qint64 configured = Configuration::shared().value(Configuration::kCatalogueDownloadLimit).toLongLong(&ok);
     if (ok && configured > 0) {
         return configured;
     }
@@ -53,13 +55,25 @@ void DownloadAgent::download(const QString& url, const QString& fileName, Comple
     }
 
     NetworkActivity::transferStarted();
-    HttpClient::shared().send(std::move(request), [fileName, path, nameOk, completion = std::move(completion)](
+    QElapsedTimer timer;
+    timer.start();
+    HttpClient::shared().send(std::move(request), [fileName, path, nameOk, timer, completion = std::move(completion)](
                                                       const HttpResponse& response) {
         std::optional<HttpError> error = response.error;
         if (!nameOk) {
             error = HttpError{-1, QStringLiteral("could not write %1: the file name may not name a folder").arg(fileName)};
         } else if (!error) {
-            DatabaseHelper::sharedInstance().replaceDatabase(path);
+            const qint64 bytes = QFileInfo(path).size();
+            if (DatabaseHelper::sharedInstance().replaceDatabase(path)) {
+                const Date updated = DataUpdateManager().lastUpdateDate();
+                qCInfo(lcSync, "catalogue downloaded and installed: %lld bytes, last update %s, in %.1f s", bytes,
+                       updated ? qUtf8Printable(updated->toUTC().toString(Qt::ISODate)) : "none",
+                       double(timer.elapsed()) / 1000.0);
+                // Installed: the download has served its purpose.
+                if (!QFile::remove(path)) {
+                    qCWarning(lcSync, "the installed download %s could not be removed", qUtf8Printable(path));
+                }
+            }
         }
         if (completion) {
             completion(error);

@@ -20,12 +20,11 @@ class DownloadAgent {
 public:
     using Completion = std::function<void(const std::optional<HttpError>& error)>;
 
-    // The configuration key of the download's size bound, in bytes.
-    static const QString kDownloadLimitKey;  // "catalogue_download_limit"
-    // The hard bound: the configured value when it is a positive number,
-    // else 8 GiB, far above any real catalogue (300,000 fragrances take
-    // about 250 MB). It only stops a runaway answer; the disk's free space
-    // is what bounds a download (downloadBound).
+    // The hard bound on a download, in bytes: the configured
+    // catalogue_download_limit when it is a positive number, else 8 GiB,
+    // far above any real catalogue (300,000 fragrances take about 250 MB).
+    // It only stops a runaway answer; the disk's free space is what bounds a
+    // download (downloadBound).
     static qint64 maxCatalogueBytes();
     // The most a download may write when `freeBytes` are free in the
     // documents folder: the file and its install copy (the same size again)
@@ -41,7 +40,9 @@ public:
     //   nothing;
     // - otherwise, whatever the status, the body has been written atomically
     //   to the documents folder as `fileName`; calls replaceDatabase() with
-    //   it and calls `completion` with no error. When the file cannot be
+    //   it and calls `completion` with no error. An installed catalogue is
+    //   logged at info level (size, date, time taken) and its downloaded file
+    //   removed; a refused one is removed by replaceDatabase(). When the file cannot be
     //   written, or the answer is longer than the bound, the completion gets
     //   an error instead, nothing is installed and an older file of that name
     //   stays as it was (it is never installed in the new one's place).

@@ -15,6 +15,7 @@
 #include "store/DeviceManager.h"
 #include "store/FragranceManager.h"
 #include "sync/CatalogueUpdate.h"
+#include "sync/LastContact.h"
 #include "sync/LogManager.h"
 
 #include <QDir>
@@ -345,6 +346,7 @@ void ImageManager::downloadNextImage()
     request.redirects = Redirects::Follow;
     HttpClient::shared().send(std::move(request),
                               [self = shared_from_this(), fileName](const HttpResponse& response) {
+                                  LastContact::note(LastContact::Peer::ImageServer, response);
                                   self->finished(fileName, response);
                                   self->downloadNextImage();
                               });

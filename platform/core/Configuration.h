@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/core/ConfigurationSchema.h"
+
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -7,19 +11,53 @@
 namespace kivo {
 
 // The configuration dictionary: the read-only contents of the bundle resource
-// "perfume-config.plist", with the retailer's overlay of the same name in the
-// configuration folder (InstallLayout::configurationDirectory(), "/etc/kivo")
-// read over it key by key. A missing or unreadable bundle file gives an empty
-// dictionary, so every key reads as absent; an overlay that does not parse as
-// a dictionary is ignored whole, with one log line.
+// "perfume-config.plist" (the shop defaults), with the retailer's overlay of
+// the same name in the configuration folder
+// (InstallLayout::configurationDirectory(), "/etc/kivo") read over it key by
+// key. An overlay key whose value is an empty string removes that key. Every
+// value is checked against ConfigurationSchema: one the kiosk cannot use is
+// left out, so the bundle's value (the shop default) or none serves, and a
+// finding with file and line says why. An overlay that cannot be read (no
+// access, not a property-list dictionary) is replaced by the last overlay read
+// successfully, a copy kept in the documents folder; without one the
+// configuration is unusable and the kiosk shows its out-of-order page.
+//
+// Ownership: the shared reading is one process-wide copy, made at first use.
+// Threads: any thread; the shared copy is guarded by a lock.
 class Configuration {
 public:
-    // Reads the resource and the overlay afresh.
+    // Where the overlay's values came from.
+    enum class Overlay {
+        None,      // no overlay file: the bundle's values
+        Read,      // the overlay, read now
+        LastGood,  // the overlay could not be read: its last good copy
+        Unusable,  // the overlay could not be read and no good copy was kept
+    };
+
+    // One reading of the bundle and the overlay.
+    struct Reading {
+        QVariantMap values;                    // what the kiosk uses
+        QList<ConfigurationFinding> findings;  // every problem, with file and line
+        Overlay overlay = Overlay::None;
+        QString overlayFile;                   // the file the overlay's values came from
+        QByteArray overlayData;                // its bytes, when read now
+    };
+
+    // Reads the resource and the overlay afresh; writes nothing.
+    static Reading read();
+    // The values of read().
     static QVariantMap load();
     // The overlay file's path, present or not.
     static QString overlayPath();
+    // The copy of the last overlay read successfully, in the documents folder.
+    static QString lastGoodPath();
+    // Keeps the overlay of `reading` as the last good copy when it was read
+    // now and differs from the kept one; false when it could not be written.
+    static bool keepLastGood(const Reading& reading);
     // The dictionary loaded once per process (at launch, or at first use).
     static QVariantMap shared();
+    // The reading behind shared().
+    static Reading sharedReading();
     // Drops the process copy, so that the next shared() reads the file again; for tests.
     static void resetShared();
 
@@ -51,6 +89,7 @@ public:
     static const QString kSmtpFrom;                  // "smtp_from"
     static const QString kPrinter;                   // "printer"
     static const QString kProductUrl;                // "product_url"
+    static const QString kCatalogueDownloadLimit;    // "catalogue_download_limit": bytes
 };
 
 }  // namespace kivo

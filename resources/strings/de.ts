@@ -18,6 +18,8 @@
     <message><source>intro.body</source><translation>Finden Sie Ihren nächsten Duft mit wenigen Berührungen. Suchen Sie einen Duft, den Sie bereits lieben, entdecken Sie die Duftfamilien oder stöbern Sie nach Stil – und fragen Sie unser Team nach einer Probe.</translation></message>
     <message><source>intro.get_started</source><translation>Los geht's</translation></message>
     <message><source>intro.brought_to_you</source><translation>Ihr Duftberater · © %d</translation></message>
+    <message><source>out_of_order.title</source><translation>AUSSER BETRIEB</translation></message>
+    <message><source>out_of_order.body</source><translation>Dieser Duftberater ist im Moment nicht verfügbar. Bitte wenden Sie sich an unser Team.</translation></message>
     <message><source>match_my_favourite_perfume.search_box</source><translation>Geben Sie den Namen Ihres Lieblingsdufts ein</translation></message>
     <message><source>search_by_brand.search_box</source><translation>Geben Sie einen Markennamen ein</translation></message>
     <message><source>search_by_scent.search_box</source><translation>Geben Sie eine Zutat ein, zum Beispiel Rose oder Vanille</translation></message>

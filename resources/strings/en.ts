@@ -18,6 +18,8 @@
     <message><source>intro.body</source><translation>Find your next fragrance in a few touches. Search for a scent you already love, explore the fragrance families or browse by style, then ask our team to try it.</translation></message>
     <message><source>intro.get_started</source><translation>Get started</translation></message>
     <message><source>intro.brought_to_you</source><translation>Your fragrance finder · © %d</translation></message>
+    <message><source>out_of_order.title</source><translation>OUT OF ORDER</translation></message>
+    <message><source>out_of_order.body</source><translation>This fragrance finder is not available at the moment. Please ask a member of our team.</translation></message>
     <message><source>match_my_favourite_perfume.search_box</source><translation>Type the name of a fragrance you love</translation></message>
     <message><source>search_by_brand.search_box</source><translation>Type a brand name</translation></message>
     <message><source>search_by_scent.search_box</source><translation>Type an ingredient, such as rose or vanilla</translation></message>

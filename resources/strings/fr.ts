@@ -18,6 +18,8 @@
     <message><source>intro.body</source><translation>Trouvez votre prochain parfum en quelques gestes. Recherchez un parfum que vous aimez déjà, explorez les familles olfactives ou parcourez les styles, puis demandez à notre équipe de vous le faire essayer.</translation></message>
     <message><source>intro.get_started</source><translation>Commencer</translation></message>
     <message><source>intro.brought_to_you</source><translation>Votre guide des parfums · © %d</translation></message>
+    <message><source>out_of_order.title</source><translation>HORS SERVICE</translation></message>
+    <message><source>out_of_order.body</source><translation>Ce guide des parfums n'est pas disponible pour le moment. Veuillez vous adresser à un membre de notre équipe.</translation></message>
     <message><source>match_my_favourite_perfume.search_box</source><translation>Saisissez le nom d'un parfum que vous aimez</translation></message>
     <message><source>search_by_brand.search_box</source><translation>Saisissez un nom de marque</translation></message>
     <message><source>search_by_scent.search_box</source><translation>Saisissez un ingrédient, par exemple rose ou vanille</translation></message>

@@ -18,6 +18,8 @@
     <message><source>intro.body</source><translation>Vind je volgende geur in een paar aanrakingen. Zoek een geur die je al kent, ontdek de geurfamilies of blader op stijl, en vraag ons team om hem te proberen.</translation></message>
     <message><source>intro.get_started</source><translation>Beginnen</translation></message>
     <message><source>intro.brought_to_you</source><translation>Jouw geurgids · © %d</translation></message>
+    <message><source>out_of_order.title</source><translation>BUITEN GEBRUIK</translation></message>
+    <message><source>out_of_order.body</source><translation>Deze geurgids is op dit moment niet beschikbaar. Vraag het gerust aan een van onze medewerkers.</translation></message>
     <message><source>match_my_favourite_perfume.search_box</source><translation>Typ de naam van een geur die je lekker vindt</translation></message>
     <message><source>search_by_brand.search_box</source><translation>Typ een merknaam</translation></message>
     <message><source>search_by_scent.search_box</source><translation>Typ een ingrediënt, bijvoorbeeld roos of vanille</translation></message>

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -38,7 +39,21 @@ protected:
         if (display) {
             env.insert("QT_QPA_PLATFORM", "offscreen");
         }
+        env.insert("KIVO_CONFIG_DIR", configDir());
         return env;
+    }
+
+    // The folder of this test's configuration overlay (none until written).
+    QString configDir() const { return dir_.filePath("etc"); }
+    // Writes the overlay: `entries` inside its dictionary.
+    void writeOverlay(const QString& entries)
+    {
+        QDir().mkpath(configDir());
+        QFile overlay(QDir(configDir()).filePath("perfume-config.plist"));
+        ASSERT_TRUE(overlay.open(QIODevice::WriteOnly));
+        overlay.write(("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + entries +
+                       "</dict></plist>\n")
+                          .toUtf8());
     }
 
     int run(const QString& program, const QStringList& arguments, const QByteArray& input = {},
@@ -57,8 +72,8 @@ protected:
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
 
-    // kivo-service on a free port serving `catalogue`, and a bundle that
-    // points the kiosk at it (the built bundle, with its own configuration).
+    // kivo-service on a free port serving `catalogue`, and an overlay that
+    // points the kiosk at it.
     // The kiosk's documents folder gets the service's token.
     void startService(const QString& catalogue, const QString& documents)
     {
@@ -83,23 +98,13 @@ protected:
         ASSERT_GE(at, 0) << line.toStdString();
         const QString url = QString::fromUtf8(line.mid(at).trimmed());
 
-        bundle_ = dir_.filePath("bundle");
-        QDir().mkpath(bundle_);
-        const QDir built(QStringLiteral(KIVO_RESOURCES));
-        for (const QString& name : built.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-            if (name != "perfume-config.plist") {
-                ASSERT_TRUE(QFile::link(built.filePath(name), QDir(bundle_).filePath(name)));
-            }
-        }
-        QFile config(built.filePath("perfume-config.plist"));
-        ASSERT_TRUE(config.open(QIODevice::ReadOnly));
-        QByteArray text = config.readAll();
-        ASSERT_TRUE(text.contains("http://127.0.0.1:8080"));
-        text.replace("http://127.0.0.1:8080", url.toUtf8());
-        QFile ours(QDir(bundle_).filePath("perfume-config.plist"));
-        ASSERT_TRUE(ours.open(QIODevice::WriteOnly));
-        ours.write(text);
-        ours.close();
+        // The built bundle with the shop defaults, and an overlay of this
+        // shop's own that points the kiosk at the service.
+        bundle_ = QStringLiteral(KIVO_RESOURCES);
+        writeOverlay(QStringLiteral("<key>retailer</key><string>Parfumerie Test</string>"
+                                    "<key>service_url</key><string>%1</string>"
+                                    "<key>image_location</key><string>%1/</string>")
+                         .arg(url));
         ASSERT_EQ(run(KIVO_PROGRAM, {"--data-dir", documents, "--set-token"}, "program-test-token\n"), 0);
     }
 
@@ -198,6 +203,71 @@ TEST_F(ProgramExit, WithoutADisplayTheDriverDrawsOffScreenAndTheKioskSaysWhatItN
     EXPECT_EQ(said.count('\n'), 0) << said.toStdString();
     EXPECT_TRUE(said.contains("needs a display")) << said.toStdString();
     EXPECT_TRUE(said.contains("--tour")) << said.toStdString();
+}
+
+// `kivo --status` tells a script what the kiosk last saw: nothing installed
+// yet, then a live service and image server, then a service gone away.
+TEST_F(ProgramExit, StatusSaysHowTheServiceAndTheImageServerAnsweredAtTheLastTry)
+{
+    const QString documents = dir_.filePath("documents");
+    startService(QDir(QStringLiteral(KIVO_RESOURCES)).filePath("perfume_database.sqlite"), documents);
+    auto status = [&](int expectedExit) {
+        QByteArray said;
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(QStringLiteral(KIVO_PROGRAM), {"--status", "--data-dir", documents, "--bundle", bundle_});
+        EXPECT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), expectedExit) << process.readAllStandardError().toStdString();
+        said = process.readAllStandardOutput();
+        EXPECT_EQ(said.count('\n'), 1) << said.toStdString();
+        return QJsonDocument::fromJson(said).object();
+    };
+    // Waits until the kiosk has noted both peers' answers, at most twenty seconds.
+    auto driveUntilNoted = [&](const QStringList& peers) {
+        QFile::remove(QDir(documents).filePath("last-contact.json"));
+        QProcess kivo;
+        kivo.setProcessEnvironment(environment());
+        kivo.start(QStringLiteral(KIVO_PROGRAM), {"--drive", "--data-dir", documents, "--bundle", bundle_});
+        ASSERT_TRUE(kivo.waitForStarted(5000));
+        ASSERT_TRUE(answer(kivo, "tap goButton")["ok"].toBool());
+        bool noted = false;
+        for (int i = 0; i < 200 && !noted; ++i) {
+            answer(kivo, "wait 100");
+            QFile file(QDir(documents).filePath("last-contact.json"));
+            const QJsonObject seen = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
+                                                                    : QJsonObject();
+            noted = std::all_of(peers.begin(), peers.end(), [&](const QString& p) { return seen.contains(p); });
+        }
+        EXPECT_TRUE(noted);
+        answer(kivo, "quit");
+        EXPECT_TRUE(kivo.waitForFinished(10000));
+    };
+
+    QJsonObject before = status(1);
+    EXPECT_FALSE(before["version"].toString().isEmpty());
+    EXPECT_TRUE(before["catalogue"].isNull());
+    EXPECT_FALSE(before["healthy"].toBool());
+    EXPECT_TRUE(before["problems"].toArray().contains(QJsonValue("no catalogue is installed")));
+
+    // A fresh catalogue names pictures the kiosk lacks: its pass fetches them.
+    driveUntilNoted({"catalogue_service", "image_server"});
+    const QJsonObject healthy = status(0);
+    EXPECT_TRUE(healthy["healthy"].toBool()) << QJsonDocument(healthy).toJson().toStdString();
+    EXPECT_GT(healthy["catalogue"]["stocked_fragrances"].toInt(), 100);
+    EXPECT_FALSE(healthy["catalogue"]["date"].toString().isEmpty());
+    EXPECT_EQ(healthy["catalogue_service"]["status"].toInt(), 200);
+    EXPECT_TRUE(healthy["image_server"]["ok"].toBool());
+    EXPECT_TRUE(healthy["waiting_day_files"].isDouble());
+    EXPECT_TRUE(healthy["missing_pictures"].isDouble());
+    EXPECT_EQ(healthy["configuration"]["overlay"].toString(), "read");
+
+    service_.terminate();
+    ASSERT_TRUE(service_.waitForFinished(5000));
+    driveUntilNoted({"catalogue_service"});
+    const QJsonObject gone = status(1);
+    EXPECT_FALSE(gone["catalogue_service"]["answered"].toBool());
+    EXPECT_FALSE(gone["catalogue_service"]["error"].toString().isEmpty());
+    EXPECT_TRUE(gone["problems"].toArray().contains(QJsonValue("the catalogue service did not answer at the last try")));
 }
 
 // Staff mode through the driver, against a live service: no PIN, the PIN,
@@ -308,10 +378,12 @@ TEST_F(StaffProgram, StaffReachTheirPanelWithThePinAndEachActionIsLogged)
 
         EXPECT_FALSE(textOf(kivo, "staffVersion").isEmpty());
         EXPECT_TRUE(textOf(kivo, "staffCatalogue").contains("fragrances"));
+        EXPECT_TRUE(textOf(kivo, "staffCatalogue").contains("stocked fragrances"));
         EXPECT_EQ(waitForText(kivo, "staffCatalogueService", [](const QString& t) { return t.startsWith("answers"); }),
-                  "answers (HTTP 200)");
-        EXPECT_TRUE(waitForText(kivo, "staffImageServer", [](const QString& t) { return t.startsWith("answers"); })
-                        .startsWith("answers (HTTP "));
+                  "answers");
+        // The image server is asked for a picture, which it has.
+        EXPECT_EQ(waitForText(kivo, "staffImageServer", [](const QString& t) { return t.startsWith("answers"); }),
+                  "answers: pictures load");
         EXPECT_EQ(textOf(kivo, "staffDayFiles"), "1");
 
         EXPECT_TRUE(answer(kivo, "tap staffUploadDays")["ok"].toBool());
@@ -331,6 +403,10 @@ TEST_F(StaffProgram, StaffReachTheirPanelWithThePinAndEachActionIsLogged)
         ASSERT_EQ(alertTitle(kivo), "Database Updated");
         kivo.write("tap text:OK\n");
         EXPECT_EQ(endsWith(kivo), 1);
+        // OK at once leaves nothing behind: no download, no half-made copy.
+        const QStringList left = QDir(documents).entryList({"newDatabase.sqlite*", "*.tmp-*", "*-wal", "*-shm"},
+                                                           QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
     }
     {
         QProcess kivo;

@@ -5,6 +5,8 @@
 #include "app/KivoAppDelegate.h"
 #include "app/KivoHomeViewController.h"
 #include "app/KivoIntroViewController.h"
+#include "app/KivoOutOfOrderViewController.h"
+#include "platform/core/Configuration.h"
 #include "platform/core/LanguageUtil.h"
 #include "platform/core/NetworkActivity.h"
 #include "platform/core/NotificationCenter.h"
@@ -22,6 +24,8 @@
 #include <QTimeZone>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
 
@@ -140,6 +144,64 @@ TEST_F(LaunchTest, TheConfigurationGoesToTheLogWithoutSecrets)
     }
     EXPECT_TRUE(line.contains("Parfumerie Lys")) << line.toStdString();
     EXPECT_FALSE(line.contains("hunter2")) << line.toStdString();
+}
+
+// A shop's overlay that cannot be read: the last one read serves, and before
+// any was read the kiosk is out of order rather than a nameless shop.
+TEST_F(LaunchTest, AnUnreadableOverlayRunsOnTheLastGoodOneOrShowsTheOutOfOrderPage)
+{
+    const QByteArray savedConfigDir = qgetenv("KIVO_CONFIG_DIR");
+    const QString etc = QDir(scratch_.path()).filePath(QStringLiteral("etc"));
+    QDir().mkpath(etc);
+    qputenv("KIVO_CONFIG_DIR", etc.toUtf8());
+    writeTable("en", {{"intro.title", "WELCOME TO %@"}, {"out_of_order.title", "OUT OF ORDER"},
+                      {"out_of_order.body", "Please ask our team."}});
+    writeTable("fr", {{"intro.title", "BIENVENUE CHEZ %@"}, {"out_of_order.title", "HORS SERVICE"},
+                      {"out_of_order.body", "Adressez-vous à notre équipe."}});
+    const QString overlay = QDir(etc).filePath(QStringLiteral("perfume-config.plist"));
+    auto writeOverlay = [&](const QByteArray& text) {
+        QFile file(overlay);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        Configuration::resetShared();
+    };
+    const QByteArray broken = "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict>\n<key>retailer</key><string>X</strin>";
+    auto rootScreen = [this] { return kiosk_->navigationController()->viewControllers().value(0); };
+
+    writeOverlay(broken);
+    {
+        test::LogCapture log;
+        launch();
+        auto* page = dynamic_cast<KivoOutOfOrderViewController*>(rootScreen());
+        ASSERT_NE(page, nullptr);
+        page->view();
+        const QString text = page->messageLabel()->text();
+        EXPECT_TRUE(text.contains("OUT OF ORDER") && text.contains("HORS SERVICE")) << text.toStdString();
+        EXPECT_TRUE(log.contains(overlay + QStringLiteral(":3: not a readable property-list dictionary")));
+        EXPECT_TRUE(log.contains(QStringLiteral("the kiosk shows its out-of-order page")));
+    }
+    kiosk_.reset();
+
+    writeOverlay("<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>retailer</key><string>Parfumerie Rose</string>"
+                 "</dict></plist>\n");
+    launch();
+    EXPECT_NE(dynamic_cast<KivoIntroViewController*>(rootScreen()), nullptr);
+    EXPECT_TRUE(QFile::exists(Configuration::lastGoodPath()));
+    kiosk_.reset();
+
+    writeOverlay(broken);
+    {
+        test::LogCapture log;
+        launch();
+        auto* intro = dynamic_cast<KivoIntroViewController*>(rootScreen());
+        ASSERT_NE(intro, nullptr);
+        EXPECT_EQ(intro->titleLabel()->text(), QStringLiteral("WELCOME TO PARFUMERIE ROSE"));
+        EXPECT_TRUE(log.contains(QStringLiteral("the kiosk runs on the last configuration it read")));
+    }
+    kiosk_.reset();
+    qputenv("KIVO_CONFIG_DIR", savedConfigDir);
+    Configuration::resetShared();
 }
 
 TEST_F(LaunchTest, ACatalogueWithoutUpdateRowRemovesTheStoredDate)

@@ -8,10 +8,14 @@
 #include "app/StaffPinPad.h"
 #include "tests/app/ShellTestSupport.h"
 
+#include "platform/core/UserDefaults.h"
+
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
 #include <QTimeZone>
+
+#include <functional>
 
 namespace kivo::test {
 namespace {
@@ -32,9 +36,10 @@ protected:
         KivoHomeViewController::setExitHandler({});
         ShellEnvironment::TearDown();
     }
+    // The boot clock of the test: now_ counts from the boot's start.
     StaffAccess::Clock clock()
     {
-        return [this] { return now_; };
+        return [this] { return StaffAccess::Instant{boot_, std::chrono::milliseconds(bootStart_.msecsTo(now_))}; };
     }
     void setPin(const QString& pin)
     {
@@ -74,6 +79,8 @@ protected:
     }
 
     QDateTime now_;
+    const QDateTime bootStart_{QDate(2026, 12, 21), QTime(6, 0), Qt::UTC};
+    QString boot_ = QStringLiteral("boot-1");
     NavigationController* navigation_ = nullptr;
 };
 
@@ -127,8 +134,8 @@ TEST_F(StaffModeTest, RightWrongLockOutAndItsEnd)
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(access.check("47110"), StaffAccess::Result::Wrong);
     }
-    ASSERT_TRUE(access.lockedUntil().has_value());
-    EXPECT_EQ(*access.lockedUntil(), now_.addSecs(300));
+    ASSERT_TRUE(access.lockRemaining().has_value());
+    EXPECT_EQ(*access.lockRemaining(), std::chrono::seconds(300));
     EXPECT_EQ(access.check("4711"), StaffAccess::Result::Locked);
 
     // A restart does not lift the lock.
@@ -139,7 +146,7 @@ TEST_F(StaffModeTest, RightWrongLockOutAndItsEnd)
 
     // Its end: a fresh count of five.
     now_ = now_.addSecs(2);
-    EXPECT_FALSE(afterRestart.lockedUntil().has_value());
+    EXPECT_FALSE(afterRestart.lockRemaining().has_value());
     EXPECT_EQ(afterRestart.check("1234"), StaffAccess::Result::Wrong);
     EXPECT_EQ(afterRestart.failures(), 1);
     EXPECT_EQ(afterRestart.attemptsLeft(), 4);
@@ -187,9 +194,43 @@ TEST_F(StaffModeTest, LongPressOnTheFooterOpensThePadOnlyWithAPin)
     StaffPanel* panel = overlay<StaffPanel>();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->figure("staffVersion"), Bundle::versionString());
-    EXPECT_EQ(panel->figure("staffCatalogue").section(", ", -1), "3 fragrances");
+    EXPECT_EQ(panel->figure("staffCatalogue").section(", ", -1), "3 stocked fragrances");
     // Three large pictures named, none at hand; no medium ones named.
     EXPECT_EQ(panel->figure("staffMissingPictures"), "3");
+}
+
+TEST_F(StaffModeTest, LockFromAnotherClockLastsItsFullLengthAndNoLonger)
+{
+    struct Case {
+        const char* name;
+        std::function<void(UserDefaults&)> stored;
+    };
+    const Case cases[] = {
+        // Taken while the wall clock ran a year ahead, in the older form.
+        {"wall-clock end a year ahead",
+         [this](UserDefaults& d) { d.setObject(StaffAccess::kOldLockKey, now_.addYears(1).addSecs(300)); }},
+        // Taken in an earlier boot, long into it: the time since is unknown.
+        {"lock of an earlier boot",
+         [](UserDefaults& d) {
+             d.setObject(StaffAccess::kLockKey, QVariantMap{{"boot", "boot-0"}, {"started_ms", qint64(9e11)}});
+         }},
+    };
+    navigation_ = launch();
+    setPin("4711");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.stored(UserDefaults::standard());
+        StaffPinPad* pad = StaffPinPad::openIfPinSet(navigation_->canvas(), clock());
+        ASSERT_NE(pad, nullptr);
+        EXPECT_TRUE(pad->message().startsWith("Too many wrong PINs: locked for 5:00")) << pad->message().toStdString();
+        StaffAccess access(clock());
+        EXPECT_EQ(access.check("4711"), StaffAccess::Result::Locked);
+        now_ = now_.addSecs(301);
+        EXPECT_FALSE(access.lockRemaining().has_value());
+        EXPECT_EQ(access.check("4711"), StaffAccess::Result::Accepted);
+        pad->close();
+        processEvents(0);
+    }
 }
 
 TEST_F(StaffModeTest, PadCountsWrongPinsLocksItsKeysAndClosesItselfUntouched)

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -222,6 +224,7 @@ TEST_F(ConfigurationOverlayTest, OverlayWinsKeyByKeyAndTheBundleFillsTheRest)
     overlay.insert(QStringLiteral("retailer"), QStringLiteral("Parfumerie Lys"));
     overlay.insert(QStringLiteral("home_page_timeout"), 45.0);
     overlay.insert(QStringLiteral("service_url"), QStringLiteral("https://catalogue.example.invalid"));
+    overlay.insert(QStringLiteral("image_location"), QStringLiteral("https://images.example.invalid/"));
     QDir().mkpath(dir_.filePath(QStringLiteral("etc/kivo")));
     ASSERT_TRUE(PropertyList::writeFileAtomically(Configuration::overlayPath(), overlay));
 
@@ -234,38 +237,74 @@ TEST_F(ConfigurationOverlayTest, OverlayWinsKeyByKeyAndTheBundleFillsTheRest)
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join('\n').toStdString();
 }
 
-TEST_F(ConfigurationOverlayTest, BrokenOrMissingOverlayLeavesTheBundleValues)
+TEST_F(ConfigurationOverlayTest, UnreadableOverlayRunsOnTheLastGoodCopyOrNothing)
 {
     struct Case {
         const char* name;
-        const char* content;  // null: no overlay file
-        bool logged;
+        const char* content;
+        int line;  // where the finding points
     };
     const Case cases[] = {
-        {"no overlay", nullptr, false},
-        {"not a property list", "<html>retailer</html>", true},
-        {"cut short", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>retailer</key><string>Ha", true},
-        {"an array, not a dictionary", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>", true},
-        {"empty file", "", true},
+        {"not a property list", "<html>retailer</html>", 1},
+        {"cut short", "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict><key>retailer</key><string>Ha", 3},
+        {"a tag misspelt", "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict>\n<key>retailer</key><string>Ha</strin>\n", 3},
+        {"an array, not a dictionary", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>", 1},
+        {"empty file", "", 1},
     };
+    QDir().mkpath(dir_.filePath(QStringLiteral("etc/kivo")));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(Configuration::overlayPath());
-        if (c.content != nullptr) {
-            writeFile(QStringLiteral("etc/kivo/perfume-config.plist"), c.content);
-        }
-        test::LogCapture log;
-        const QVariantMap config = Configuration::load();
-        EXPECT_EQ(config.value(Configuration::kRetailer).toString(), QStringLiteral("Maison Orvelle"));
-        EXPECT_EQ(config.value(Configuration::kLanguages).toStringList(), (QStringList{"en", "fr"}));
-        const QStringList lines = log.messages();
-        if (c.logged) {
-            ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
-            EXPECT_TRUE(lines.first().contains(Configuration::overlayPath())) << lines.first().toStdString();
-            EXPECT_TRUE(lines.first().contains(QStringLiteral("ignored")));
-        } else {
-            EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
-        }
+        // Never read a good one: nothing serves, and the finding has its line.
+        QFile::remove(Configuration::lastGoodPath());
+        writeFile(QStringLiteral("etc/kivo/perfume-config.plist"), c.content);
+        Configuration::Reading reading = Configuration::read();
+        EXPECT_EQ(reading.overlay, Configuration::Overlay::Unusable);
+        const auto finding = std::find_if(reading.findings.cbegin(), reading.findings.cend(),
+                                          [](const ConfigurationFinding& f) { return f.file == Configuration::overlayPath(); });
+        ASSERT_NE(finding, reading.findings.cend());
+        EXPECT_EQ(finding->line, c.line) << finding->text().toStdString();
+        EXPECT_TRUE(finding->message.startsWith(QStringLiteral("not a readable property-list dictionary")))
+            << finding->text().toStdString();
+
+        // A good overlay read before is kept, and serves while this one is broken.
+        QVariantMap good{{QStringLiteral("retailer"), QStringLiteral("Parfumerie Lys")}};
+        ASSERT_TRUE(PropertyList::writeFileAtomically(Configuration::overlayPath(), good));
+        ASSERT_TRUE(Configuration::keepLastGood(Configuration::read()));
+        writeFile(QStringLiteral("etc/kivo/perfume-config.plist"), c.content);
+        reading = Configuration::read();
+        EXPECT_EQ(reading.overlay, Configuration::Overlay::LastGood);
+        EXPECT_EQ(reading.overlayFile, Configuration::lastGoodPath());
+        EXPECT_EQ(reading.values.value(Configuration::kRetailer).toString(), QStringLiteral("Parfumerie Lys"));
+        EXPECT_EQ(reading.values.value(Configuration::kLanguages).toStringList(), (QStringList{"en", "fr"}));
+        // Reading writes nothing: the kept copy is still the good one.
+        EXPECT_EQ(PropertyList::readFile(Configuration::lastGoodPath())->toMap(), good);
+    }
+    QFile::remove(Configuration::overlayPath());
+    EXPECT_EQ(Configuration::read().overlay, Configuration::Overlay::None);
+    EXPECT_EQ(Configuration::load().value(Configuration::kRetailer).toString(), QStringLiteral("Maison Orvelle"));
+}
+
+TEST_F(ConfigurationOverlayTest, UnusableValuesFallBackToTheShopDefaultAndEmptyStringsRemoveKeys)
+{
+    QDir().mkpath(dir_.filePath(QStringLiteral("etc/kivo")));
+    writeFile(QStringLiteral("etc/kivo/perfume-config.plist"),
+              "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict>\n"
+              "<key>home_page_timeout</key><real>0</real>\n"             // line 4
+              "<key>languages</key><array><string>EN</string></array>\n"  // line 5
+              "<key>service_url</key><integer>12</integer>\n"            // line 6
+              "<key>retailer</key><string></string>\n"                   // line 7: removes the key
+              "</dict>\n</plist>\n");
+    const Configuration::Reading reading = Configuration::read();
+    EXPECT_DOUBLE_EQ(reading.values.value(Configuration::kHomePageTimeout).toDouble(), 90.0);
+    EXPECT_EQ(reading.values.value(Configuration::kLanguages).toStringList(), (QStringList{"en", "fr"}));
+    EXPECT_FALSE(reading.values.contains(Configuration::kServiceUrl));
+    EXPECT_FALSE(reading.values.contains(Configuration::kRetailer));
+    QStringList lines;
+    for (const ConfigurationFinding& finding : reading.findings) {
+        lines << QStringLiteral("%1 %2").arg(finding.line).arg(finding.key);
+    }
+    for (const char* expected : {"4 home_page_timeout", "5 languages", "6 service_url"}) {
+        EXPECT_TRUE(lines.contains(QLatin1String(expected))) << expected << ": " << lines.join(", ").toStdString();
     }
 }
 

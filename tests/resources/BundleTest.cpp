@@ -3,6 +3,7 @@
 // complete, and the built-in product pictures match the catalogue.
 
 #include "platform/core/Bundle.h"
+#include "platform/core/ConfigurationSchema.h"
 #include "platform/core/MailAddress.h"
 #include "platform/core/SmtpSender.h"
 #include "platform/core/PropertyList.h"
@@ -219,18 +220,56 @@ TEST(BundleStrings, FamilyTitlesAndStyleNamesAgreeWithTheCatalogue)
     }
 }
 
-TEST(BundleConfiguration, HasWorkingValuesForEveryKey)
+// The problems ConfigurationSchema finds in a file, as "line: message".
+QStringList problemsOf(const QString& path)
 {
-    const auto value = PropertyList::readFile(QDir(bundleDir()).filePath(QStringLiteral("perfume-config.plist")));
-    ASSERT_TRUE(value);
-    const QVariantMap config = value->toMap();
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QByteArray data = file.readAll();
+    const auto value = PropertyList::fromData(data);
+    EXPECT_TRUE(value && value->typeId() == QMetaType::QVariantMap) << path.toStdString();
+    QSet<QString> unusable;
+    QStringList problems;
+    for (const ConfigurationFinding& finding : ConfigurationSchema::check(
+             value ? value->toMap() : QVariantMap(), PlistLines::locate(data), path, Bundle::localizations(), unusable)) {
+        problems << finding.text();
+    }
+    return problems;
+}
+
+TEST(BundleConfiguration, ShopDefaultsNameNoShopAndTheDemoOverlayHasWorkingValues)
+{
+    const QString shopPath = QDir(bundleDir()).filePath(QStringLiteral("perfume-config.plist"));
+    const QString demoPath = QStringLiteral(KIVO_SOURCE_DIR "/resources/demo/perfume-config.plist");
+    const auto shopValue = PropertyList::readFile(shopPath);
+    const auto demoValue = PropertyList::readFile(demoPath);
+    ASSERT_TRUE(shopValue && demoValue);
+    const QVariantMap shop = shopValue->toMap();
+    const QVariantMap config = demoValue->toMap();
+    EXPECT_EQ(problemsOf(shopPath), QStringList());
+    EXPECT_EQ(problemsOf(demoPath), QStringList());
+
+    // What every shop may keep: the languages, the timeout, the styles.
+    EXPECT_GT(shop.value(QStringLiteral("home_page_timeout")).toDouble(), 10.0);
+    EXPECT_EQ(shop.value(QStringLiteral("languages")).toStringList(), QStringList({"en", "fr", "nl", "de"}));
+    EXPECT_EQ(shop.value(QStringLiteral("consolidated_brand_search_on")).typeId(), QMetaType::Bool);
+    EXPECT_EQ(shop.value(QStringLiteral("explore_items")).toList().size(), 8);
+    // Nothing of the demo shop: no name, no addresses, no printer, no mail.
+    for (auto it = config.cbegin(); it != config.cend(); ++it) {
+        EXPECT_FALSE(shop.contains(it.key())) << it.key().toStdString() << " has a default in a shop install";
+    }
+    const QByteArray shopText = [&] {
+        QFile file(shopPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    for (const char* demo : {"Orvelle", "127.0.0.1", "example", ".pdf"}) {
+        EXPECT_FALSE(shopText.contains(demo)) << demo;
+    }
+
+    // The demo overlay: working values for what make run shows.
     for (const char* key : {"analytics_key", "retailer", "image_location", "share_brand_image", "email_link", "service_url"}) {
         EXPECT_FALSE(config.value(QLatin1String(key)).toString().isEmpty()) << key;
     }
-    EXPECT_GT(config.value(QStringLiteral("home_page_timeout")).toDouble(), 10.0);
-    EXPECT_EQ(config.value(QStringLiteral("languages")).toStringList(), QStringList({"en", "fr", "nl", "de"}));
-    EXPECT_EQ(config.value(QStringLiteral("consolidated_brand_search_on")).typeId(), QMetaType::Bool);
-    EXPECT_EQ(config.value(QStringLiteral("explore_items")).toList().size(), 8);
     EXPECT_TRUE(config.value(QStringLiteral("image_location")).toString().endsWith(QLatin1Char('/')));
     EXPECT_TRUE(config.value(QStringLiteral("service_url")).toString().startsWith(QLatin1String("http://127.0.0.1:")));
     EXPECT_FALSE(loadPicture(config.value(QStringLiteral("share_brand_image")).toString()).isNull());

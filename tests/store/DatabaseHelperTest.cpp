@@ -1,5 +1,6 @@
 #include "tests/support/TestSupport.h"
 
+#include "platform/core/Documents.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "store/DataUpdateManager.h"
@@ -298,6 +299,31 @@ TEST_F(DatabaseHelperTest, ReplaceInstallsCandidateOverStaleJournal)
     EXPECT_EQ(DataUpdateManager().lastUpdateDate()->toSecsSinceEpoch(), 1600000000);
     EXPECT_EQ(queryValue(installed(), QStringLiteral("select count(*) from client_profile")), QStringLiteral("1"));
     EXPECT_TRUE(QFileInfo::exists(candidate));  // the candidate stays where it was
+}
+
+TEST_F(DatabaseHelperTest, AWalModeCandidateIsInstalledWithoutCompanionFiles)
+{
+    markInstalled();
+    const QString candidate = documentsFile(QStringLiteral("newDatabase.sqlite"));
+    writeCatalogue(candidate, kNewRows);
+    runSql(candidate, QStringLiteral("PRAGMA journal_mode=WAL;"));
+    // Bytes 18 and 19 of the header say WAL mode (2) or the rollback journal (1).
+    auto headerMode = [](const QString& path) {
+        QFile file(path);
+        const QByteArray header = file.open(QIODevice::ReadOnly) ? file.read(20) : QByteArray();
+        return header.size() == 20 ? int(header.at(18)) : -1;
+    };
+    ASSERT_EQ(headerMode(candidate), 2);
+
+    EXPECT_TRUE(DatabaseHelper::sharedInstance().replaceDatabase(candidate));
+    EXPECT_EQ(createdOn(), QStringLiteral("new"));
+    DatabaseHelper::sharedInstance().closeDatabase();
+    EXPECT_EQ(headerMode(installed()), 1);
+    const QStringList companions = QDir(Documents::path())
+                                       .entryList({QStringLiteral("perfume_database.sqlite*"), QStringLiteral("*-wal"),
+                                                   QStringLiteral("*-shm"), QStringLiteral("*.tmp-*")},
+                                                  QDir::Files | QDir::Hidden);
+    EXPECT_EQ(companions, QStringList{QStringLiteral("perfume_database.sqlite")});
 }
 
 TEST_F(DatabaseHelperTest, FailedCopyKeepsPreviousCatalogue)

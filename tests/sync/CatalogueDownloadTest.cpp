@@ -1,3 +1,4 @@
+#include "platform/core/Configuration.h"
 #include "platform/core/Documents.h"
 #include "platform/core/NetworkActivity.h"
 #include "store/DatabaseHelper.h"
@@ -88,8 +89,8 @@ TEST_F(CatalogueDownloadTest, AnswersThatAreNoCatalogueAreRefusedAndRemoved)
         downloadWithHomeCompletion();
 
         EXPECT_TRUE(log.contains(QStringLiteral("can't open database: file is not a database")));
-        // The second installation attempt finds nothing left to install.
-        EXPECT_TRUE(log.contains(QStringLiteral("no new database")));
+        // The refused file is gone, so the completion attempts no second installation.
+        EXPECT_FALSE(log.contains(QStringLiteral("no new database")));
         EXPECT_FALSE(QFile::exists(documentsFile(QStringLiteral("newDatabase.sqlite"))));
         EXPECT_FALSE(log.contains(QStringLiteral("Database download failed")));
         EXPECT_EQ(installedCatalogueName(), QStringLiteral("installed"));
@@ -97,7 +98,7 @@ TEST_F(CatalogueDownloadTest, AnswersThatAreNoCatalogueAreRefusedAndRemoved)
     }
 }
 
-TEST_F(CatalogueDownloadTest, AValidCatalogueIsInstalledAndAnnouncedTwice)
+TEST_F(CatalogueDownloadTest, AValidCatalogueIsInstalledOnceLoggedAndLeavesNothingBehind)
 {
     installCatalogue(QStringLiteral("installed"), 1000);
     const QString served = writeServedCatalogue(QStringLiteral("served"), 2000);
@@ -108,14 +109,21 @@ TEST_F(CatalogueDownloadTest, AValidCatalogueIsInstalledAndAnnouncedTwice)
 
     QList<bool> indicator;
     NetworkActivity::setChangeHandler([&](bool visible) { indicator.append(visible); });
+    LogCapture log;
     downloadWithHomeCompletion();
     waitFor([&] { return indicator.size() >= 2; }, 2000);
     NetworkActivity::setChangeHandler({});
 
     EXPECT_EQ(installedCatalogueName(), QStringLiteral("served"));
-    EXPECT_EQ(replacedCount(), 2);
-    EXPECT_EQ(queryValue(documentsFile(QStringLiteral("newDatabase.sqlite")), QStringLiteral("select name from client_profile")),
-              QStringLiteral("served"));
+    // The download installs it; the completion finds nothing more to install.
+    EXPECT_EQ(replacedCount(), 1);
+    EXPECT_FALSE(log.contains(QStringLiteral("no new database")));
+    EXPECT_TRUE(log.contains(QStringLiteral("catalogue downloaded and installed: %1 bytes, last update 1970-01-01T00:33:20Z")
+                                 .arg(QFileInfo(served).size())))
+        << log.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(QDir(documentsPath()).entryList({QStringLiteral("newDatabase.sqlite*"), QStringLiteral("*.tmp-*")},
+                                              QDir::Files | QDir::Hidden),
+              QStringList());
     EXPECT_EQ(indicator, (QList<bool>{true, false}));
     EXPECT_EQ(NetworkActivity::runningTransfers(), 0);
 }
@@ -169,7 +177,7 @@ TEST_F(CatalogueDownloadTest, AnAnswerBeyondTheSizeBoundIsNeitherKeptNorInstalle
             });
         });
         writeConfiguration(bundlePath(), {{QStringLiteral("service_url"), server.url()},
-                                          {DownloadAgent::kDownloadLimitKey, kLimit}});
+                                          {Configuration::kCatalogueDownloadLimit, kLimit}});
         ASSERT_EQ(DownloadAgent::maxCatalogueBytes(), kLimit);
         // What an earlier download left stays as it was.
         writeAcceptableCatalogue(documentsFile(QStringLiteral("newDatabase.sqlite")), QStringLiteral("earlier"), 1500);
@@ -275,7 +283,7 @@ TEST_F(CatalogueDownloadTest, TheHomeScreenUpdateDownloadsOnlyANewerCatalogue)
 
         CatalogueUpdate::start();
         if (c.installs) {
-            ASSERT_TRUE(waitFor([&] { return replacedCount() == before + 2; }));
+            ASSERT_TRUE(waitFor([&] { return replacedCount() == before + 1; }));
             EXPECT_EQ(installedCatalogueName(), QStringLiteral("served"));
         } else {
             ASSERT_TRUE(waitFor([] { return HttpClient::shared().pendingTransfers() == 0; }));
@@ -378,7 +386,7 @@ TEST_F(CatalogueDownloadTest, ASlowButProgressingFiveMegabyteCatalogueInstalls)
     HttpClient::shared().setSettings(before);
 
     EXPECT_EQ(installedCatalogueName(), QStringLiteral("served"));
-    EXPECT_EQ(readWhole(documentsFile(QStringLiteral("newDatabase.sqlite"))).size(),
+    EXPECT_EQ(readWhole(documentsFile(QStringLiteral("perfume_database.sqlite"))).size(),
               static_cast<qsizetype>(catalogue.size()));
 }
 
