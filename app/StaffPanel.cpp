@@ -2,6 +2,7 @@
 
 #include "app/DateStyle.h"
 #include "app/KivoHomeViewController.h"
+#include "platform/core/AnalyticsTracker.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Configuration.h"
 #include "platform/core/HttpClient.h"
@@ -65,6 +66,7 @@ StaffPanel::StaffPanel(QWidget* host) : StaffOverlay(host, QStringLiteral("staff
         {QStringLiteral("staffMissingPictures"), QStringLiteral("Pictures missing")},
         {QStringLiteral("staffDayFiles"), QStringLiteral("Day files waiting")},
         {QStringLiteral("staffLastUpload"), QStringLiteral("Last upload")},
+        {QStringLiteral("staffAnalytics"), QStringLiteral("Analytics")},
     };
     for (int row = 0; row < rows.size(); ++row) {
         QLabel* name = makeLabel(rows[row].first + QStringLiteral("Title"), rows[row].second, 14, kTitleColour);
@@ -166,6 +168,8 @@ void StaffPanel::refresh()
 
 void StaffPanel::refreshLocalFigures()
 {
+    const QString analytics = AnalyticsTracker::shared()->status();
+    setFigure(QStringLiteral("staffAnalytics"), analytics.isEmpty() ? QStringLiteral("kept on this kiosk") : analytics);
     setFigure(QStringLiteral("staffDayFiles"), QString::number(LogManager().finishedDayFiles().size()));
     const QVariantMap last = LogManager::lastUpload();
     if (last.isEmpty()) {
