@@ -37,6 +37,9 @@ std::string answerBytes(const ServiceRequest& request, const ServiceResponse& re
     std::string bytes = "HTTP/1.1 " + std::to_string(response.status) + " " + reasonPhrase(response.status) + "\r\n";
     bytes += "Content-Type: " + response.contentType + "\r\n";
     bytes += "Content-Length: " + std::to_string(response.dropAfterHead ? 4096 : response.body.size()) + "\r\n";
+    if (response.retryAfterSeconds > 0) {
+        bytes += "Retry-After: " + std::to_string(response.retryAfterSeconds) + "\r\n";
+    }
     bytes += "Connection: close\r\n\r\n";
     if (!response.dropAfterHead && request.method != "HEAD") {
         bytes += response.body;

@@ -28,6 +28,9 @@ struct ServiceResponse {
     // Sends the status line and headers (announcing the body) and then ends
     // the connection without any of the body: the "drop" fault.
     bool dropAfterHead = false;
+    // Seconds after which a client may try again (a Retry-After header),
+    // for a 503; none when 0.
+    int retryAfterSeconds = 0;
 };
 
 // A plain-text answer: `text` and a line end.
