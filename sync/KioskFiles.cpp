@@ -1,6 +1,7 @@
 #include "sync/KioskFiles.h"
 
 #include "platform/core/AnalyticsTracker.h"
+#include "platform/core/Configuration.h"
 #include "platform/core/MatomoAnalyticsTracker.h"
 #include "platform/core/SmtpSender.h"
 #include "platform/core/UserDefaults.h"
@@ -23,6 +24,20 @@ KioskFiles::Entry startingWith(const char* what, const QString& name)
     return {what, name, [name](const QString& fileName) { return fileName.startsWith(name); }};
 }
 
+// A file the configuration names by a bare name, which puts it in the
+// documents folder: the PDF the printer writes, the speech output file.
+bool namedByConfiguration(const QString& fileName)
+{
+    const QVariantMap configuration = Configuration::shared();
+    for (const QString& key : {Configuration::kPrinter, Configuration::kSpeechOutput}) {
+        const QString name = configuration.value(key).toString().trimmed();
+        if (!name.isEmpty() && fileName == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 const QList<KioskFiles::Entry>& KioskFiles::all()
@@ -35,6 +50,7 @@ const QList<KioskFiles::Entry>& KioskFiles::all()
         startingWith("the analytics file", JsonLinesAnalyticsTracker::defaultFileName()),
         startingWith("the analytics queue", MatomoAnalyticsTracker::defaultQueueFileName()),
         {"a day file", LogManager::logFilenameFor(QDate(2017, 3, 9)), &LogManager::isDayFileName},
+        {"the printer's PDF or the speech file the configuration names", QString(), &namedByConfiguration},
     };
     return entries;
 }

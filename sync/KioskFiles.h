@@ -17,7 +17,7 @@ class KioskFiles {
 public:
     struct Entry {
         const char* what;  // what the file is, for messages and tests
-        QString example;   // a name of such a file
+        QString example;   // a name of such a file; empty where the configuration chooses it
         std::function<bool(const QString& fileName)> matches;
     };
 

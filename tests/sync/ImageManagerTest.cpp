@@ -180,7 +180,8 @@ TEST_F(ImageManagerTest, OnlyASuccessThatDecodesIsStoredAndAnErrorAnswerIsNeverD
 TEST_F(ImageManagerTest, NamesOfTheKiosksOwnFilesAreNeverFetchedOrRead)
 {
     PictureServer server({});
-    configure(QString(), server.imageLocation());
+    writeConfiguration(bundlePath(), {{QStringLiteral("image_location"), server.imageLocation()},
+                                      {QStringLiteral("printer"), QStringLiteral("shop-prints.pdf")}});
     const QByteArray settings = "<plist>the kiosk's settings</plist>";
     writeFile(documentsFile(QStringLiteral("preferences.plist")), settings);
     writeFile(documentsFile(QStringLiteral("2017_3_9.log")), pictureBytes());
@@ -189,9 +190,11 @@ TEST_F(ImageManagerTest, NamesOfTheKiosksOwnFilesAreNeverFetchedOrRead)
     // Every file on the kiosk's list, and the names of its companions.
     QStringList names;
     for (const KioskFiles::Entry& entry : KioskFiles::all()) {
-        names << entry.example << entry.example + QStringLiteral(".sent") << entry.example + QStringLiteral("-journal");
+        if (!entry.example.isEmpty()) {
+            names << entry.example << entry.example + QStringLiteral(".sent") << entry.example + QStringLiteral("-journal");
+        }
     }
-    for (const char* name : {"smtp-password", "preferences.plist", "perfume_database.sqlite-wal", "analytics-queue.held",
+    for (const char* name : {"shop-prints.pdf", "smtp-password", "preferences.plist", "perfume_database.sqlite-wal", "analytics-queue.held",
                              "perfume_database.sqlite.installing", "2017_3_9.log.unreadable"}) {
         names << QString::fromLatin1(name);
     }
