@@ -3,6 +3,7 @@
 #include "app/DateStyle.h"
 #include "app/KioskHealth.h"
 #include "app/KivoHomeViewController.h"
+#include "platform/core/AnalyticsTracker.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Configuration.h"
 #include "platform/core/HttpClient.h"
@@ -67,6 +68,7 @@ StaffPanel::StaffPanel(QWidget* host) : StaffOverlay(host, QStringLiteral("staff
         {QStringLiteral("staffDayFiles"), QStringLiteral("Day files waiting")},
         {QStringLiteral("staffLastUpload"), QStringLiteral("Last upload")},
         {QStringLiteral("staffConfiguration"), QStringLiteral("Configuration")},
+        {QStringLiteral("staffAnalytics"), QStringLiteral("Analytics")},
     };
     for (int row = 0; row < rows.size(); ++row) {
         QLabel* name = makeLabel(rows[row].first + QStringLiteral("Title"), rows[row].second, 14, kTitleColour);
@@ -189,6 +191,8 @@ QString StaffPanel::pictureProbeUrl()
 
 void StaffPanel::refreshLocalFigures()
 {
+    const QString analytics = AnalyticsTracker::shared()->status();
+    setFigure(QStringLiteral("staffAnalytics"), analytics.isEmpty() ? QStringLiteral("kept on this kiosk") : analytics);
     setFigure(QStringLiteral("staffDayFiles"), QString::number(LogManager().finishedDayFiles().size()));
     const QVariantMap last = LogManager::lastUpload();
     if (last.isEmpty()) {

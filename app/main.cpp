@@ -12,6 +12,7 @@
 #include "app/TokenProvisioning.h"
 #include "app/Tour.h"
 #include "platform/core/MemoryPolicy.h"
+#include "platform/core/Logging.h"
 #include "platform/core/ServiceManager.h"
 #include "platform/ui/NavigationController.h"
 
@@ -43,6 +44,8 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(KIVO_VERSION));
     // Under the service manager, log lines go to the journal with their level.
     ServiceManager::installJournalLogging();
+    // No address's user name or password reaches a log line, wherever it is from.
+    installLogMasking();
 
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {

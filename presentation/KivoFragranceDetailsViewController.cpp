@@ -109,8 +109,16 @@ QPixmap tinted(const QPixmap& picture, const QColor& colour)
 StyledText informationText(const Brand* brand, qint64 year, const Family* family, const Note* note)
 {
     const QString separator = QStringLiteral(" \u2022 ");
-    const QString head = (brand ? brand->brandName : QString()) + separator + QString::number(year) + separator +
-                         (family ? family->familyName : QString());
+    // The brand keeps its place even when empty; a year the catalogue does
+    // not give (NULL reads as 0) and a missing family are left out.
+    QStringList parts{brand ? brand->brandName : QString()};
+    if (year != 0) {
+        parts << QString::number(year);
+    }
+    if (family != nullptr) {
+        parts << family->familyName;
+    }
+    const QString head = parts.join(separator);
     StyledText line;
     if (note != nullptr) {
         line.append(head + separator, Fonts::helveticaNeue(15));
@@ -286,13 +294,6 @@ void KivoFragranceDetailsViewController::configureView()
     if (!fragrance_) {
         return;
     }
-    // The event names the brand before the screen's own brand is looked up.
-    BrandManager brandManager;
-    const BrandPtr brand = brandManager.findBrand(fragrance_->brandId, language());
-    AnalyticsTracker::shared()->sendEvent(QStringLiteral("fragrance_viewed"), QStringLiteral("fragrance_viewed"),
-                                          QStringLiteral("fragrance_viewed"),
-                                          {{QStringLiteral("fragrance_name"), fragrance_->name},
-                                           {QStringLiteral("brand_name"), brand ? brand->brandName : QString()}});
     StyleManager styleManager;
     fragranceStyle_ = styleManager.styleForFragrance(*fragrance_);
 }
@@ -317,6 +318,14 @@ void KivoFragranceDetailsViewController::viewWillAppear(Animated animated)
 
 void KivoFragranceDetailsViewController::firstAppearance()
 {
+    // Reported after the screen's page view, so that the event belongs to it.
+    // It names the brand before the screen's own brand is looked up.
+    BrandManager brandManager;
+    const BrandPtr brand = brandManager.findBrand(fragrance_->brandId, language());
+    AnalyticsTracker::shared()->sendEvent(QStringLiteral("fragrance_viewed"), QStringLiteral("fragrance_viewed"),
+                                          QStringLiteral("fragrance_viewed"),
+                                          {{QStringLiteral("fragrance_name"), fragrance_->name},
+                                           {QStringLiteral("brand_name"), brand ? brand->brandName : QString()}});
     const QString code = language();
     note_ = NoteManager().findNote(fragrance_->noteId, code);
     brand_ = BrandManager().findBrand(fragrance_->brandId, code);

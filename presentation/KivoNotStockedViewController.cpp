@@ -79,6 +79,7 @@ void KivoNotStockedViewController::loadView()
 
     titleLabel_ = makeLabel(root, "titleLabel", Fonts::avenirHeavy(26), "#1c1c1e");
     basedOnLabel_ = makeLabel(root, "basedOnLabel", Fonts::helveticaNeueItalic(19), "#3a3a3c");
+    basedOnLabel_->setTextFormat(Qt::PlainText);  // it names a catalogue fragrance
     recommendLabel_ = makeLabel(root, "recommendLabel", Fonts::helveticaNeueLight(16), "#1c1c1e");
     recommendLabel_->setTextFormat(Qt::RichText);
     // The two buttons side by side, centred under the explanation.

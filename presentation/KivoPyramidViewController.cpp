@@ -67,7 +67,9 @@ QString KivoPyramidViewController::informationLine(const Brand* brand, qint64 ye
     if (brand != nullptr) {
         parts << brand->brandName;
     }
-    parts << QString::number(year);
+    if (year != 0) {  // NULL in the catalogue
+        parts << QString::number(year);
+    }
     if (note != nullptr) {
         parts << note->noteName;
     }

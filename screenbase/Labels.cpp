@@ -16,6 +16,8 @@ QLabel* makeCaption(QWidget* parent, const QString& name, const QFont& font, con
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setFont(font);
+    // Captions show catalogue names: text as written, never markup.
+    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(styleSheet);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -27,6 +29,7 @@ QLabel* makePaletteLabel(QWidget* parent, const QString& name, const QFont& font
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
     setPaletteColor(label, QPalette::WindowText, colour);
     return label;
 }
@@ -37,6 +40,7 @@ QString setSpacedText(QLabel* label, const QString& text, int extraSpacing)
     const QString spaced = QStringLiteral("<div align=\"center\" style=\"line-height: %1px\">%2</div>")
                                .arg(lineHeight)
                                .arg(text.toHtmlEscaped());
+    label->setTextFormat(Qt::RichText);
     label->setText(spaced);
     label->setProperty("plainText", text);
     return spaced;

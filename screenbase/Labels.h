@@ -7,7 +7,8 @@
 
 namespace kivo {
 
-// The kinds of label the screens build by hand.
+// The kinds of label the screens build by hand. Both builders make plain-text
+// labels: what they show (catalogue names among it) is never read as markup.
 
 // A caption over a picture or a button: centred, in `font`, passing taps to
 // what lies beneath. Its colour and ground come from `styleSheet`, since a

@@ -38,7 +38,10 @@ FragrancePtr ManagerUtil::fillFragrance(const Statement& st, const QString& lang
     f->brandId = st.columnInt32(FragranceColumns::BrandId);
     f->brandName = st.columnText(FragranceColumns::BrandName);
     f->genderId = st.columnInt32(FragranceColumns::GenderId);
-    f->familyId = st.columnInt32(FragranceColumns::FamilyId);
+    // Family 0 is a family of its own (water): a NULL family reads as
+    // kNoFamily, which names none.
+    f->familyId = st.columnIsNull(FragranceColumns::FamilyId) ? Fragrance::kNoFamily
+                                                                : st.columnInt32(FragranceColumns::FamilyId);
     f->subFamilyId = st.columnInt32(FragranceColumns::SubFamilyId);
     f->noteId = st.columnInt32(FragranceColumns::NoteId);
     f->subNoteId = st.columnText(FragranceColumns::SubNoteId);

@@ -77,6 +77,8 @@ public:
     QString phonetic;
     qint64 brandId = 0;
     qint64 genderId = 0;
+    // The family id of a fragrance whose row names none (NULL).
+    static constexpr qint64 kNoFamily = -1;
     qint64 familyId = 0;
     qint64 subFamilyId = 0;
     qint64 noteId = 0;

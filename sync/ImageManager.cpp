@@ -8,13 +8,10 @@
 #include "platform/core/LanguageUtil.h"
 #include "platform/core/Logging.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/core/AnalyticsTracker.h"
-#include "platform/core/MatomoAnalyticsTracker.h"
-#include "platform/core/UserDefaults.h"
-#include "store/DatabaseHelper.h"
 #include "store/DeviceManager.h"
 #include "store/FragranceManager.h"
 #include "sync/CatalogueUpdate.h"
+#include "sync/KioskFiles.h"
 #include "sync/LastContact.h"
 #include "sync/LogManager.h"
 
@@ -150,19 +147,7 @@ ImageManager::PassStop::~PassStop()
 
 bool ImageManager::isKioskFileName(const QString& fileName)
 {
-    // Each of these is also the start of the names of its temporary and
-    // journal files ("perfume_database.sqlite-journal", ".installing", the
-    // temporary file of an atomic write).
-    static const QString owned[] = {QFileInfo(DatabaseHelper::databasePath()).fileName(),
-                                    CatalogueUpdate::kDownloadFileName, UserDefaults::kFileName,
-                                    JsonLinesAnalyticsTracker::defaultFileName(),
-                                    MatomoAnalyticsTracker::defaultQueueFileName()};
-    for (const QString& name : owned) {
-        if (fileName.startsWith(name)) {
-            return true;
-        }
-    }
-    return LogManager::isDayFileName(fileName);
+    return KioskFiles::isOwned(fileName);
 }
 
 bool ImageManager::isSafeFileName(const QString& fileName)

@@ -105,7 +105,8 @@ public:
     // missing, so the next pass fetches it again.
     static bool isUsablePicture(const QString& path);
     // True for a name that the kiosk uses for a file of its own in the
-    // documents folder, or that such a file's temporary or journal file has.
+    // documents folder (KioskFiles), or that such a file's temporary or
+    // journal file has.
     static bool isKioskFileName(const QString& fileName);
 
     // For tests and diagnostics.

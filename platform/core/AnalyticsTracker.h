@@ -26,6 +26,9 @@ public:
     virtual void sendEvent(const QString& category, const QString& action, const QString& label,
                            const QVariantMap& extra = {}) = 0;
     virtual void sendException(const QString& description, Severity severity) = 0;
+    // One line for the staff panel about the hits still to be delivered;
+    // empty for a tracker that delivers nothing anywhere.
+    virtual QString status() const { return {}; }
 
     static std::shared_ptr<AnalyticsTracker> shared();
     static void setShared(std::shared_ptr<AnalyticsTracker> tracker);

@@ -215,6 +215,9 @@ QVariantMap Configuration::maskedForLog(const QVariantMap& config)
     for (auto it = shown.begin(); it != shown.end(); ++it) {
         if (secret.match(it.key()).hasMatch()) {
             it.value() = QStringLiteral("(hidden)");
+        } else if (it.value().typeId() == QMetaType::QString) {
+            // A password inside an address (service_url, smtp_url, ...).
+            it.value() = withUrlUserInfoMasked(it.value().toString());
         }
     }
     return shown;

@@ -1,7 +1,9 @@
 #include "platform/core/MatomoAnalyticsTracker.h"
 
 #include "platform/core/Configuration.h"
+#include "platform/core/Documents.h"
 #include "platform/core/Logging.h"
+#include "platform/core/PropertyList.h"
 #include "platform/core/UserDefaults.h"
 
 #include <curl/curl.h>
@@ -61,6 +63,26 @@ size_t keepBody(char* data, size_t size, size_t count, void* target)
     return size * count;
 }
 
+// The time a queued hit happened: its cdt field, which enqueue() writes.
+qint64 hitTime(const QByteArray& payload)
+{
+    const qsizetype at = payload.indexOf("&cdt=");
+    if (at < 0) {
+        return 0;
+    }
+    const qsizetype start = at + 5;
+    qsizetype end = start;
+    while (end < payload.size() && payload[end] >= '0' && payload[end] <= '9') {
+        ++end;
+    }
+    return payload.mid(start, end - start).toLongLong();
+}
+
+bool tooOldWithoutToken(const AnalyticsQueue::Hit& hit, qint64 now)
+{
+    return now - hitTime(hit.payload) > MatomoAnalyticsTracker::kOldestWithoutToken.count();
+}
+
 int abortWhenStopping(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0;
@@ -69,7 +91,9 @@ int abortWhenStopping(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t
 }  // namespace
 
 MatomoAnalyticsTracker::MatomoAnalyticsTracker(Settings settings)
-    : settings_(std::move(settings)), queue_(settings_.queuePath, settings_.queueLimit)
+    : settings_(std::move(settings)),
+      queue_(settings_.queuePath, settings_.queueLimit),
+      held_(settings_.queuePath + QStringLiteral(".held"), settings_.queueLimit)
 {
     sender_ = std::thread([this] { sendLoop(); });
 }
@@ -117,6 +141,12 @@ std::shared_ptr<MatomoAnalyticsTracker> MatomoAnalyticsTracker::fromConfiguratio
     settings.queuePath = queuePath;
     UserDefaults& defaults = UserDefaults::standard();
     settings.tokenAuth = defaults.stringForKey(kTokenKey);
+    // `kivo --set-analytics-token` writes the settings file from a process of
+    // its own: the file is read afresh, never through this process's copy.
+    settings.tokenSource = [] {
+        const auto values = PropertyList::readFile(Documents::filePath(UserDefaults::kFileName));
+        return values ? values->toMap().value(kTokenKey).toString() : QString();
+    };
     settings.visitorId = defaults.stringForKey(kVisitorIdKey);
     static const QRegularExpression sixteenHex(QStringLiteral("^[0-9a-f]{16}$"));
     if (!sixteenHex.match(settings.visitorId).hasMatch()) {
@@ -193,7 +223,10 @@ void MatomoAnalyticsTracker::enqueue(QList<QPair<QString, QString>> fields)
                                        {QStringLiteral("_id"), settings_.visitorId},
                                        {QStringLiteral("cdt"),
                                         QString::number(QDateTime::currentSecsSinceEpoch())},
-                                       {QStringLiteral("send_image"), QStringLiteral("0")}};
+                                       {QStringLiteral("send_image"), QStringLiteral("0")},
+                                       // Keeps a proxy from answering a hit from its cache.
+                                       {QStringLiteral("rand"),
+                                        QString::number(QRandomGenerator::global()->generate())}};
     all.append(fields);
     QByteArray query = "?";
     for (const auto& [name, value] : all) {
@@ -210,46 +243,70 @@ void MatomoAnalyticsTracker::enqueue(QList<QPair<QString, QString>> fields)
     }
 }
 
+QString MatomoAnalyticsTracker::currentToken() const
+{
+    return settings_.tokenSource ? settings_.tokenSource().trimmed() : settings_.tokenAuth;
+}
+
+QString MatomoAnalyticsTracker::status() const
+{
+    QString line = QStringLiteral("%1 waiting").arg(queue_.size());
+    if (const int held = held_.size(); held > 0) {
+        line += QStringLiteral(", %1 older than a day need kivo --set-analytics-token").arg(held);
+    }
+    if (const qint64 rejected = rejected_; rejected > 0) {
+        line += QStringLiteral(", %1 refused by the server").arg(rejected);
+    }
+    return line;
+}
+
 void MatomoAnalyticsTracker::sendLoop()
 {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     auto delay = settings_.retryDelay;
     bool failing = false;
+    bool look = true;  // look at the queues before waiting: there may be work
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-        wake_.wait(lock, [this] { return stopping_ || queue_.size() > 0; });
-        // A moment to gather more hits into the same request.
-        wake_.wait_for(lock, settings_.flushDelay,
-                       [this] { return stopping_ || queue_.size() >= settings_.batchSize; });
+        if (!look) {
+            // Held hits wait for a token, which staff may set at any moment:
+            // it is looked for again at least every longest retry delay.
+            wake_.wait_for(lock, settings_.maxRetryDelay, [this] { return stopping_ || queue_.size() > 0; });
+        }
+        look = false;
         if (stopping_) {
             break;
         }
-        const QList<AnalyticsQueue::Hit> batch = queue_.oldest(settings_.batchSize);
         lock.unlock();
-
-        QJsonArray requests;
-        for (const AnalyticsQueue::Hit& hit : batch) {
-            requests.append(QString::fromLatin1(hit.payload));
-        }
-        QJsonObject body{{QStringLiteral("requests"), requests}};
-        if (!settings_.tokenAuth.isEmpty()) {
-            body.insert(QStringLiteral("token_auth"), settings_.tokenAuth);
-        }
-        QString failure;
-        const bool sent = post(QJsonDocument(body).toJson(QJsonDocument::Compact), failure);
-        if (sent) {
-            // Written to disk outside the lock, which the kiosk's own threads
-            // take for every hit.
-            queue_.acknowledge(batch.last().sequence);
-        }
-
+        const QString token = currentToken();
         lock.lock();
-        if (sent) {
-            if (failing) {
-                qCInfo(lcPlatform, "analytics: the server takes hits again");
+        const bool sendHeld = !token.isEmpty() && held_.size() > 0;
+        if (!sendHeld) {
+            if (queue_.size() == 0) {
+                continue;
             }
-            failing = false;
-            delay = settings_.retryDelay;
+            // A moment to gather more hits into the same request.
+            wake_.wait_for(lock, settings_.flushDelay,
+                           [this] { return stopping_ || queue_.size() >= settings_.batchSize; });
+            if (stopping_) {
+                break;
+            }
+        }
+        AnalyticsQueue& source = sendHeld ? held_ : queue_;
+        const QList<AnalyticsQueue::Hit> batch = source.oldest(settings_.batchSize);
+        lock.unlock();
+        QString failure;
+        // Written to disk outside the lock, which the kiosk's own threads
+        // take for every hit.
+        const Round round = sendRound(source, batch, token, failure);
+        lock.lock();
+        if (round != Round::Failed) {
+            if (failing && round == Round::Sent) {
+                qCInfo(lcPlatform, "analytics: the server takes hits again");
+                failing = false;
+                delay = settings_.retryDelay;
+            }
+            look = true;
             continue;
         }
         if (stopping_) {
@@ -258,17 +315,96 @@ void MatomoAnalyticsTracker::sendLoop()
         // One line per failing stretch, not one per attempt.
         if (!failing) {
             qCWarning(lcPlatform, "analytics: hits could not be sent (%s); %d wait in the queue",
-                      qUtf8Printable(failure), queue_.size());
+                      qUtf8Printable(failure), queue_.size() + held_.size());
         }
         failing = true;
         wake_.wait_for(lock, delay, [this] { return stopping_; });
         delay = std::min(delay * 2, settings_.maxRetryDelay);
+        look = true;
     }
     lock.unlock();
     curl_global_cleanup();
 }
 
-bool MatomoAnalyticsTracker::post(const QByteArray& body, QString& failure)
+MatomoAnalyticsTracker::Round MatomoAnalyticsTracker::sendRound(AnalyticsQueue& source,
+                                                                QList<AnalyticsQueue::Hit> batch,
+                                                                const QString& token, QString& failure)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const bool withoutToken = token.isEmpty();
+    if (withoutToken && !batch.isEmpty()) {
+        // A batch is all too old or all young, so each is acknowledged whole.
+        const bool old = tooOldWithoutToken(batch.first(), now);
+        batch.erase(std::find_if(batch.begin(), batch.end(),
+                                 [&](const AnalyticsQueue::Hit& hit) { return tooOldWithoutToken(hit, now) != old; }),
+                    batch.end());
+        if (old) {
+            if (!hold(batch)) {
+                failure = QStringLiteral("the held hits could not be written");
+                return Round::Failed;
+            }
+            source.acknowledge(batch.last().sequence);
+            return Round::Held;
+        }
+    }
+    QJsonArray requests;
+    for (const AnalyticsQueue::Hit& hit : batch) {
+        requests.append(QString::fromLatin1(hit.payload));
+    }
+    QJsonObject body{{QStringLiteral("requests"), requests}};
+    if (!withoutToken) {
+        body.insert(QStringLiteral("token_auth"), token);
+    }
+    BulkReply reply;
+    if (!post(QJsonDocument(body).toJson(QJsonDocument::Compact), failure, reply)) {
+        return Round::Failed;
+    }
+    // A hit refused near the age limit (the server's clock runs ahead) is
+    // kept for the token; one refused for its content would be refused
+    // again, and is dropped.
+    const qint64 nearTheLimit = (kOldestWithoutToken - std::chrono::hours(1)).count();
+    QList<AnalyticsQueue::Hit> keep;
+    int refused = reply.invalidIndices.isEmpty() ? reply.invalid : 0;
+    for (const int index : reply.invalidIndices) {
+        if (index < 0 || index >= batch.size()) {
+            ++refused;
+        } else if (withoutToken && now - hitTime(batch[index].payload) > nearTheLimit) {
+            keep.append(batch[index]);
+        } else {
+            ++refused;
+        }
+    }
+    if (!keep.isEmpty() && !hold(keep)) {
+        failure = QStringLiteral("the held hits could not be written");
+        return Round::Failed;
+    }
+    if (refused > 0) {
+        rejected_ += refused;
+        qCWarning(lcPlatform, "analytics: the server refused %d hits for their content; dropped (%lld so far)",
+                  refused, static_cast<long long>(rejected_));
+    }
+    source.acknowledge(batch.last().sequence);
+    return Round::Sent;
+}
+
+bool MatomoAnalyticsTracker::hold(const QList<AnalyticsQueue::Hit>& hits)
+{
+    const bool first = held_.size() == 0;
+    for (const AnalyticsQueue::Hit& hit : hits) {
+        if (!held_.append(hit.payload)) {
+            return false;
+        }
+    }
+    if (first) {
+        qCWarning(lcPlatform,
+                  "analytics: hits older than a day are kept until the server's token is set with "
+                  "kivo --set-analytics-token (%d held)",
+                  held_.size());
+    }
+    return true;
+}
+
+bool MatomoAnalyticsTracker::post(const QByteArray& body, QString& failure, BulkReply& bulk)
 {
     CURL* curl = curl_easy_init();
     if (curl == nullptr) {
@@ -319,9 +455,9 @@ bool MatomoAnalyticsTracker::post(const QByteArray& body, QString& failure)
         failure = QStringLiteral("the answer is not a success");
         return false;
     }
-    const int invalid = reply.value(QStringLiteral("invalid")).toInt();
-    if (invalid > 0) {
-        qCWarning(lcPlatform, "analytics: the server found %d of the hits invalid", invalid);
+    bulk.invalid = reply.value(QStringLiteral("invalid")).toInt();
+    for (const QJsonValue& index : reply.value(QStringLiteral("invalid_indices")).toArray()) {
+        bulk.invalidIndices.append(index.toInt(-1));
     }
     return true;
 }

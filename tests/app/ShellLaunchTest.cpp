@@ -130,7 +130,11 @@ TEST_F(LaunchTest, TemporaryFilesOfWritesCutShortAreRemovedAtLaunch)
 
 TEST_F(LaunchTest, TheConfigurationGoesToTheLogWithoutSecrets)
 {
-    writeConfig({{"retailer", "Parfumerie Lys"}, {"smtp_password", "hunter2"}});
+    writeConfig({{"retailer", "Parfumerie Lys"},
+                 {"smtp_password", "hunter2"},
+                 {"service_url", "https://kiosk:s3rvice-pw@catalogue.example/api"},
+                 {"image_location", "http://pics:img-pw@images.example/p/"},
+                 {"smtp_url", "smtps://shop%40lys:mail-pw@mail.example:465"}});
     test::LogCapture log;
     Calls calls;
     KivoAppDelegate delegate(recordingHooks(calls));
@@ -143,7 +147,10 @@ TEST_F(LaunchTest, TheConfigurationGoesToTheLogWithoutSecrets)
         }
     }
     EXPECT_TRUE(line.contains("Parfumerie Lys")) << line.toStdString();
-    EXPECT_FALSE(line.contains("hunter2")) << line.toStdString();
+    for (const char* secret : {"hunter2", "s3rvice-pw", "img-pw", "mail-pw", "kiosk:", "pics:"}) {
+        EXPECT_FALSE(line.contains(secret)) << secret << " in " << line.toStdString();
+    }
+    EXPECT_TRUE(line.contains("https://***@catalogue.example/api")) << line.toStdString();
 }
 
 // A shop's overlay that cannot be read: the last one read serves, and before

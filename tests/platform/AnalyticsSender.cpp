@@ -21,10 +21,9 @@ int main(int argc, char** argv)
     kivo::MatomoAnalyticsTracker::Settings settings;
     settings.queuePath = arguments[1];
     settings.endpoint = arguments[2];
-    settings.siteId = QStringLiteral("7");
+    settings.siteId = QStringLiteral("3");
     settings.visitorId = QStringLiteral("0123456789abcdef");
     settings.flushDelay = std::chrono::milliseconds(0);
-    settings.batchSize = 100;
     kivo::MatomoAnalyticsTracker tracker(settings);
     const int count = arguments[3].toInt();
     for (int i = 0; i < count; ++i) {

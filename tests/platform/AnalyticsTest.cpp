@@ -6,6 +6,7 @@
 #include "platform/core/Documents.h"
 #include "platform/core/MatomoAnalyticsTracker.h"
 #include "platform/core/UserDefaults.h"
+#include "tests/platform/MatomoValidator.h"
 #include "tests/sync/SyncTestSupport.h"
 
 #include <httplib.h>
@@ -52,6 +53,7 @@ public:
 
     QString endpoint() const { return server_.url() + QStringLiteral("/matomo.php"); }
     void setMode(Mode mode) { mode_ = mode; }
+    void setSite(const QString& site) { site_ = site; }
     QList<Hit> accepted() const
     {
         std::lock_guard lock(mutex_);
@@ -66,8 +68,13 @@ private:
     {
         const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
         QList<Hit> hits;
+        const bool authenticated = body.contains(QStringLiteral("token_auth"));
         for (const QJsonValue& request : body.value(QStringLiteral("requests")).toArray()) {
             hits.append(parseHit(request.toString()));
+            // Whatever this server is told to do, the hit is one Matomo would take.
+            EXPECT_EQ(MatomoValidator::problemWith(hits.last(), site_, authenticated,
+                                                   QDateTime::currentSecsSinceEpoch()),
+                      QString());
         }
         Mode mode = mode_.load();
         if (mode == Mode::HoldAfterFirst) {
@@ -101,6 +108,7 @@ private:
     }
 
     std::atomic<Mode> mode_{Mode::Accept};
+    QString site_ = QStringLiteral("3");  // set before the first request
     std::atomic<int> answered_{0};
     mutable std::mutex mutex_;
     QList<Hit> accepted_;
@@ -114,17 +122,8 @@ protected:
 
     MatomoAnalyticsTracker::Settings settingsFor(const MatomoServer& server) const
     {
-        MatomoAnalyticsTracker::Settings settings;
-        settings.endpoint = server.endpoint();
-        settings.siteId = QStringLiteral("3");
+        MatomoAnalyticsTracker::Settings settings = testTrackerSettings(server.endpoint(), queuePath());
         settings.tokenAuth = QStringLiteral("matomo-token-5e1f");
-        settings.visitorId = QStringLiteral("00aa11bb22cc33dd");
-        settings.queuePath = queuePath();
-        settings.dimensions = MatomoAnalyticsTracker::defaultDimensions();
-        settings.flushDelay = std::chrono::milliseconds(0);
-        settings.retryDelay = std::chrono::milliseconds(50);
-        settings.maxRetryDelay = std::chrono::milliseconds(200);
-        settings.transferTimeout = std::chrono::milliseconds(300);
         return settings;
     }
 };
@@ -350,6 +349,7 @@ TEST_F(AnalyticsTest, TheConfigurationChoosesTheBackend)
               nullptr);
 
     MatomoServer server;
+    server.setSite(QStringLiteral("12"));
     UserDefaults::standard().setObject(MatomoAnalyticsTracker::kTokenKey, QStringLiteral("provisioned-token"));
     const QVariantMap configuration{{Configuration::kAnalyticsUrl, server.endpoint()},
                                     {Configuration::kAnalyticsSiteId, 12},

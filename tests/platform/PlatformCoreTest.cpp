@@ -2,6 +2,7 @@
 #include "platform/core/Configuration.h"
 #include "platform/core/Documents.h"
 #include "platform/core/LanguageUtil.h"
+#include "platform/core/Logging.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/ServiceManager.h"
@@ -371,6 +372,31 @@ TEST(ServiceManager, LogLinesGoToTheJournalOnlyWhenStandardErrorIsItsStream)
     EXPECT_EQ(ServiceManager::journalPriority(QtWarningMsg), 4);
     EXPECT_EQ(ServiceManager::journalPriority(QtCriticalMsg), 3);
     EXPECT_EQ(ServiceManager::journalPriority(QtFatalMsg), 2);
+}
+
+TEST(LogMasking, NoUserInformationOfAnAddressReachesALogLine)
+{
+    const struct {
+        const char* line;
+        const char* shown;
+    } cases[] = {
+        {"fetching https://user:pass@host.example/a", "fetching https://***@host.example/a"},
+        {"smtps://shop%40lys:p%3Aw@mail:465 and http://a:b@c/", "smtps://***@mail:465 and http://***@c/"},
+        {"{\"service_url\":\"https://tok@svc.example\"}", "{\"service_url\":\"https://***@svc.example\"}"},
+        // No user information: unchanged, an "@" in a path or a mail address included.
+        {"https://host.example/p@2x.png", "https://host.example/p@2x.png"},
+        {"mail to shop@lys.example", "mail to shop@lys.example"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(withUrlUserInfoMasked(QString::fromUtf8(c.line)), QString::fromUtf8(c.shown)) << c.line;
+    }
+
+    // Installed, it masks the lines every other handler receives.
+    test::LogCapture log;
+    installLogMasking();
+    qCWarning(lcSync, "Database download failed: %s", "https://kiosk:secret@svc.example/api");
+    EXPECT_TRUE(log.contains("https://***@svc.example/api"));
+    EXPECT_FALSE(log.contains("secret"));
 }
 
 TEST(ServiceManager, JournalEntriesCarryTheCallersPositionOrNone)

@@ -15,6 +15,7 @@
 #include "store/FragranceManager.h"
 #include "store/StyleManager.h"
 #include "tests/app/ShellTestSupport.h"
+#include "tests/support/ScreenTestSupport.h"
 
 #include <QPushButton>
 #include <QScrollBar>
@@ -30,9 +31,10 @@ namespace {
 // story, accords (Woody, Spicy and a missing one), three recommendations.
 // Fragrance 3 "<b>Citrus</b>": shared, brand and family missing, a year of
 // eleven digits (shown whole), no recommendations. Fragrance 4: not stocked.
+// Fragrance 6: every column but its id NULL.
 const char* kPagesCatalogue = R"SQL(
 INSERT INTO brand (id, name) VALUES (10, 'Maison <i>Lumière</i>'), (11, 'Atelier Nord');
-INSERT INTO family (id, name, fr_name) VALUES (2, 'Soft Floral', 'Floral doux'), (11, 'Aromatic Fougere', 'Aromatique');
+INSERT INTO family (id, name, fr_name) VALUES (0, 'Water', 'Eau'), (2, 'Soft Floral', 'Floral doux'), (11, 'Aromatic Fougere', 'Aromatique');
 INSERT INTO note (id, name, fr_name) VALUES (5, 'Rose', 'Rose FR');
 INSERT INTO story (id, story, fr_story) VALUES (7, 'A garden at dawn.', 'Un jardin.'),
   (8, replace(hex(zeroblob(600)), '00', 'Petals and rain. '), NULL);
@@ -42,6 +44,7 @@ INSERT INTO fragrance (id, name, brand_id, gender_id, family_id, note_id, story_
          (3, '<b>Citrus</b>', 77, 3, 55, 0, 0, 12345678901, 1, 1, 0, 0, 'citrus.jpg'),
          (4, 'Lost Amber', 11, 1, 2, 0, 0, 1999, 1, 0, 0, 0, 'amber.jpg'),
          (5, 'Eau de Parfum Intense Extraordinaire des Jardins Suspendus de Babylone', 11, 1, 2, 0, 8, 2000, 1, 1, 0, 0, 'long.jpg');
+INSERT INTO fragrance (id) VALUES (6);
 INSERT INTO fragrance (id, name, brand_id, gender_id, family_id, year, show_notes, stocked)
   VALUES (20, 'Rec 20', 11, 1, 2, 2000, 1, 1), (21, 'Rec 21', 11, 1, 2, 2000, 1, 1),
          (22, 'Rec 22', 11, 1, 2, 2000, 1, 1), (23, 'Rec 23', 11, 1, 2, 2000, 1, 1),
@@ -207,6 +210,16 @@ TEST_F(FragrancePages, ResultsTileOpensDetailsOrTheNotStockedPage)
     EXPECT_EQ(notStocked->fragrance()->fragranceId, 4);
 }
 
+TEST_F(FragrancePages, ThePageViewIsReportedBeforeTheFragranceEventThatBelongsToIt)
+{
+    auto tracker = std::make_shared<test::RecordingTracker>();
+    AnalyticsTracker::setShared(tracker);
+    openDetails(fragrance(1));
+    const QStringList hits = tracker->hits();
+    AnalyticsTracker::setShared(nullptr);
+    EXPECT_EQ(hits, (QStringList{"screen Fragrance View", "event fragrance_viewed"}));
+}
+
 TEST_F(FragrancePages, InformationLineWithAndWithoutItsParts)
 {
     Brand brand;
@@ -225,7 +238,9 @@ TEST_F(FragrancePages, InformationLineWithAndWithoutItsParts)
         {&brand, &family, &note, 2019, "Atelier \u2022 2019 \u2022 Floral \u2022 Rose"},
         {&brand, &family, nullptr, 2019, "Atelier \u2022 2019 \u2022 Floral"},
         {nullptr, &family, &note, 2019, " \u2022 2019 \u2022 Floral \u2022 Rose"},
-        {&brand, nullptr, nullptr, 12345678901, "Atelier \u2022 12345678901 \u2022 "},
+        {&brand, nullptr, nullptr, 12345678901, "Atelier \u2022 12345678901"},
+        {&brand, &family, nullptr, 0, "Atelier \u2022 Floral"},
+        {nullptr, nullptr, nullptr, 0, ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(KivoFragranceDetailsViewController::informationLine(c.brand, c.year, c.family, c.note), c.line);
@@ -243,11 +258,16 @@ TEST_F(FragrancePages, InformationLineWithAndWithoutItsParts)
     // Missing brand, family and note: the parts stay empty, nothing crashes.
     KivoFragranceDetailsViewController* bare = openDetails(fragrance(3));
     EXPECT_EQ(bare->thingsLabel()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(bare->thingsLabel()->text(), " \u2022 12345678901 \u2022 ");
+    EXPECT_EQ(bare->thingsLabel()->text(), " \u2022 12345678901");
     auto* name = bare->view()->findChild<QLabel*>("fragranceNameLabel");
     EXPECT_EQ(name->textFormat(), Qt::PlainText);
     EXPECT_EQ(name->text(), "<b>Citrus</b>");
     EXPECT_TRUE(bare->view()->findChild<QLabel*>("detailsLabel")->text().isEmpty());
+
+    // A row of NULLs: no year 0, and not family 0 (which exists: water).
+    KivoFragranceDetailsViewController* empty = openDetails(fragrance(6));
+    EXPECT_EQ(fragrance(6)->familyId, Fragrance::kNoFamily);
+    EXPECT_EQ(empty->thingsLabel()->text(), "");
 }
 
 TEST_F(FragrancePages, PyramidTapsPickTheThirdsAndAccordsIgnoreTaps)
@@ -404,6 +424,9 @@ TEST_F(FragrancePages, GridHoldsUpToFourRecommendationsChosenByGender)
     EXPECT_EQ(single->recommendations().size(), 1);
     EXPECT_NE(gridButton(single, "recommendation_4"), nullptr);
     EXPECT_EQ(single->view()->findChildren<QWidget*>("emptyCell").size(), 4);
+
+    // The grid's captions name the brand as the catalogue writes it.
+    test::expectShownAsWritten(openDetails(fragrance(1))->view(), QStringLiteral("Maison <i>Lumière</i>"));
 
     EXPECT_EQ(KivoFragranceDetailsViewController::chooseRecommendations(*fragrance(2)).size(), 3);
     Fragrance shared = *fragrance(2);

@@ -156,6 +156,7 @@ TEST_F(NotStockedTest, TheBasedOnLineNamesTheFragranceInEveryFormOfTheText)
     }
     KivoNotStockedViewController* screen = open(30);
     EXPECT_EQ(screen->basedOnLabel()->text(), QStringLiteral("Based on Four Left"));
+    EXPECT_EQ(screen->basedOnLabel()->textFormat(), Qt::PlainText);  // a fragrance's name, never markup
     EXPECT_EQ(screen->matchButton()->text(), QStringLiteral("SHOW ME OTHERS"));
 }
 

@@ -91,6 +91,9 @@ protected:
                 rows << QStringLiteral("(not in sight)");
                 continue;
             }
+            // Names, brands and ingredients are shown as written, never as markup.
+            EXPECT_EQ(cell->resultLabel()->textFormat(), Qt::PlainText);
+            EXPECT_EQ(cell->brandLabel()->textFormat(), Qt::PlainText);
             rows << QStringList{cell->resultLabel()->text(), cell->brandLabel()->text(), cell->stockedLabel()->text()}
                         .join(QLatin1Char('|'));
         }

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <atomic>
 #include <thread>
@@ -53,6 +56,51 @@ protected:
         auto store = LogStore::open(location_, connections, error);
         EXPECT_TRUE(store) << error.toStdString();
         return store;
+    }
+
+    // Each row of `sql` in the store, its values joined by "|" (NULL as empty).
+    QStringList rows(const QString& sql) const
+    {
+        if (GetParam() == Kind::Postgres) {
+            return PostgresServer::rows(location_, sql);
+        }
+        QStringList out;
+        sqlite3* db = nullptr;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_open(QFile::encodeName(location_).constData(), &db) == SQLITE_OK &&
+            sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                QStringList values;
+                for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+                    values << QString::fromUtf8(text != nullptr ? text : "");
+                }
+                out << values.join(QLatin1Char('|'));
+            }
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return out;
+    }
+    // Runs statements of the store's own dialect, as an older service would have.
+    void execute(const QString& sql) const
+    {
+        if (GetParam() == Kind::Postgres) {
+            PostgresServer::rows(location_, sql);
+            return;
+        }
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(location_).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    // created_at as UTC text, the same in both stores.
+    QString createdAtColumn() const
+    {
+        return GetParam() == Kind::Postgres
+                   ? QStringLiteral("to_char(created_at at time zone 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"')")
+                   : QStringLiteral("created_at");
     }
 
     QTemporaryDir scratch_;
@@ -150,6 +198,84 @@ TEST_P(LogStoreTest, TextThatNeedsEscapingIsKeptAsSent)
     EXPECT_EQ(store->storeUpload("fp-a", awkward), LogStore::Outcome::Stored);
     EXPECT_EQ(store->recordCount(), 5);
     EXPECT_EQ(store->storeUpload("fp-a", awkward), LogStore::Outcome::AlreadyStored);
+}
+
+TEST_P(LogStoreTest, TheKiosksTextIsKeptAsItCameBesideItsParsedTime)
+{
+    auto store = open();
+    ASSERT_TRUE(store);
+    const struct {
+        const char* createdOn;
+        const char* createdAt;  // empty: not a time
+    } cases[] = {
+        {"2026-12-20 09:00:05.250+0100", "2026-12-20T08:00:05.250Z"},
+        {"2026-12-20T08:00:05Z", "2026-12-20T08:00:05.000Z"},
+        {"2026-12-20 09:00", "2026-12-20T09:00:00.000Z"},
+        {"2026-12-20 03:30:00-05:30", "2026-12-20T09:00:00.000Z"},
+        {"yesterday-ish", ""},
+        {"yesterday", ""},
+        {"2026-02-30 10:00:00", ""},
+        {"2026-12-20 25:00:00", ""},
+        {"", ""},
+    };
+    QList<LogRecord> upload;
+    QStringList expected;
+    for (const auto& c : cases) {
+        upload.append(LogRecord{upload.size() + 1LL, 1, QByteArray(c.createdOn)});
+        expected << QStringLiteral("%1|%2").arg(QString::fromUtf8(c.createdOn), QString::fromUtf8(c.createdAt));
+        EXPECT_EQ(LogStore::createdAt(c.createdOn), QByteArray(c.createdAt)) << c.createdOn;
+    }
+    ASSERT_EQ(store->storeUpload("fp-a", upload), LogStore::Outcome::Stored);
+    EXPECT_EQ(rows(QStringLiteral("select created_on, %1 from log_feed order by entity_id").arg(createdAtColumn())),
+              expected);
+}
+
+TEST_P(LogStoreTest, AVersion1StoreIsUpgradedInPlaceWithItsTimesAndIndexes)
+{
+    // The schema as version 1 made it, with two rows of its own.
+    const bool pg = GetParam() == Kind::Postgres;
+    const QString id = pg ? "bigserial primary key" : "integer primary key autoincrement";
+    const QString time = pg ? "timestamptz not null default now()" : "text not null default '2026-12-20'";
+    execute(QStringLiteral("create table schema_version (version integer not null);"
+                           "insert into schema_version values (1);"
+                           "create table uploads (id %1, token_fingerprint text not null, digest text not null,"
+                           " record_count integer not null, received_at %2, unique (token_fingerprint, digest));"
+                           "create table log_feed (id %1, token_fingerprint text not null, entity_id bigint not null,"
+                           " action_type integer not null, created_on text not null, received_at %2,"
+                           " upload_id bigint references uploads (id));"
+                           "insert into uploads (token_fingerprint, digest, record_count) values ('fp-old', 'd', 2);"
+                           "insert into log_feed (token_fingerprint, entity_id, action_type, created_on, upload_id)"
+                           " values ('fp-old', 1, 1, '2026-12-19 10:00:00.000+0100', 1),"
+                           " ('fp-old', 2, 2, 'yesterday-ish', 1);")
+                .arg(id, time));
+    auto store = open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->schemaVersion(), 2);
+    EXPECT_EQ(store->recordCount(), 2);
+    EXPECT_EQ(rows(QStringLiteral("select created_on, %1 from log_feed order by id").arg(createdAtColumn())),
+              (QStringList{"2026-12-19 10:00:00.000+0100|2026-12-19T09:00:00.000Z", "yesterday-ish|"}));
+    EXPECT_EQ(rows(pg ? "select indexname from pg_indexes where tablename = 'log_feed' and indexname <> 'log_feed_pkey'"
+                        " order by 1"
+                      : "select name from sqlite_master where type = 'index' and tbl_name = 'log_feed'"
+                        " and name like 'log_feed_%' order by 1"),
+              (QStringList{"log_feed_received_at", "log_feed_token_fingerprint", "log_feed_upload_id"}));
+    // The store goes on as any other, and opening it again changes nothing.
+    EXPECT_EQ(store->storeUpload("fp-a", records(3, 1)), LogStore::Outcome::Stored);
+    store.reset();
+    store = open();
+    EXPECT_EQ(store->schemaVersion(), 2);
+    EXPECT_EQ(store->recordCount(), 5);
+    if (!pg) {
+        // The operator's questions are answered through the indexes (the
+        // PostgreSQL plans are checked at a million rows by
+        // scripts/explain-upload-store).
+        for (const char* question : {"select * from log_feed where upload_id = 1",
+                                     "select * from log_feed where token_fingerprint = 'fp-a'",
+                                     "select * from log_feed where received_at > '2026-12-20T08:00'"}) {
+            EXPECT_TRUE(rows(QStringLiteral("explain query plan %1").arg(question)).join(' ').contains("USING INDEX"))
+                << question;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, LogStoreTest, ::testing::Values(Kind::Sqlite, Kind::Postgres),

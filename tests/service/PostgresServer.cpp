@@ -50,6 +50,7 @@ QString connectionFor(int port, const QString& database)
 PostgresServer::PostgresServer()
 {
     const QString binaries = serverBinaries();
+    binaries_ = binaries;
     if (binaries.isEmpty()) {
         failure_ = QStringLiteral("PostgreSQL is not installed (no /usr/lib/postgresql/*/bin/postgres); "
                                   "scripts/install-deps installs it");
@@ -69,17 +70,53 @@ PostgresServer::PostgresServer()
 
 PostgresServer::~PostgresServer()
 {
-    if (server_.state() != QProcess::NotRunning) {
-        // A fast shutdown: sessions are ended, nothing is kept.
-        ::kill(static_cast<pid_t>(server_.processId()), SIGINT);
-        if (!server_.waitForFinished(10000)) {
-            server_.kill();
-            server_.waitForFinished(5000);
-        }
-    }
+    stop();
 }
 
-bool PostgresServer::start(const QString& binaries)
+bool PostgresServer::stop()
+{
+    if (server_.state() == QProcess::NotRunning) {
+        return true;
+    }
+    // A fast shutdown: sessions are ended, nothing is kept.
+    ::kill(static_cast<pid_t>(server_.processId()), SIGINT);
+    if (!server_.waitForFinished(10000)) {
+        server_.kill();
+        server_.waitForFinished(5000);
+        return false;
+    }
+    return true;
+}
+
+bool PostgresServer::startAgain()
+{
+    const int port = port_;
+    port_ = -1;
+    return port > 0 && start(binaries_, port);
+}
+
+QStringList PostgresServer::rows(const QString& connection, const QString& sql)
+{
+    QStringList out;
+    PGconn* session = PQconnectdb(connection.toUtf8().constData());
+    if (PQstatus(session) == CONNECTION_OK) {
+        PGresult* result = PQexec(session, sql.toUtf8().constData());
+        if (PQresultStatus(result) == PGRES_TUPLES_OK) {
+            for (int row = 0; row < PQntuples(result); ++row) {
+                QStringList values;
+                for (int column = 0; column < PQnfields(result); ++column) {
+                    values << QString::fromUtf8(PQgetvalue(result, row, column));
+                }
+                out << values.join(QLatin1Char('|'));
+            }
+        }
+        PQclear(result);
+    }
+    PQfinish(session);
+    return out;
+}
+
+bool PostgresServer::start(const QString& binaries, int fixedPort)
 {
     const QString data = scratch_.filePath(QStringLiteral("data"));
     const QString sockets = scratch_.filePath(QStringLiteral("sockets"));
@@ -134,7 +171,7 @@ bool PostgresServer::start(const QString& binaries)
         }
     }
 
-    const int port = closedPort();
+    const int port = fixedPort > 0 ? fixedPort : closedPort();
     server_.setProcessChannelMode(QProcess::MergedChannels);
     server_.setWorkingDirectory(scratch_.path());
     const auto [program, arguments] = command(

@@ -26,11 +26,20 @@ public:
     QString failure() const { return failure_; }
     // A libpq keyword=value string for a new, empty database of this name.
     QString createDatabase(const QString& name);
+    // Stops the server (a fast shutdown, which ends every session) and starts
+    // it again on the same port, as a restart of the database would.
+    bool stop();
+    bool startAgain();
+
+    // Each row `sql` gives on `connection`, its values joined by "|" (NULL
+    // as empty); empty when the query fails.
+    static QStringList rows(const QString& connection, const QString& sql);
 
 private:
-    bool start(const QString& binaries);
+    bool start(const QString& binaries, int fixedPort = -1);
 
     QTemporaryDir scratch_;
+    QString binaries_;
     QProcess server_;
     int port_ = -1;
     QString failure_;

@@ -20,6 +20,7 @@
 #include "tests/support/PhysicalKeys.h"
 #include "tests/support/TestSupport.h"
 
+#include <QLabel>
 #include <QCoreApplication>
 #include <QMutex>
 #include <QTest>
@@ -50,12 +51,14 @@ public:
     {
         QMutexLocker lock(&mutex_);
         screens_.append(screenName);
+        hits_.append(QStringLiteral("screen ") + screenName);
     }
     void sendEvent(const QString& category, const QString& action, const QString& label,
                    const QVariantMap& extra) override
     {
         QMutexLocker lock(&mutex_);
         events_.append({category, action, label, extra});
+        hits_.append(QStringLiteral("event ") + category);
     }
     void sendException(const QString&, Severity) override {}
 
@@ -69,18 +72,42 @@ public:
         QMutexLocker lock(&mutex_);
         return events_;
     }
+    // Screens and events in the order they were sent: "screen <name>",
+    // "event <category>".
+    QStringList hits() const
+    {
+        QMutexLocker lock(&mutex_);
+        return hits_;
+    }
     void clear()
     {
         QMutexLocker lock(&mutex_);
         screens_.clear();
         events_.clear();
+        hits_.clear();
     }
 
 private:
     mutable QMutex mutex_;
     QStringList screens_;
     QList<Event> events_;
+    QStringList hits_;
 };
+
+// Catalogue text with markup in it (`written`, such as "<b>Bold</b> Rose") is
+// shown as written: some label under `root` shows it, and each label that
+// does is plain text, never read as markup.
+inline void expectShownAsWritten(const QWidget* root, const QString& written)
+{
+    int showing = 0;
+    for (const QLabel* label : root->findChildren<QLabel*>()) {
+        if (label->text().contains(written, Qt::CaseInsensitive)) {
+            ++showing;
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+        }
+    }
+    EXPECT_GT(showing, 0) << written.toStdString();
+}
 
 // A destination that takes every hand-off and writes down what it got.
 class RecordingScreen : public KivoBaseViewController,

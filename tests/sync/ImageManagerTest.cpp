@@ -2,6 +2,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "store/DatabaseHelper.h"
 #include "sync/ImageManager.h"
+#include "sync/KioskFiles.h"
 #include "tests/sync/SyncTestSupport.h"
 
 #include <httplib.h>
@@ -179,17 +180,24 @@ TEST_F(ImageManagerTest, OnlyASuccessThatDecodesIsStoredAndAnErrorAnswerIsNeverD
 TEST_F(ImageManagerTest, NamesOfTheKiosksOwnFilesAreNeverFetchedOrRead)
 {
     PictureServer server({});
-    configure(QString(), server.imageLocation());
+    writeConfiguration(bundlePath(), {{QStringLiteral("image_location"), server.imageLocation()},
+                                      {QStringLiteral("printer"), QStringLiteral("shop-prints.pdf")}});
     const QByteArray settings = "<plist>the kiosk's settings</plist>";
     writeFile(documentsFile(QStringLiteral("preferences.plist")), settings);
     writeFile(documentsFile(QStringLiteral("2017_3_9.log")), pictureBytes());
     auto images = ImageManager::create();
     LogCapture log;
-    const QString names[] = {QStringLiteral("perfume_database.sqlite"), QStringLiteral("perfume_database.sqlite-journal"),
-                             QStringLiteral("perfume_database.sqlite.installing"), QStringLiteral("newDatabase.sqlite"),
-                             QStringLiteral("preferences.plist"), QStringLiteral("analytics.jsonl"),
-                             QStringLiteral("analytics-queue"), QStringLiteral("analytics-queue.sent"),
-                             QStringLiteral("2017_3_9.log"), QStringLiteral("2017_3_9.log.unreadable")};
+    // Every file on the kiosk's list, and the names of its companions.
+    QStringList names;
+    for (const KioskFiles::Entry& entry : KioskFiles::all()) {
+        if (!entry.example.isEmpty()) {
+            names << entry.example << entry.example + QStringLiteral(".sent") << entry.example + QStringLiteral("-journal");
+        }
+    }
+    for (const char* name : {"shop-prints.pdf", "smtp-password", "preferences.plist", "perfume_database.sqlite-wal", "analytics-queue.held",
+                             "perfume_database.sqlite.installing", "2017_3_9.log.unreadable"}) {
+        names << QString::fromLatin1(name);
+    }
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_TRUE(ImageManager::isKioskFileName(name));
@@ -205,6 +213,7 @@ TEST_F(ImageManagerTest, NamesOfTheKiosksOwnFilesAreNeverFetchedOrRead)
     EXPECT_EQ(server.recorder().requestCount(), 0);
     EXPECT_TRUE(log.contains(QStringLiteral("picture name preferences.plist is one of the kiosk's own files")));
     EXPECT_EQ(readFile(documentsFile(QStringLiteral("preferences.plist"))), settings);
+    EXPECT_FALSE(QFileInfo::exists(documentsFile(QStringLiteral("smtp-password"))));
 }
 
 TEST_F(ImageManagerTest, APictureQueuedOrBeingFetchedByAnyStoreIsNotAskedForAgain)

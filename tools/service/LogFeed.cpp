@@ -62,6 +62,12 @@ std::optional<QList<LogRecord>> parseLogFeed(const std::string& body, std::strin
             reason = where + "CreatedOn is not a string";
             return std::nullopt;
         }
+        // No store can keep a NUL inside a text (PostgreSQL refuses it, SQLite
+        // would cut it off), so the kiosk is told rather than the row bent.
+        if (createdOn.toString().contains(QChar(u'\0'))) {
+            reason = where + "CreatedOn contains a NUL character";
+            return std::nullopt;
+        }
         records.append(LogRecord{*entity, static_cast<int>(*action), createdOn.toString().toUtf8()});
     }
     return records;

@@ -21,17 +21,26 @@ struct LogRecord {
 // use with its version recorded:
 //   schema_version (version)
 //   uploads  (id, token_fingerprint, digest, record_count, received_at), unique (token_fingerprint, digest)
-//   log_feed (id, token_fingerprint, entity_id, action_type, created_on, received_at, upload_id)
-// An upload is recognised as a repeat by its sender's token fingerprint and
-// the digest of its records (uploadDigest()); a repeat stores nothing.
+//   log_feed (id, token_fingerprint, entity_id, action_type, created_on, received_at, upload_id, created_at)
+//   indexes on log_feed's token_fingerprint, received_at and upload_id
+// created_on keeps the kiosk's text as it came; created_at is that text read
+// as a time (createdAt()), NULL when it is not one. An upload is recognised
+// as a repeat by its sender's token fingerprint and the digest of its records
+// (uploadDigest()); a repeat stores nothing.
+//
+// Version 2 added created_at and the indexes: a store of version 1 is
+// upgraded in place when it is opened (the column is filled in for the rows
+// it has), inside the same transaction as its new version.
 //
 // Ownership: the store owns its connections; every method is thread-safe.
 // Threads: any thread; every method is thread-safe.
 class LogStore {
 public:
-    enum class Outcome { Stored, AlreadyStored, Failed };
+    // Unavailable: the database cannot be reached at the moment (the upload
+    // may be sent again later); Failed: anything else that kept nothing.
+    enum class Outcome { Stored, AlreadyStored, Failed, Unavailable };
 
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     virtual ~LogStore() = default;
 
@@ -53,6 +62,12 @@ public:
     // and creation text: the same day file gives the same digest however its
     // JSON was laid out.
     static QByteArray uploadDigest(const QList<LogRecord>& records);
+
+    // A creation text read as a time, in UTC as "yyyy-MM-ddTHH:mm:ss.zzzZ";
+    // empty when it is not "yyyy-MM-dd HH:mm[:ss[.fraction]]" (a "T" may
+    // stand for the space) with an optional "Z" or offset (+HH, +HHMM,
+    // +HH:MM). A time without an offset is taken as UTC.
+    static QByteArray createdAt(const QByteArray& createdOn);
 };
 
 }  // namespace kivo::service

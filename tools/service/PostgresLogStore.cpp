@@ -49,8 +49,12 @@ void appendCopyText(std::string& line, const QByteArray& value)
     }
 }
 
+// Version 2's upgrade reads each creation text as the service's own parser
+// does (LogStore::createdAt), in UTC: a text that is not a time, or names no
+// real day, gives NULL instead of failing the upgrade.
 const char* const kSchema =
     "select pg_advisory_xact_lock(7305481);"
+    "set local timezone = 'UTC';"
     "create table if not exists schema_version (version integer not null);"
     "create table if not exists uploads ("
     " id bigserial primary key,"
@@ -66,8 +70,24 @@ const char* const kSchema =
     " action_type integer not null,"
     " created_on text not null,"
     " received_at timestamptz not null default now(),"
-    " upload_id bigint references uploads (id));"
-    "insert into schema_version (version) select 1 where not exists (select 1 from schema_version);";
+    " upload_id bigint references uploads (id),"
+    " created_at timestamptz);"
+    "alter table log_feed add column if not exists created_at timestamptz;"
+    "create or replace function pg_temp.kivo_created_at(t text) returns timestamptz language plpgsql as $$"
+    " begin"
+    "  if t !~ '^\\d{4}-\\d{2}-\\d{2}[ T]\\d{2}:\\d{2}(:\\d{2}(\\.\\d{1,9})?)?(Z|[+-]\\d{2}(:?\\d{2})?)?$' then"
+    "   return null;"
+    "  end if;"
+    "  return t::timestamptz;"
+    " exception when others then return null;"
+    " end $$;"
+    "update log_feed set created_at = pg_temp.kivo_created_at(created_on)"
+    " where created_at is null and exists (select 1 from schema_version where version < 2);"
+    "create index if not exists log_feed_token_fingerprint on log_feed (token_fingerprint);"
+    "create index if not exists log_feed_received_at on log_feed (received_at);"
+    "create index if not exists log_feed_upload_id on log_feed (upload_id);"
+    "insert into schema_version (version) select 2 where not exists (select 1 from schema_version);"
+    "update schema_version set version = 2 where version < 2;";
 
 }  // namespace
 
@@ -139,16 +159,35 @@ PGconn* PostgresLogStore::healthy(PGconn* connection)
 
 LogStore::Outcome PostgresLogStore::storeUpload(const QString& tokenFingerprint, const QList<LogRecord>& records)
 {
-    const QByteArray fingerprint = tokenFingerprint.toUtf8();
+    PGconn* connection = healthy(borrow());
+    Outcome outcome = storeOn(connection, tokenFingerprint.toUtf8(), records);
+    if (outcome == Outcome::Failed && PQstatus(connection) == CONNECTION_BAD) {
+        // The server went away under a pooled connection (a restart): once
+        // more on a fresh one. An upload that reached its commit before the
+        // break is found as a repeat, so nothing is kept twice.
+        PQreset(connection);
+        outcome = PQstatus(connection) == CONNECTION_OK ? storeOn(connection, tokenFingerprint.toUtf8(), records)
+                                                        : Outcome::Unavailable;
+        if (outcome == Outcome::Failed && PQstatus(connection) == CONNECTION_BAD) {
+            outcome = Outcome::Unavailable;
+        }
+    }
+    giveBack(connection);
+    return outcome;
+}
+
+LogStore::Outcome PostgresLogStore::storeOn(PGconn* connection, const QByteArray& fingerprint,
+                                            const QList<LogRecord>& records)
+{
+    if (PQstatus(connection) != CONNECTION_OK) {
+        return Outcome::Failed;
+    }
     const QByteArray digest = uploadDigest(records);
     const QByteArray count = QByteArray::number(records.size());
-
-    PGconn* connection = healthy(borrow());
     auto finish = [&](Outcome outcome) {
         if (outcome != Outcome::Stored) {
             exec(connection, "rollback");
         }
-        giveBack(connection);
         return outcome;
     };
     if (!exec(connection, "begin")) {
@@ -166,13 +205,13 @@ LogStore::Outcome PostgresLogStore::storeUpload(const QString& tokenFingerprint,
         return finish(Outcome::AlreadyStored);
     }
     const std::string uploadId = PQgetvalue(upload.get(), 0, 0);
-    if (Result(PQexec(connection,
-                      "copy log_feed (token_fingerprint, entity_id, action_type, created_on, upload_id) from stdin"))
+    if (Result(PQexec(connection, "copy log_feed (token_fingerprint, entity_id, action_type, created_on, upload_id, "
+                                  "created_at) from stdin"))
             .status() != PGRES_COPY_IN) {
         return finish(Outcome::Failed);
     }
     std::string data;
-    data.reserve(static_cast<std::size_t>(records.size()) * 64);
+    data.reserve(static_cast<std::size_t>(records.size()) * 96);
     for (const LogRecord& record : records) {
         appendCopyText(data, fingerprint);
         data += '\t';
@@ -183,6 +222,9 @@ LogStore::Outcome PostgresLogStore::storeUpload(const QString& tokenFingerprint,
         appendCopyText(data, record.createdOn);
         data += '\t';
         data += uploadId;
+        data += '\t';
+        const QByteArray at = createdAt(record.createdOn);
+        data += at.isEmpty() ? std::string("\\N") : at.toStdString();
         data += '\n';
     }
     if (PQputCopyData(connection, data.data(), static_cast<int>(data.size())) != 1 ||
@@ -197,7 +239,7 @@ LogStore::Outcome PostgresLogStore::storeUpload(const QString& tokenFingerprint,
     if (!copied || !exec(connection, "commit")) {
         return finish(Outcome::Failed);
     }
-    return finish(Outcome::Stored);
+    return Outcome::Stored;
 }
 
 std::optional<qint64> PostgresLogStore::recordCount()

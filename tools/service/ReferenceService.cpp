@@ -45,6 +45,9 @@ std::string contentTypeFor(const QString& name)
     return "application/octet-stream";
 }
 
+// How long a kiosk is asked to wait while the store cannot be reached.
+constexpr int kStoreRetryAfterSeconds = 30;
+
 void answerText(ServiceResponse& res, int status, const std::string& text)
 {
     res.status = status;
@@ -283,6 +286,12 @@ void ReferenceService::handle(const ServiceRequest& req, ServiceResponse& res)
             return;
         case LogStore::Outcome::Failed:
             answerText(res, 500, "the records could not be kept");
+            return;
+        case LogStore::Outcome::Unavailable:
+            // The database is away (a restart, an outage): the kiosk keeps
+            // its day file and sends it again.
+            answerText(res, 503, "the store cannot be reached; try again later");
+            res.retryAfterSeconds = kStoreRetryAfterSeconds;
             return;
         }
     }

@@ -42,6 +42,9 @@ std::string answerBytes(const ServiceRequest& request, const ServiceResponse& re
         bytes += name + ": " + value + "\r\n";
     }
     bytes += "Content-Length: " + std::to_string(response.dropAfterHead ? 4096 : response.body.size()) + "\r\n";
+    if (response.retryAfterSeconds > 0) {
+        bytes += "Retry-After: " + std::to_string(response.retryAfterSeconds) + "\r\n";
+    }
     bytes += "Connection: close\r\n\r\n";
     if (!response.dropAfterHead && request.method != "HEAD") {
         bytes += response.cutAfter ? response.body.substr(0, *response.cutAfter) : response.body;

@@ -37,6 +37,9 @@ struct ServiceResponse {
     // Sends the head announcing the whole body, then only this many bytes of
     // the body, and ends the connection: the "cut" fault.
     std::optional<std::size_t> cutAfter;
+    // Seconds after which a client may try again (a Retry-After header),
+    // for a 503; none when 0.
+    int retryAfterSeconds = 0;
 };
 
 // A plain-text answer: `text` and a line end.

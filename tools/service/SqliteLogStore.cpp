@@ -86,17 +86,53 @@ bool SqliteLogStore::createSchema(QString& error)
              " action_type integer not null,"
              " created_on text not null,"
              " received_at text not null,"
-             " upload_id integer references uploads (id))") &&
+             " upload_id integer references uploads (id),"
+             " created_at text)") &&
         // A store written before uploads were recorded gains the column; its
         // old rows keep no upload.
         (hasColumn(db_, "log_feed", "upload_id") || exec(db_, "alter table log_feed add column upload_id integer")) &&
-        exec(db_, "insert into schema_version (version) select 1 where not exists (select 1 from schema_version)") &&
+        upgradeToVersion2() &&
+        exec(db_, "create index if not exists log_feed_token_fingerprint on log_feed (token_fingerprint)") &&
+        exec(db_, "create index if not exists log_feed_received_at on log_feed (received_at)") &&
+        exec(db_, "create index if not exists log_feed_upload_id on log_feed (upload_id)") &&
+        exec(db_, "insert into schema_version (version) select 2 where not exists (select 1 from schema_version)") &&
+        exec(db_, "update schema_version set version = 2 where version < 2") &&
         exec(db_, "commit");
     if (!ok) {
         error = QString::fromUtf8(sqlite3_errmsg(db_));
         exec(db_, "rollback");
     }
     return ok;
+}
+
+// A store of version 1 gains the parsed time, filled in for the rows it has.
+bool SqliteLogStore::upgradeToVersion2()
+{
+    if (hasColumn(db_, "log_feed", "created_at")) {
+        return true;
+    }
+    if (!exec(db_, "alter table log_feed add column created_at text")) {
+        return false;
+    }
+    Statement rows(db_, "select id, created_on from log_feed");
+    Statement update(db_, "update log_feed set created_at = ? where id = ?");
+    if (!rows || !update) {
+        return false;
+    }
+    while (sqlite3_step(rows.get()) == SQLITE_ROW) {
+        const QByteArray at = createdAt(QByteArray(static_cast<const char*>(sqlite3_column_blob(rows.get(), 1)),
+                                                   sqlite3_column_bytes(rows.get(), 1)));
+        if (at.isEmpty()) {
+            continue;
+        }
+        sqlite3_bind_text(update.get(), 1, at.constData(), static_cast<int>(at.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(update.get(), 2, sqlite3_column_int64(rows.get(), 0));
+        if (sqlite3_step(update.get()) != SQLITE_DONE) {
+            return false;
+        }
+        sqlite3_reset(update.get());
+    }
+    return true;
 }
 
 struct SqliteLogStore::Pending {
@@ -191,7 +227,7 @@ LogStore::Outcome SqliteLogStore::writeOne(const Pending& pending, const QByteAr
     const sqlite3_int64 uploadId = sqlite3_last_insert_rowid(db_);
     Statement insert(db_,
                      "insert into log_feed (token_fingerprint, entity_id, action_type, created_on, received_at, "
-                     "upload_id) values (?, ?, ?, ?, ?, ?)");
+                     "upload_id, created_at) values (?, ?, ?, ?, ?, ?, ?)");
     if (!insert) {
         return Outcome::Failed;
     }
@@ -203,6 +239,12 @@ LogStore::Outcome SqliteLogStore::writeOne(const Pending& pending, const QByteAr
                           SQLITE_STATIC);
         sqlite3_bind_text(insert.get(), 5, now.constData(), static_cast<int>(now.size()), SQLITE_STATIC);
         sqlite3_bind_int64(insert.get(), 6, uploadId);
+        const QByteArray at = createdAt(record.createdOn);
+        if (at.isEmpty()) {
+            sqlite3_bind_null(insert.get(), 7);
+        } else {
+            sqlite3_bind_text(insert.get(), 7, at.constData(), static_cast<int>(at.size()), SQLITE_TRANSIENT);
+        }
         if (sqlite3_step(insert.get()) != SQLITE_DONE) {
             return Outcome::Failed;
         }

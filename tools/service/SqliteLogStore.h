@@ -33,6 +33,7 @@ private:
     struct Pending;
     SqliteLogStore() = default;
     bool createSchema(QString& error);
+    bool upgradeToVersion2();
     // Writes one batch in one transaction; sets each upload's outcome.
     void writeBatch(const std::deque<Pending*>& batch);
     Outcome writeOne(const Pending& upload, const QByteArray& now);
