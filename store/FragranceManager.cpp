@@ -24,6 +24,7 @@ enum Slot {
     // walking a name order, and narrowing by the trigram index first.
     kIndexedScan = kSearch + 4,
     kIndexedMatch = kIndexedScan + 4,
+    kAllStockedBatch = kIndexedMatch + 4,
 };
 
 const QueryService::LanguageTexts kSearchTexts{
@@ -226,6 +227,16 @@ SearchPage<Fragrance> FragranceManager::findFragrancesForSearchTermFrom(const QS
 QList<FragrancePtr> FragranceManager::allFragrancesForLanguage(const QString& language)
 {
     Statement st = statement(kAllStocked, "select f.* from fragrance f where stocked = 1 ");
+    return createFragrances(st, language);
+}
+
+QList<FragrancePtr> FragranceManager::allFragrancesForLanguageAfter(const QString& language, qint64 afterId,
+                                                                   int count)
+{
+    Statement st = statement(kAllStockedBatch,
+                             "select f.* from fragrance f where stocked = 1 and f.id > ? order by f.id limit ?");
+    st.bindInt32(1, afterId);
+    st.bindInt32(2, count);
     return createFragrances(st, language);
 }
 
