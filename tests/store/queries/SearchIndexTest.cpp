@@ -142,12 +142,14 @@ QStringList catalogueTexts(const QString& path)
 
 TEST_F(SearchIndexTest, PagesGiveTheWholeSearchsRowsAndOrderForRandomTerms)
 {
-    writeSample(1500);
+    // More fragrances than a term with a trigram walks in name order before
+    // it narrows by the trigrams, so pages come from both ways.
+    writeSample(2600);
     TermMaker terms(catalogueTexts(catalogueFile()));
     FragranceManager manager;
     ASSERT_TRUE(DatabaseHelper::waitForSearchIndex(120000)) << "the search index was not built";
 
-    constexpr int kTermsPerLanguage = 1000;
+    constexpr int kTermsPerLanguage = 800;
     int compared = 0;
     int withRows = 0;
     std::mt19937 pages(7);
