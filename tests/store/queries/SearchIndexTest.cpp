@@ -48,16 +48,7 @@ protected:
         execute(kEdgeRows);
     }
 
-    void execute(const char* sql)
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(catalogueFile()).constData(), &db), SQLITE_OK);
-        char* error = nullptr;
-        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
-        EXPECT_EQ(rc, SQLITE_OK) << (error != nullptr ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
-    }
+    void execute(const char* sql) { runSql(catalogueFile(), QString::fromUtf8(sql)); }
 
     // Every page of the search for `term`, read `pageSize` rows at a time.
     static QList<FragrancePtr> readAllPages(FragranceManager& manager, const QString& term, int pageSize)
