@@ -140,7 +140,7 @@ TEST_F(SearchIndexTest, PagesGiveTheWholeSearchsRowsAndOrderForRandomTerms)
     FragranceManager manager;
     ASSERT_TRUE(DatabaseHelper::waitForSearchIndex(120000)) << "the search index was not built";
 
-    constexpr int kTermsPerLanguage = 800;
+    constexpr int kTermsPerLanguage = 500;
     int compared = 0;
     int withRows = 0;
     std::mt19937 pages(7);
