@@ -5,6 +5,9 @@
 #include "store/ManagerUtil.h"
 #include "store/SearchIndex.h"
 
+#include <tuple>
+#include <utility>
+
 namespace kivo {
 
 namespace {
@@ -24,6 +27,8 @@ enum Slot {
     // walking a name order, and narrowing by the trigram index first.
     kIndexedScan = kSearch + 4,
     kIndexedMatch = kIndexedScan + 4,
+    kIndexedWindow = kIndexedMatch + 4,
+    kAllStockedBatch = kIndexedWindow + 4,
 };
 
 const QueryService::LanguageTexts kSearchTexts{
@@ -36,27 +41,44 @@ const QueryService::LanguageTexts kSearchTexts{
 // only decides which rows are looked at and in which order: the place of
 // each row in the search's name order, ties by id, as the plain query sorts
 // them. ?2 is the id of the last row of the previous page (NULL at the
-// start), ?3 the page's size, ?4 the trigram query.
-#define KIVO_AFTER_LAST(column)                                                                  \
-    "r." column " > coalesce((select x." column " from kivo_search.fragrance_rank x where x.id = ?2), 0)"
+// start), ?3 the page's size, ?4 the trigram query, ?5 the window: a term
+// with a trigram first walks the name order for that many places after the
+// last row (cheap when the term is common), and only then narrows the rest
+// by the trigram index (cheap when it is rare).
+#define KIVO_LAST_PLACE(column) "coalesce((select x." column " from kivo_search.fragrance_rank x where x.id = ?2), 0)"
+#define KIVO_AFTER_LAST(column) "r." column " > " KIVO_LAST_PLACE(column)
+#define KIVO_IN_WINDOW(column) \
+    KIVO_AFTER_LAST(column) " and r." column " <= " KIVO_LAST_PLACE(column) " + ?5"
+#define KIVO_AFTER_WINDOW(column) "r." column " > " KIVO_LAST_PLACE(column) " + ?5"
 #define KIVO_SEARCH_LIKE " and f.id = r.id and (f.eng_search like ?1 or f.brand_search like ?1) order by r."
 #define KIVO_INDEXED_SCAN(column)                                                                           \
     "select f.* from kivo_search.fragrance_rank r cross join fragrance f where " KIVO_AFTER_LAST(column) \
         KIVO_SEARCH_LIKE column " limit ?3"
 #define KIVO_INDEXED_MATCH(column)                                                                          \
     "select f.* from kivo_search.fragrance_text t cross join kivo_search.fragrance_rank r cross join "      \
-    "fragrance f where t.fragrance_text match ?4 and r.id = t.rowid and " KIVO_AFTER_LAST(column)           \
+    "fragrance f where t.fragrance_text match ?4 and r.id = t.rowid and " KIVO_AFTER_WINDOW(column)         \
+        KIVO_SEARCH_LIKE column " limit ?3"
+#define KIVO_INDEXED_WINDOW(column)                                                                         \
+    "select f.* from kivo_search.fragrance_rank r cross join fragrance f where " KIVO_IN_WINDOW(column)  \
         KIVO_SEARCH_LIKE column " limit ?3"
 
 const QueryService::LanguageTexts kIndexedScanTexts{KIVO_INDEXED_SCAN("base"), KIVO_INDEXED_SCAN("fr"),
                                                     KIVO_INDEXED_SCAN("nl"), KIVO_INDEXED_SCAN("de")};
 const QueryService::LanguageTexts kIndexedMatchTexts{KIVO_INDEXED_MATCH("base"), KIVO_INDEXED_MATCH("fr"),
                                                      KIVO_INDEXED_MATCH("nl"), KIVO_INDEXED_MATCH("de")};
+const QueryService::LanguageTexts kIndexedWindowTexts{KIVO_INDEXED_WINDOW("base"), KIVO_INDEXED_WINDOW("fr"),
+                                                      KIVO_INDEXED_WINDOW("nl"), KIVO_INDEXED_WINDOW("de")};
+// How many places of the name order a term with a trigram walks first.
+constexpr int kWindowPlaces = 2048;
 
+#undef KIVO_INDEXED_WINDOW
 #undef KIVO_INDEXED_MATCH
 #undef KIVO_INDEXED_SCAN
 #undef KIVO_SEARCH_LIKE
 #undef KIVO_AFTER_LAST
+#undef KIVO_IN_WINDOW
+#undef KIVO_AFTER_WINDOW
+#undef KIVO_LAST_PLACE
 
 }  // namespace
 
@@ -170,21 +192,18 @@ SearchPage<Fragrance> FragranceManager::findFragrancesForSearchTermFrom(const QS
         // pages so far belong to another catalogue, and the reading ends.
         return page;
     }
-    // Reads the page's rows from `st`, stepping over the first `skip`, and
-    // notes where the next page starts.
-    const auto readPage = [&](Statement& st, qint64 skip) {
+    // Reads up to `limit` rows from `st` after stepping over the first
+    // `skip`, noting the id of the last row read. Returns the rows stepped
+    // and whether the statement ended.
+    BrandManager::Lookup brands;
+    qint64 lastId = from.value;
+    const auto readRows = [&](Statement& st, qint64 skip, qint64 limit) {
+        // Noted by the search that made `st`.
         const QString searchLanguage = this->searchLanguage();
-        BrandManager::Lookup brands;
         qint64 stepped = 0;
-        qint64 lastId = from.value;
-        page.atEnd = false;
-        while (true) {
-            if (stepped - skip >= count) {
-                break;
-            }
+        while (stepped - skip < limit) {
             if (!st.step()) {
-                page.atEnd = true;
-                break;
+                return std::pair{stepped, true};
             }
             ++stepped;
             if (stepped <= skip) {
@@ -196,36 +215,59 @@ SearchPage<Fragrance> FragranceManager::findFragrancesForSearchTermFrom(const QS
                 page.rows.append(std::move(fragrance));
             }
         }
-        if (indexed) {
-            page.next = {Kind::AfterId, lastId};
-            // A page that the limit cut exactly at the last row finds that
-            // out with the next one, which is empty.
-        } else {
-            page.next = {Kind::AfterRows, stepped};
-        }
+        return std::pair{stepped, false};
     };
     if (!indexed) {
-        searchInUserLanguage(kSearch, kSearchTexts, pattern, [&](Statement& st) { readPage(st, from.value); });
+        searchInUserLanguage(kSearch, kSearchTexts, pattern, [&](Statement& st) {
+            const auto [stepped, ended] = readRows(st, from.value, count);
+            page.next = {Kind::AfterRows, stepped};
+            page.atEnd = ended;
+        });
         return page;
     }
+    // Runs one indexed statement for the rest of the page.
+    const auto readIndexed = [&](int slot, const QueryService::LanguageTexts& texts, const QString& match,
+                                 qint64 limit) {
+        return searchInUserLanguage(slot, texts, pattern, [&](Statement& st) {
+            if (from.kind == Kind::AfterId) {
+                st.bindInt32(2, from.value);
+            }
+            st.bindInt32(3, limit);
+            if (!match.isEmpty()) {
+                st.bindText(4, match);
+                st.bindInt32(5, kWindowPlaces);
+            }
+            return readRows(st, 0, limit);
+        });
+    };
     const QString match = SearchIndex::matchExpression(pattern);
-    searchInUserLanguage(match.isEmpty() ? kIndexedScan : kIndexedMatch,
-                         match.isEmpty() ? kIndexedScanTexts : kIndexedMatchTexts, pattern, [&](Statement& st) {
-                             if (from.kind == Kind::AfterId) {
-                                 st.bindInt32(2, from.value);
-                             }
-                             st.bindInt32(3, count);
-                             if (!match.isEmpty()) {
-                                 st.bindText(4, match);
-                             }
-                             readPage(st, 0);
-                         });
+    auto [stepped, ended] = match.isEmpty() ? readIndexed(kIndexedScan, kIndexedScanTexts, match, count)
+                                            : readIndexed(kIndexedWindow, kIndexedWindowTexts, match, count);
+    if (!match.isEmpty() && stepped < count) {
+        // The window is walked: the rest of the page comes from the places
+        // after it, narrowed by the trigrams.
+        std::tie(stepped, ended) = readIndexed(kIndexedMatch, kIndexedMatchTexts, match, count - stepped);
+    }
+    // A page that the limit cut exactly at the last row finds that out with
+    // the next one, which is empty.
+    page.next = {Kind::AfterId, lastId};
+    page.atEnd = ended;
     return page;
 }
 
 QList<FragrancePtr> FragranceManager::allFragrancesForLanguage(const QString& language)
 {
     Statement st = statement(kAllStocked, "select f.* from fragrance f where stocked = 1 ");
+    return createFragrances(st, language);
+}
+
+QList<FragrancePtr> FragranceManager::allFragrancesForLanguageAfter(const QString& language, qint64 afterId,
+                                                                   int count)
+{
+    Statement st = statement(kAllStockedBatch,
+                             "select f.* from fragrance f where stocked = 1 and f.id > ? order by f.id limit ?");
+    st.bindInt32(1, afterId);
+    st.bindInt32(2, count);
     return createFragrances(st, language);
 }
 

@@ -47,6 +47,11 @@ public:
                                                       const SearchPosition& from, int count);
     // Every stocked fragrance, in the order SQLite returns them.
     QList<FragrancePtr> allFragrancesForLanguage(const QString& language);
+    // The same rows a batch at a time, in id order (the order a scan of the
+    // table returns them): up to `count` stocked fragrances with an id above
+    // `afterId`. For passes over the whole catalogue that must not hold it
+    // all in memory, nor the database lock for all of it.
+    QList<FragrancePtr> allFragrancesForLanguageAfter(const QString& language, qint64 afterId, int count);
     // The fragrances, stocked or not, whose product code starts with `code`
     // (upper-cased), by base name.
     QList<FragrancePtr> findFragrancesForEpos(const QString& code, const QString& language);

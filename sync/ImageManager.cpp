@@ -23,6 +23,8 @@
 #include <QUrl>
 
 #include <atomic>
+#include <chrono>
+#include <limits>
 #include <condition_variable>
 #include <optional>
 #include <thread>
@@ -429,19 +431,36 @@ void ImageManager::downloadMissingImages()
         return !name.isEmpty() && builtIn.contains(name + QStringLiteral(".jpg"));
     };
 
-    const QList<FragrancePtr> fragrances = FragranceManager().allFragrancesForLanguage(LanguageUtil::userLanguage());
-    for (const FragrancePtr& fragrance : fragrances) {
-        if (gPassStops.load() > 0) {
+    // The catalogue is read a batch at a time and the queue kept under a
+    // budget, so neither the records nor the queued names grow with the
+    // catalogue: the pass waits while the queue is full.
+    constexpr int kBatch = 256;
+    constexpr int kQueueBudget = 1024;
+    const QString language = LanguageUtil::userLanguage();
+    FragranceManager fragrances;
+    qint64 afterId = std::numeric_limits<qint32>::min();
+    while (true) {
+        const QList<FragrancePtr> batch = fragrances.allFragrancesForLanguageAfter(language, afterId, kBatch);
+        for (const FragrancePtr& fragrance : batch) {
+            if (gPassStops.load() > 0) {
+                return;
+            }
+            afterId = fragrance->fragranceId;
+            if (!isAvailable(fragrance->mediumImage)) {
+                downloadMediumImageForFragrance(*fragrance);
+            }
+            if (!isAvailable(fragrance->largeImage)) {
+                downloadLargeImageForFragrance(*fragrance);
+            }
+        }
+        if (batch.size() < kBatch) {
             return;
         }
-        if (!fragrance) {
-            continue;
-        }
-        if (!isAvailable(fragrance->mediumImage)) {
-            downloadMediumImageForFragrance(*fragrance);
-        }
-        if (!isAvailable(fragrance->largeImage)) {
-            downloadLargeImageForFragrance(*fragrance);
+        while (queuedCount() >= kQueueBudget && isDownloading()) {
+            if (gPassStops.load() > 0) {
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
 }

@@ -31,6 +31,9 @@ void runSql(const QString& path, const QString& sql)
 {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    // The search index's check reads the catalogue on a connection of its
+    // own; a write waits for it, as the kiosk's own writes do.
+    sqlite3_busy_timeout(db, 10000);
     char* error = nullptr;
     const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
     const QString message = error != nullptr ? QString::fromUtf8(error) : QString();

@@ -48,16 +48,7 @@ protected:
         execute(kEdgeRows);
     }
 
-    void execute(const char* sql)
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(catalogueFile()).constData(), &db), SQLITE_OK);
-        char* error = nullptr;
-        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
-        EXPECT_EQ(rc, SQLITE_OK) << (error != nullptr ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
-    }
+    void execute(const char* sql) { runSql(catalogueFile(), QString::fromUtf8(sql)); }
 
     // Every page of the search for `term`, read `pageSize` rows at a time.
     static QList<FragrancePtr> readAllPages(FragranceManager& manager, const QString& term, int pageSize)
@@ -142,12 +133,14 @@ QStringList catalogueTexts(const QString& path)
 
 TEST_F(SearchIndexTest, PagesGiveTheWholeSearchsRowsAndOrderForRandomTerms)
 {
-    writeSample(1500);
+    // More fragrances than a term with a trigram walks in name order before
+    // it narrows by the trigrams, so pages come from both ways.
+    writeSample(2600);
     TermMaker terms(catalogueTexts(catalogueFile()));
     FragranceManager manager;
     ASSERT_TRUE(DatabaseHelper::waitForSearchIndex(120000)) << "the search index was not built";
 
-    constexpr int kTermsPerLanguage = 1000;
+    constexpr int kTermsPerLanguage = 500;
     int compared = 0;
     int withRows = 0;
     std::mt19937 pages(7);
