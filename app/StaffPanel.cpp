@@ -8,6 +8,7 @@
 #include "platform/core/LanguageUtil.h"
 #include "platform/core/Logging.h"
 #include "platform/core/MainThread.h"
+#include "platform/ui/PrintController.h"
 #include "store/DataUpdateManager.h"
 #include "store/FragranceManager.h"
 #include "store/Notifications.h"
@@ -65,6 +66,7 @@ StaffPanel::StaffPanel(QWidget* host) : StaffOverlay(host, QStringLiteral("staff
         {QStringLiteral("staffMissingPictures"), QStringLiteral("Pictures missing")},
         {QStringLiteral("staffDayFiles"), QStringLiteral("Day files waiting")},
         {QStringLiteral("staffLastUpload"), QStringLiteral("Last upload")},
+        {QStringLiteral("staffPrinter"), QStringLiteral("Printer")},
     };
     for (int row = 0; row < rows.size(); ++row) {
         QLabel* name = makeLabel(rows[row].first + QStringLiteral("Title"), rows[row].second, 14, kTitleColour);
@@ -156,6 +158,8 @@ void StaffPanel::refresh()
         missing += !fragrance->largeImage.isEmpty() && !images->fragranceLargeImageAvailable(*fragrance) ? 1 : 0;
     }
     setFigure(QStringLiteral("staffMissingPictures"), QString::number(missing));
+    setFigure(QStringLiteral("staffPrinter"),
+              PrintController::describeTarget(Configuration::shared().value(Configuration::kPrinter).toString()));
     refreshLocalFigures();
 
     probe(QStringLiteral("staffCatalogueService"), CatalogueService::urlForPath(CatalogueService::kCatalogueInfoPath),

@@ -34,6 +34,7 @@ const QString Configuration::kSmtpUrl = QStringLiteral("smtp_url");
 const QString Configuration::kSmtpFrom = QStringLiteral("smtp_from");
 const QString Configuration::kPrinter = QStringLiteral("printer");
 const QString Configuration::kProductUrl = QStringLiteral("product_url");
+const QString Configuration::kCaFile = QStringLiteral("ca_file");
 
 namespace {
 QMutex gMutex;

@@ -49,6 +49,7 @@ public:
     static const QString kSmtpFrom;                  // "smtp_from"
     static const QString kPrinter;                   // "printer"
     static const QString kProductUrl;                // "product_url"
+    static const QString kCaFile;                    // "ca_file": the shop's own CA certificates (PEM)
 };
 
 }  // namespace kivo

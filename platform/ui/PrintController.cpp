@@ -26,6 +26,18 @@ QString PrintController::preferredPrinter(const QString& configured)
     return PrintQueue::defaultDestination();
 }
 
+QString PrintController::describeTarget(const QString& configured)
+{
+    const QString target = preferredPrinter(configured);
+    if (target.isEmpty()) {
+        return QStringLiteral("none set up");
+    }
+    if (isPdfTarget(target)) {
+        return QStringLiteral("PDF file %1").arg(QFileInfo(target).fileName());
+    }
+    return QStringLiteral("%1: %2").arg(target, PrintQueue::stateOf(target).describe());
+}
+
 bool PrintController::isPdfTarget(const QString& printer)
 {
     return printer.trimmed().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);

@@ -38,6 +38,9 @@ public:
     // none.
     static QString preferredPrinter(const QString& configured);
     static bool isPdfTarget(const QString& printer);
+    // For staff: the printer the kiosk uses and its state ("Zeta: stopped
+    // (paper jam)", "PDF file fragrance-print.pdf", "none set up").
+    static QString describeTarget(const QString& configured);
     // The file a ".pdf" target writes.
     static QString pdfPath(const QString& printer);
 
