@@ -1,5 +1,5 @@
 # Entry points for people and CI. Each target installs what is missing first.
-.PHONY: deps build run test test-tsan test-debug bench soak tour package clean
+.PHONY: deps build run test test-tsan test-debug bench soak tour package test-system clean
 
 JOBS ?= $(shell nproc)
 
@@ -39,9 +39,18 @@ SOAK_MINUTES ?= 10
 soak: build
 	@./build/default/bin/kivo_soak --minutes $(SOAK_MINUTES)
 
-# The Debian package, in build/package.
-package: build
-	@cpack --config build/default/CPackConfig.cmake -B build/package
+# The Debian package, in build/package, from a build of its own with Debian's
+# hardening flags (build/package-build).
+package: deps
+	@cmake --preset package >/dev/null
+	@cmake --build --preset package -j $(JOBS)
+	@cpack --config build/package-build/CPackConfig.cmake -B build/package
+
+# The package installed and booted in a Debian 12 system under systemd (a
+# container), driven as deploy.md says, and checked by lintian. As root; the
+# first run fetches the Debian root it keeps in build/system.
+test-system: package
+	@./scripts/test-package-system
 
 tour: build
 	@./build/default/bin/kivo --tour build/tour

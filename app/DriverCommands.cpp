@@ -5,6 +5,7 @@
 #include "app/RemoteDriver.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -65,11 +66,17 @@ Reader milliseconds(const QString& usage)
 }
 
 // The widget that takes typed text and keys: the focused one on the canvas,
-// else the canvas.
+// else the canvas. The window's own focus child counts as focused: a window
+// that no window manager has activated (a bare X server) still types into
+// the field that took the focus, as a physical keyboard would.
 QWidget* keyTarget(QWidget* root)
 {
-    QWidget* target = QApplication::focusWidget();
-    return target != nullptr && root->isAncestorOf(target) ? target : root;
+    for (QWidget* target : {QApplication::focusWidget(), root->window()->focusWidget()}) {
+        if (target != nullptr && root->isAncestorOf(target)) {
+            return target;
+        }
+    }
+    return root;
 }
 
 // The widget under a canvas point (the canvas itself where nothing is).
@@ -106,9 +113,12 @@ std::vector<RemoteDriver::Command> RemoteDriver::commandTable()
              QWidget* root = d.canvas();
              const QPoint point(a.numbers[0], a.numbers[1]);
              QWidget* target = widgetAt(root, point);
+             // The tap may delete what it lands on (a popover that closes):
+             // the answer's name is read before it.
+             const QString name = target->objectName();
              driver::click(target, target->mapFrom(root, point));
              d.settle(0);
-             return ok({{QStringLiteral("view"), target->objectName()}});
+             return ok({{QStringLiteral("view"), name}});
          }},
         {QStringLiteral("doubleTap"), QStringLiteral("doubleTap NAME"), QStringLiteral("double-taps a visible view"),
          someText(QStringLiteral("doubleTap needs a view name")),
@@ -175,13 +185,24 @@ std::vector<RemoteDriver::Command> RemoteDriver::commandTable()
              const QPoint from(a.numbers[0], a.numbers[1]);
              const QPoint to(a.numbers[2], a.numbers[3]);
              const int ms = a.numbers[4];
-             QWidget* target = widgetAt(root, from);
+             // The moves go to the pressed view, as the window system's
+             // grab sends them, one a frame (16 ms) and each at its time, so
+             // the drag lasts MS of real time while the kiosk runs. A view
+             // that goes during the drag ends it.
+             QPointer<QWidget> target = widgetAt(root, from);
              const int steps = qMax(2, ms / 16);
              driver::press(target, target->mapFrom(root, from));
-             for (int i = 1; i <= steps; ++i) {
-                 driver::move(target, target->mapFrom(root, from + (to - from) * i / steps), ms / steps);
+             QElapsedTimer clock;
+             clock.start();
+             for (int i = 1; i <= steps && target; ++i) {
+                 d.runFor(int(qint64(ms) * i / steps - clock.elapsed()));
+                 if (target) {
+                     driver::move(target, target->mapFrom(root, from + (to - from) * i / steps));
+                 }
              }
-             driver::release(target, target->mapFrom(root, to));
+             if (target) {
+                 driver::release(target, target->mapFrom(root, to));
+             }
              d.settle(0);
              return ok();
          }},

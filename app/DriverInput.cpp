@@ -1,6 +1,7 @@
 #include "app/DriverInput.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -15,21 +16,32 @@ namespace kivo::driver {
 namespace {
 
 // The state of the driver's one mouse: its buttons and the time stamp of its
-// last event, which moves on by at least a millisecond per event, and by a
-// double-click interval after a release, so that two taps never read as a
-// double click.
+// last event. Time stamps follow the real clock, so a drag's speed is the
+// speed its moves were sent at; each event moves on by at least a
+// millisecond, and a release moves the clock on by a double-click interval,
+// so that two taps never read as a double click.
 Qt::MouseButtons buttons;
 ulong timestamp = 0;
+ulong skew = 0;
 constexpr ulong kDoubleClickInterval = 500;
 
-void sendMouse(QWidget* widget, QEvent::Type type, QPoint position, int delay = 0)
+ulong now()
 {
-    timestamp += ulong(std::max(1, delay));
+    static QElapsedTimer clock;
+    if (!clock.isValid()) {
+        clock.start();
+    }
+    return ulong(clock.elapsed()) + skew;
+}
+
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint position)
+{
+    timestamp = std::max(timestamp + 1, now());
     QMouseEvent event(type, position, widget->mapToGlobal(position), Qt::LeftButton, buttons, Qt::NoModifier,
                       QPointingDevice::primaryPointingDevice());
     event.setTimestamp(timestamp);
     if (type == QEvent::MouseButtonRelease) {
-        timestamp += kDoubleClickInterval;
+        skew += kDoubleClickInterval;
     }
     QSpontaneKeyEvent::setSpontaneous(&event);
     QApplication::instance()->notify(widget, &event);
@@ -108,9 +120,9 @@ void press(QWidget* widget, QPoint position)
     sendMouse(widget, QEvent::MouseButtonPress, position);
 }
 
-void move(QWidget* widget, QPoint position, int milliseconds)
+void move(QWidget* widget, QPoint position)
 {
-    sendMouse(widget, QEvent::MouseMove, position, milliseconds);
+    sendMouse(widget, QEvent::MouseMove, position);
 }
 
 void release(QWidget* widget, QPoint position)

@@ -1,5 +1,6 @@
 #include "app/KioskApplication.h"
 
+#include "app/KioskAccessibility.h"
 #include "app/KivoAppDelegate.h"
 #include "app/LinkChannel.h"
 #include "app/ShellStoryboard.h"
@@ -111,6 +112,7 @@ void KioskApplication::launch(bool showWindow)
         Storyboard::named(QStringLiteral("Storyboard"))->instantiateViewController(QStringLiteral("intro_view")));
     delegate_->setNavigationController(navigation_.get());
     delegate_->setWindow(navigation_->window());
+    accessibility_ = std::make_unique<KioskAccessibility>(navigation_.get());
 
     QPointer<NavigationBar> bar = navigation_->navigationBar();
     NetworkActivity::setChangeHandler([bar](bool visible) {

@@ -10,6 +10,7 @@
 namespace kivo {
 
 class HttpClient;
+class KioskAccessibility;
 class KivoAppDelegate;
 class LinkServer;
 class NavigationController;
@@ -20,7 +21,8 @@ class NavigationController;
 //
 // Ownership: owns the kiosk's HTTP client (installed as the shared one while
 // the kiosk lives), the delegate, the navigation controller (and through it
-// the window and every screen) and the link server. Made after the
+// the window and every screen), the link server and the accessible operation
+// (keypad and speech). Made after the
 // application object and destroyed before it; see shutdown().
 //
 // Threads: the main thread only.
@@ -49,6 +51,7 @@ public:
 
     KivoAppDelegate* delegate() const { return delegate_.get(); }
     NavigationController* navigationController() const { return navigation_.get(); }
+    KioskAccessibility* accessibility() const { return accessibility_.get(); }
 
 private:
     KioskOptions options_;
@@ -57,6 +60,8 @@ private:
     std::unique_ptr<KivoAppDelegate> delegate_;
     std::unique_ptr<NavigationController> navigation_;
     std::unique_ptr<LinkServer> linkServer_;
+    // Made after the navigation controller and destroyed before it.
+    std::unique_ptr<KioskAccessibility> accessibility_;
 };
 
 }  // namespace kivo

@@ -251,6 +251,10 @@ void KivoHomeViewController::configureButton(QPushButton* button, const QString&
     bodyLabel->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 210); background: transparent;"));
     button->setProperty(kBodyProperty, setSpacedText(bodyLabel, body, 12));
     bodyLabel->setVisible(!body.isEmpty() && body != QLatin1String(""));
+    // Speech and screen readers name the button by its title and describe
+    // it by its body.
+    button->setAccessibleName(title);
+    button->setAccessibleDescription(body);
 
     const QHash<QString, QWidget*> views{{QStringLiteral("titleLabel"), titleLabel},
                                          {QStringLiteral("bodyLabel"), bodyLabel}};

@@ -32,14 +32,15 @@ struct LanguageButton {
     const char* code;
     const char* image;
     int tag;
+    const char* name;  // the language's own name, which speech and screen readers give the flag
 };
 
 // Note the order of the tags: German is 103, Dutch 104.
 constexpr LanguageButton kLanguageButtons[] = {
-    {"en", "intro_en_button", 101},
-    {"fr", "intro_fr_button", 102},
-    {"de", "intro_de_button", 103},
-    {"nl", "intro_nl_button", 104},
+    {"en", "intro_en_button", 101, "English"},
+    {"fr", "intro_fr_button", 102, "Français"},
+    {"de", "intro_de_button", 103, "Deutsch"},
+    {"nl", "intro_nl_button", 104, "Nederlands"},
 };
 
 constexpr int kLanguageButtonSize = 41;
@@ -208,7 +209,8 @@ void KivoIntroViewController::viewWillAppear(Animated animated)
         const QString code = entry.toString();
         for (const LanguageButton& button : kLanguageButtons) {
             if (code == QLatin1String(button.code)) {
-                addLanguageButton(QString::fromLatin1(button.image), button.tag);
+                addLanguageButton(QString::fromLatin1(button.image), button.tag)
+                    ->setAccessibleName(QString::fromUtf8(button.name));
             }
         }
     }

@@ -4,6 +4,8 @@
 #include "platform/core/Logging.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -20,11 +22,28 @@ LinkServer::LinkServer(Handler handler, QObject* parent)
 
 LinkServer::~LinkServer() = default;
 
+QString LinkServer::runtimeFolder()
+{
+    // The service manager's runtime directory (the first, when it names
+    // several), else the user's; an entry that is not a folder is skipped.
+    for (const char* variable : {"RUNTIME_DIRECTORY", "XDG_RUNTIME_DIR"}) {
+        const QString folder = qEnvironmentVariable(variable).section(QLatin1Char(':'), 0, 0);
+        if (!folder.isEmpty() && QDir::isAbsolutePath(folder) && QFileInfo(folder).isDir()) {
+            return folder;
+        }
+    }
+    return {};
+}
+
 QString LinkServer::serverName()
 {
     const QByteArray folder = Documents::path().toUtf8();
     const QByteArray digest = QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(16);
-    return QStringLiteral("kivo-links-%1-%2").arg(getuid()).arg(QString::fromLatin1(digest));
+    const QString name = QStringLiteral("kivo-links-%1-%2").arg(getuid()).arg(QString::fromLatin1(digest));
+    const QString runtime = runtimeFolder();
+    // A bare name is a socket in the temporary folder, which a supervised
+    // kiosk has to itself; the runtime folder is reachable from a shell.
+    return runtime.isEmpty() ? name : QDir(runtime).filePath(name);
 }
 
 bool LinkServer::listen()

@@ -12,7 +12,10 @@ namespace kivo {
 // Hands product-code links from a second `kivo --open-url URL` to the kiosk
 // that is already running, over a local socket. The socket is named after the
 // user and the documents folder, so two kiosks with different data folders do
-// not take each other's links, and only the kiosk's own user may connect.
+// not take each other's links, and only the kiosk's own user may connect. It
+// lives in the runtime folder (RUNTIME_DIRECTORY, else XDG_RUNTIME_DIR) when
+// there is one, so that a shell reaches a kiosk whose temporary folder is
+// private to it.
 //
 // Ownership: the running kiosk owns one LinkServer; the sender side is the
 // static send().
@@ -31,8 +34,11 @@ public:
     // first. False when another kiosk answers on the name already.
     bool listen();
 
-    // The socket name for the current user and documents folder.
+    // The socket name for the current user and documents folder: a path in
+    // runtimeFolder(), or a bare name (in the temporary folder) without one.
     static QString serverName();
+    // The runtime folder the socket goes in; empty when there is none.
+    static QString runtimeFolder();
     // Sends `link` to the running kiosk and waits (at most `timeoutMs`) for
     // its acknowledgement. False when no kiosk is running.
     static bool send(const QString& link, int timeoutMs = 2000);

@@ -161,16 +161,21 @@ QWidget* RemoteDriver::canvas() const
     return navigation_ ? navigation_->canvas() : nullptr;
 }
 
-void RemoteDriver::settle(int ms) const
+void RemoteDriver::runFor(int ms) const
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     if (ms > 0) {
         // The kiosk runs in its event loop for that long, sleeping while it
         // has nothing to do, instead of spinning the processor.
         QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
         loop.exec();
     }
+}
+
+void RemoteDriver::settle(int ms) const
+{
+    runFor(ms);
     if (navigation_) {
         navigation_->finishAnimations();
     }

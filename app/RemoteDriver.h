@@ -89,6 +89,9 @@ private:
     QWidget* findView(const QString& name) const;
     QWidget* findCell(const QString& address) const;
     QWidget* canvas() const;
+    // Runs the event loop for `ms` milliseconds (none for 0 or less).
+    void runFor(int ms) const;
+    // Runs it for `ms`, then ends running animations and runs what they left.
     void settle(int ms) const;
     QJsonObject tapView(const QString& name, bool twice);
 

@@ -1,5 +1,6 @@
 #include "app/Tour.h"
 
+#include "app/ClippedText.h"
 #include "app/KioskApplication.h"
 #include "app/KivoHomeViewController.h"
 #include "app/KivoIntroViewController.h"
@@ -53,6 +54,14 @@ QStringList Tour::run(KioskApplication& kiosk, const QString& folder, QString& e
             error = QStringLiteral("cannot write %1").arg(path);
         }
     };
+    // Measures every text of the screen on show; what does not fit is added
+    // to `clipped`, named by language and screen.
+    auto check = [&](const QString& language, const QString& screen, QStringList& clipped) {
+        settle(navigation);
+        for (const QString& problem : clippedTexts(navigation->canvas())) {
+            clipped << QStringLiteral("%1 %2: %3").arg(language, screen, problem);
+        }
+    };
     auto intro = [&]() { return qobject_cast<KivoIntroViewController*>(navigation->viewControllers().value(0)); };
     auto tapLanguage = [&](int tag) {
         if (KivoIntroViewController* screen = intro()) {
@@ -64,8 +73,10 @@ QStringList Tour::run(KioskApplication& kiosk, const QString& folder, QString& e
         return false;
     };
 
+    QStringList clipped;
     settle(navigation);
     shoot(QStringLiteral("intro"));
+    check(startLanguage, QStringLiteral("intro"), clipped);
     if (KivoIntroViewController* screen = intro()) {
         screen->showAppDetails();
         shoot(QStringLiteral("intro-app-details"));
@@ -87,50 +98,85 @@ QStringList Tour::run(KioskApplication& kiosk, const QString& folder, QString& e
         error = QStringLiteral("the start button did not open the home screen");
         return written;
     }
-    if (french) {
-        shoot(QStringLiteral("home-fr"));
+    // The home screen after choosing a language on the intro (its texts
+    // measured on the way); null when the language or the screen is missing.
+    const auto homeIn = [&](const QString& language) -> KivoHomeViewController* {
         navigation->popToRootViewController(Animated::No);
         settle(navigation);
-        tapLanguage(KivoIntroViewController::tagForLanguage(startLanguage) > 0
-                        ? KivoIntroViewController::tagForLanguage(startLanguage)
-                        : KivoIntroViewController::tagForLanguage(QStringLiteral("en")));
+        if (!tapLanguage(KivoIntroViewController::tagForLanguage(language))) {
+            return nullptr;
+        }
+        check(language, QStringLiteral("intro"), clipped);
         intro()->goButton()->click();
         settle(navigation);
-        home = qobject_cast<KivoHomeViewController*>(navigation->topViewController());
+        return qobject_cast<KivoHomeViewController*>(navigation->topViewController());
+    };
+    const QString shownLanguage = KivoIntroViewController::tagForLanguage(startLanguage) > 0
+                                      ? startLanguage
+                                      : QStringLiteral("en");
+    if (french) {
+        shoot(QStringLiteral("home-fr"));
+        home = homeIn(shownLanguage);
         if (home == nullptr) {
             error = QStringLiteral("the start button did not open the home screen");
             return written;
         }
     }
-    shoot(QStringLiteral("home"));
+    // Every screen in each language the kiosk speaks: pictures in the start
+    // language, and in every language each text measured against its view.
+    QStringList languages{shownLanguage};
+    for (const QString& code : {QStringLiteral("en"), QStringLiteral("fr"), QStringLiteral("nl"), QStringLiteral("de")}) {
+        if (!languages.contains(code)) {
+            languages << code;
+        }
+    }
+    for (const QString& language : languages) {
+        const bool pictures = language == shownLanguage;
+        if (!pictures) {
+            home = homeIn(language);
+            if (home == nullptr) {
+                continue;
+            }
+        }
+        const auto stop = [&](const QString& name) {
+            if (pictures) {
+                shoot(name);
+            }
+            check(language, name, clipped);
+        };
+        stop(QStringLiteral("home"));
 
-    // Each way in from the home screen, where its screen exists.
-    const struct {
-        const char* name;
-        QPushButton* button;
-    } ways[] = {
-        {"search-fragrance", home->matchButton()}, {"wheel", home->exploreButton()},
-        {"search-scent", home->scentButton()},     {"style", home->styleButton()},
-        {"search-brand", home->brandButton()},
-    };
-    for (const auto& way : ways) {
-        way.button->click();
-        settle(navigation);
-        if (navigation->topViewController() != home) {
-            shoot(QString::fromLatin1(way.name));
+        // Each way in from the home screen, where its screen exists.
+        const struct {
+            const char* name;
+            QPushButton* button;
+        } ways[] = {
+            {"search-fragrance", home->matchButton()}, {"wheel", home->exploreButton()},
+            {"search-scent", home->scentButton()},     {"style", home->styleButton()},
+            {"search-brand", home->brandButton()},
+        };
+        for (const auto& way : ways) {
+            way.button->click();
+            settle(navigation);
+            if (navigation->topViewController() != home) {
+                stop(QString::fromLatin1(way.name));
+                navigation->popToViewController(home, Animated::No);
+                settle(navigation);
+            }
+        }
+        for (const auto& [name, step] : TourStops::all()) {
+            if (step(navigation)) {
+                stop(name);
+            }
             navigation->popToViewController(home, Animated::No);
+            while (Alert* alert = Alert::current()) {
+                alert->dismiss();
+            }
             settle(navigation);
         }
     }
-    for (const auto& [name, step] : TourStops::all()) {
-        if (step(navigation)) {
-            shoot(name);
-        }
-        navigation->popToViewController(home, Animated::No);
-        while (Alert* alert = Alert::current()) {
-            alert->dismiss();
-        }
-        settle(navigation);
+    if (!clipped.isEmpty() && error.isEmpty()) {
+        error = QStringLiteral("%1 texts do not fit their views:\n%2").arg(clipped.size()).arg(clipped.join(u'\n'));
     }
     return written;
 }

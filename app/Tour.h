@@ -14,10 +14,15 @@ class NavigationController;
 // screen's buttons open. A screen that is not built yet opens nothing and is
 // left out. Then every stop the screen folders added (TourStops), each
 // from the home screen. Every step runs without animation.
+//
+// The home screen, its ways and the stops are then walked again in each of
+// the four languages, and every text on show is measured against its view
+// (clippedTexts): a text that does not fit fails the tour, naming it.
 class Tour {
 public:
-    // Runs the tour on a launched kiosk; returns the files written, or an
-    // empty list with `error` set.
+    // Runs the tour on a launched kiosk; returns the files written, with
+    // `error` set when something failed (no home screen, a file that could
+    // not be written, texts that do not fit).
     static QStringList run(KioskApplication& kiosk, const QString& folder, QString& error);
 };
 

@@ -170,6 +170,14 @@ void KivoNotStockedViewController::loadRecommendations()
                     ? manager.findRecommendationsforFragrance(*fragrance_, fragrance_->genderId)
                     : manager.findRecommendationsforFragrance(*fragrance_);
     }
+    // Only what the shop stocks is suggested: a fragrance it does not stock
+    // would be a blank tile the customer cannot buy.
+    FragranceManager fragrances;
+    found.removeIf([&fragrances, &language](const RecommendationPtr& recommendation) {
+        const FragrancePtr suggested =
+            recommendation ? fragrances.findFragrance(recommendation->recommendationFragranceId, language) : nullptr;
+        return !suggested || !suggested->stocked;
+    });
     shuffle(found);
     recommendations_ = found;
 
@@ -194,9 +202,9 @@ void KivoNotStockedViewController::loadRecommendations()
     ConstraintLayout::of(view())->setWidth(familyButton_->parentWidget(),
                                            familyButton_->parentWidget()->sizeHint().width());
 
-    // Four tiles from the first four suggestions; with three, three tiles
-    // (never a fourth past the end of the list); with two or fewer, none.
-    if (recommendations_.size() > 2) {
+    // Four tiles from the first four suggestions; with fewer, the ones there
+    // are (never a tile past the end of the list).
+    {
         const int count = int(qMin<qsizetype>(4, recommendations_.size()));
         QPointer<QPushButton>* cells[] = {&recommendationCell1_, &recommendationCell2_, &recommendationCell3_,
                                           &recommendationCell4_};

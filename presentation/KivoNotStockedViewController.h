@@ -11,8 +11,8 @@
 namespace kivo {
 
 // The page for a fragrance the shop does not stock: it names the fragrance
-// and offers four stocked-or-not suggestions drawn at random from its
-// recommendations, a button that draws a new set, and a button that opens
+// and offers up to four suggestions drawn at random from its recommendations
+// that the shop stocks, a button that draws a new set, and a button that opens
 // the fragrances of its family. A tapped suggestion opens its details page.
 // The screen shows no share button.
 //
@@ -36,10 +36,11 @@ public:
     void buttonTapped(QWidget* view) override;
     void prepareForSegue(StoryboardSegue& segue, QObject* sender) override;
 
+    // The stocked recommendations, in the order of the last draw.
     const QList<RecommendationPtr>& recommendations() const { return recommendations_; }
     FamilyPtr family() const { return family_; }
-    // The suggestion tiles on show, by tag order (none with two or fewer
-    // recommendations; three with exactly three).
+    // The suggestion tiles on show, by tag order: four, or as many as there
+    // are stocked recommendations when fewer.
     QList<QPushButton*> recommendationCells() const;
     bool viewHasLoaded() const { return viewHasLoaded_; }
 

@@ -132,7 +132,7 @@ void KivoPyramidViewController::buildContent()
 
     // One column of labels 80 from the left and 500 wide, 16 apart; the
     // picture 80 to the right of the name, level with it, 30 from the right
-    // edge of the content; the heading centred 40 below the picture.
+    // edge of the content; the heading 40 below the picture.
     const QSize pictureSize = picture->sizeHint();
     content->resize(kColumnLeft + kColumnWidth + kPictureGap + pictureSize.width() + kRightMargin, 1);
     auto* layout = ConstraintLayout::of(content);
@@ -156,7 +156,10 @@ void KivoPyramidViewController::buildContent()
                                .arg(pictureSize.height())
                                .arg(kHeadingGap)
                                .arg(kMinimumLabelHeight));
-    layout->centerX(heading);
+    // The heading is centred on the scroll view, which is wider than the
+    // content it scrolls.
+    const int scrollWidth = pyramidScrollView_->viewport()->width();
+    layout->centerX(heading, scrollWidth > 0 ? (scrollWidth - content->width()) / 2.0 : 0.0);
     layout->apply();
 
     int bottom = 0;

@@ -3,7 +3,9 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Logging.h"
 #include "platform/core/MailAddress.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/TextField.h"
 #include "util/Fonts.h"
 
@@ -11,13 +13,18 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace kivo {
 
 namespace {
 
-// The panel stands above the docked keyboard, which takes the lower 316
-// points of the canvas.
-constexpr QRect kPanel(212, 16, 600, 356);
+// The panel stands 16 points below the top of the screen, and higher where
+// the docked keyboard would cover it: its bottom stays kKeyboardGap above the
+// keyboard's top. It is short enough to stand above the tallest keyboard (six
+// rows, with the accent row of French, Dutch and German) under the bar.
+constexpr QRect kPanel(212, 16, 600, 304);
+constexpr int kKeyboardGap = 10;
 constexpr int kInset = 24;
 constexpr int kCaptionWidth = 90;
 
@@ -79,31 +86,31 @@ MailComposerPanel::MailComposerPanel(QWidget* host, MailMessage draft, const QPi
     auto* title = new QLabel(text("mail.title"), panel);
     title->setObjectName(QStringLiteral("mailTitleLabel"));
     title->setFont(Fonts::avenirBlack(17));
-    title->setGeometry(kInset, 18, kPanel.width() - 2 * kInset, 26);
+    title->setGeometry(kInset, 16, kPanel.width() - 2 * kInset, 26);
 
-    makeCaption(panel, "mail.subject", 60, 24);
+    makeCaption(panel, "mail.subject", 54, 24);
     auto* subject = new QLabel(panel);
     subject->setObjectName(QStringLiteral("mailSubjectLabel"));
     subject->setTextFormat(Qt::PlainText);
     subject->setText(draft_.subject);
     subject->setFont(Fonts::helveticaNeue(15));
-    subject->setGeometry(kInset + kCaptionWidth, 60, kPanel.width() - 2 * kInset - kCaptionWidth - 150, 24);
+    subject->setGeometry(kInset + kCaptionWidth, 54, kPanel.width() - 2 * kInset - kCaptionWidth - 150, 24);
 
     auto* attachment = new ImageView(panel);
     attachment->setObjectName(QStringLiteral("mailAttachmentImage"));
     attachment->setImage(preview, QStringLiteral("fragrance.png"));
     attachment->setContentMode(ImageView::ContentMode::ScaleAspectFit);
-    attachment->setGeometry(kPanel.width() - kInset - 136, 56, 136, 100);
+    attachment->setGeometry(kPanel.width() - kInset - 136, 50, 136, 86);
     attachment->setStyleSheet(QStringLiteral("border: 1px solid #d8d2c8;"));
 
-    makeCaption(panel, "mail.to", 176, 44);
+    makeCaption(panel, "mail.to", 146, 44);
     auto* field = new TextField(panel);
     field->setObjectName(QStringLiteral("mailRecipientField"));
     field->setKeyboardType(KeyboardType::EmailAddress);
     field->setPlaceholderText(QStringLiteral("name@example.com"));
     field->setFont(Fonts::helveticaNeue(20));
     field->setMaxLength(254);
-    field->setGeometry(kInset + kCaptionWidth, 176, kPanel.width() - 2 * kInset - kCaptionWidth, 44);
+    field->setGeometry(kInset + kCaptionWidth, 146, kPanel.width() - 2 * kInset - kCaptionWidth, 44);
     field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #9a968f; border-radius: 4px; padding: 0 8px; }"));
     recipientField_ = field;
     field->installEventFilter(this);
@@ -118,16 +125,35 @@ MailComposerPanel::MailComposerPanel(QWidget* host, MailMessage draft, const QPi
     status->setObjectName(QStringLiteral("mailStatusLabel"));
     status->setFont(Fonts::helveticaNeue(15));
     status->setWordWrap(true);
-    status->setGeometry(kInset, 230, kPanel.width() - 2 * kInset, 44);
+    status->setGeometry(kInset, 196, kPanel.width() - 2 * kInset, 42);
     statusLabel_ = status;
 
     const int buttonWidth = 150;
     cancelButton_ = makeButton(panel, QStringLiteral("mailCancelButton"), text("mail.cancel"), false);
-    cancelButton_->setGeometry(kPanel.width() - kInset - 2 * buttonWidth - 16, 290, buttonWidth, 44);
+    cancelButton_->setGeometry(kPanel.width() - kInset - 2 * buttonWidth - 16, 246, buttonWidth, 44);
     sendButton_ = makeButton(panel, QStringLiteral("mailSendButton"), text("mail.send"), true);
-    sendButton_->setGeometry(kPanel.width() - kInset - buttonWidth, 290, buttonWidth, 44);
+    sendButton_->setGeometry(kPanel.width() - kInset - buttonWidth, 246, buttonWidth, 44);
     connect(sendButton_, &QPushButton::clicked, this, &MailComposerPanel::send);
     connect(cancelButton_, &QPushButton::clicked, this, &MailComposerPanel::cancel);
+
+    keyboardObserver_ = ObserverToken(NotificationCenter::defaultCenter().addObserver(
+        Keyboard::kKeyboardDidChangeFrameNotification,
+        [this](const QVariant& object) { placePanel(Keyboard::endFrame(object)); }));
+}
+
+void MailComposerPanel::placePanel(const QRect& keyboardFrame)
+{
+    if (!panel_ || !parentWidget()) {
+        return;
+    }
+    QRect frame = kPanel;
+    QWidget* canvas = Keyboard::hostFor(this);
+    const QRect onCanvas = keyboardFrame & canvas->rect();
+    if (!onCanvas.isEmpty() && canvas->isAncestorOf(this)) {
+        const int keyboardTop = mapFrom(canvas, onCanvas.topLeft()).y();
+        frame.moveTop(std::max(0, std::min(kPanel.top(), keyboardTop - kKeyboardGap - kPanel.height())));
+    }
+    panel_->setGeometry(frame);
 }
 
 MailComposerPanel::~MailComposerPanel() = default;
@@ -137,6 +163,10 @@ void MailComposerPanel::present()
     show();
     raise();
     recipientField_->becomeFirstResponder();
+    // A keyboard that already showed for the field posts no change.
+    if (Keyboard* keyboard = Keyboard::existingFor(this)) {
+        placePanel(keyboard->isVisible() ? keyboard->frameInHost() : QRect());
+    }
 }
 
 void MailComposerPanel::setStatus(const QString& key, bool problem)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/MailMessage.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/SmtpSender.h"
 #include "platform/ui/TextField.h"
 
@@ -18,7 +19,8 @@ namespace kivo {
 // breaks; otherwise the panel stays open and says so), then sends over SMTP
 // in the background; the status line says honestly whether the server took
 // the message, and a failure is logged (never the address). Cancel, or Done
-// once sent, closes it.
+// once sent, closes it. The panel rises above the on-screen keyboard
+// wherever the keyboard would cover it, in every keyboard layout.
 //
 // Views: "mailComposerPanel" (the dimmed layer), "mailRecipientField",
 // "mailSubjectLabel", "mailAttachmentImage", "mailSendButton",
@@ -61,6 +63,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Sets the panel's place for the keyboard's frame on the canvas: above it
+    // where the keyboard would cover it.
+    void placePanel(const QRect& keyboardFrame);
     void finish();
     void showResult(const SmtpResult& result);
     void setStatus(const QString& key, bool problem);
@@ -72,6 +77,7 @@ private:
     QPointer<QPushButton> sendButton_;
     QPointer<QPushButton> cancelButton_;
     QPointer<QLabel> statusLabel_;
+    ObserverToken keyboardObserver_;
 };
 
 }  // namespace kivo

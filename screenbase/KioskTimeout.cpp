@@ -3,6 +3,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/ViewController.h"
+#include "screenbase/TimeoutPrompt.h"
 
 namespace kivo {
 
@@ -12,21 +13,58 @@ KioskTimeout& KioskTimeout::shared()
     return slot;
 }
 
+KioskTimeout::KioskTimeout() : prompt_(std::make_unique<TimeoutPrompt>()) {}
+
 void KioskTimeout::arm(ViewController* screen, NavigationController* navigation, double seconds, GoHome goHome)
 {
     if (timer_) {
         timer_->invalidate();
     }
+    promptTimer_.reset();
+    prompt_->close();
     screen_ = screen;
     navigation_ = navigation;
-    seconds_ = seconds;
     goHome_ = std::move(goHome);
+    seconds_ = seconds;
     ++armCount_;
-    timer_ = Timer::scheduledTimer(seconds, [this] {
+    const double total = seconds * factor_;
+    total_ = total;
+    timer_ = Timer::scheduledTimer(total, [this] {
+        promptTimer_.reset();
+        prompt_->close();
         if (goHome_) {
             goHome_(screen_.data(), navigation_.data());
         }
+        if (expired_) {
+            expired_();
+        }
     });
+    promptDelay_ = total > TimeoutPrompt::kSeconds ? total - TimeoutPrompt::kSeconds : 0;
+    if (promptDelay_ > 0) {
+        promptTimer_ = Timer::scheduledTimer(promptDelay_, [this] { promptNow(); });
+    }
+}
+
+void KioskTimeout::rearm()
+{
+    if (!goHome_) {
+        return;
+    }
+    GoHome goHome = goHome_;
+    arm(screen_.data(), navigation_.data(), seconds_, std::move(goHome));
+}
+
+void KioskTimeout::setFactor(double factor)
+{
+    const double wanted = factor > 0 ? factor : 1;
+    if (wanted == factor_) {
+        return;
+    }
+    factor_ = wanted;
+    // The screen's time runs again at the new length.
+    if (isArmed()) {
+        rearm();
+    }
 }
 
 void KioskTimeout::cancel()
@@ -35,6 +73,11 @@ void KioskTimeout::cancel()
         timer_->invalidate();
     }
     timer_.reset();
+    promptTimer_.reset();
+    promptDelay_ = 0;
+    if (prompt_) {
+        prompt_->close();
+    }
     screen_.clear();
     navigation_.clear();
     goHome_ = {};
@@ -52,7 +95,20 @@ ViewController* KioskTimeout::screen() const
 
 double KioskTimeout::interval() const
 {
-    return isArmed() ? seconds_ : 0;
+    return isArmed() ? total_ : 0;
+}
+
+double KioskTimeout::promptDelay() const
+{
+    return isArmed() ? promptDelay_ : 0;
+}
+
+void KioskTimeout::promptNow()
+{
+    if (!isArmed() || prompt_->isOpen()) {
+        return;
+    }
+    prompt_->open(TimeoutPrompt::kSeconds, [this] { rearm(); });
 }
 
 void KioskTimeout::fireNow()

@@ -9,6 +9,7 @@ namespace kivo {
 
 class NavigationController;
 class Timer;
+class TimeoutPrompt;
 class ViewController;
 
 // The kiosk inactivity timeout: one process-wide slot holding at most one
@@ -16,8 +17,14 @@ class ViewController;
 // was armed before. When the timer fires, the screen that armed it goes
 // home; when that screen is gone by then, its navigation stack still does.
 //
-// Ownership: the slot owns its timer and only watches the screen and the
-// navigation controller it holds.
+// The armed time is the screen's seconds times the slot's factor (1; more
+// in accessible mode). When that is longer than the prompt's countdown, a
+// TimeoutPrompt opens that many seconds before the timer fires; its "more
+// time" re-arms the slot as the screen last armed it. Re-arming, cancelling
+// and firing close the prompt without a trace.
+//
+// Ownership: the slot owns its timers and its prompt and only watches the
+// screen and the navigation controller it holds.
 // Threads: main thread only; the timer fires on the main thread's loop.
 class KioskTimeout {
 public:
@@ -26,24 +33,47 @@ public:
 
     static KioskTimeout& shared();
 
-    // Arms the timer for `seconds`, holding `screen` and its stack.
+    // Arms the timer for `seconds` times the factor, holding `screen` and
+    // its stack.
     void arm(ViewController* screen, NavigationController* navigation, double seconds, GoHome goHome);
+    // Arms again as last armed (the prompt's "more time"); nothing when
+    // nothing was armed.
+    void rearm();
     void cancel();
+
+    // What the armed seconds are multiplied by; 1 unless accessible mode
+    // asks for more time. A change re-arms what is armed.
+    void setFactor(double factor);
+    double factor() const { return factor_; }
+    // Runs after the timer has gone home (the customer has left).
+    void setExpiredHandler(std::function<void()> handler) { expired_ = std::move(handler); }
 
     bool isArmed() const;
     // The screen held while armed; null otherwise.
     ViewController* screen() const;
     // The armed interval in seconds; 0 when nothing is armed.
     double interval() const;
+    // Seconds from arming to the prompt; 0 when no prompt is due.
+    double promptDelay() const;
     // Fires the armed timer now (tests, demos).
     void fireNow();
+    // Opens the prompt now, as if its time had come (tests, demos).
+    void promptNow();
+    // The prompt before the timer goes home.
+    TimeoutPrompt& prompt() { return *prompt_; }
     // How often the timeout has been armed in this process.
     quint64 armCount() const { return armCount_; }
 
 private:
-    KioskTimeout() = default;
+    KioskTimeout();
 
     std::unique_ptr<Timer> timer_;
+    std::unique_ptr<Timer> promptTimer_;
+    std::unique_ptr<TimeoutPrompt> prompt_;
+    std::function<void()> expired_;
+    double factor_ = 1;
+    double promptDelay_ = 0;
+    double total_ = 0;
     QPointer<ViewController> screen_;
     QPointer<NavigationController> navigation_;
     GoHome goHome_;

@@ -34,9 +34,11 @@ constexpr int kActionTypeRecommendation = 5;
 
 QSize gScreenSize(Window::kCanvasWidth, Window::kCanvasHeight);
 
-QPushButton* makeBarButton(const QString& image, const char* name)
+QPushButton* makeBarButton(const QString& image, const char* name, const char* spokenKey)
 {
     auto* button = new QPushButton;
+    // A picture button says what it does to speech and screen readers.
+    button->setAccessibleName(Bundle::runTimeLocalizedStringForKey(QString::fromLatin1(spokenKey)));
     button->setObjectName(QString::fromLatin1(name));
     button->setFlat(true);
     button->setFocusPolicy(Qt::NoFocus);
@@ -104,6 +106,9 @@ void KivoBaseViewController::viewWillAppear(Animated animated)
 void KivoBaseViewController::viewWillDisappear(Animated animated)
 {
     ViewController::viewWillDisappear(animated);
+    // The back item is shown on the screen pushed next: built again now, it
+    // carries the language chosen while this screen showed (the intro's).
+    addBackButton();
     resetTimeout();
 }
 
@@ -114,7 +119,7 @@ void KivoBaseViewController::addBackButton()
 
 void KivoBaseViewController::addHomeButton()
 {
-    QPushButton* button = makeBarButton(QStringLiteral("button_home"), "homeButton");
+    QPushButton* button = makeBarButton(QStringLiteral("button_home"), "homeButton", "access.home");
     connect(button, &QPushButton::clicked, this, &KivoBaseViewController::home);
     homeButtonItem_ = button;
     navigationItem()->setRightItem(button);
@@ -129,7 +134,7 @@ void KivoBaseViewController::addShareButton()
     if (!shareButtonItem_.isNull()) {
         return;
     }
-    QPushButton* button = makeBarButton(QStringLiteral("button_sendto"), "shareButtonItem");
+    QPushButton* button = makeBarButton(QStringLiteral("button_sendto"), "shareButtonItem", "access.share");
     connect(button, &QPushButton::clicked, this, &KivoBaseViewController::share);
     shareButtonItem_ = button;
     navigationItem()->setRightItems({homeButtonItem_.data(), NavigationItem::fixedSpace(40), button});
@@ -316,6 +321,13 @@ bool KivoBaseViewController::hasHomeScreen(const NavigationController* navigatio
         }
     }
     return false;
+}
+
+QString KivoBaseViewController::spokenName() const
+{
+    const QString key = QStringLiteral("access.screen.") + storyboardIdentifier();
+    const QString name = Bundle::runTimeLocalizedStringForKey(key);
+    return storyboardIdentifier().isEmpty() || name == key ? title() : name;
 }
 
 void KivoBaseViewController::setScreenName(const QString& name)

@@ -86,6 +86,10 @@ public:
     static bool popToHomeScreen(NavigationController* navigation);
     static bool hasHomeScreen(const NavigationController* navigation);
 
+    // The screen's name for speech, in the run-time language
+    // ("access.screen.<storyboard identifier>"); its title without one.
+    QString spokenName() const override;
+
     // Reports the screen to the usage-analytics tracker under `name`.
     void setScreenName(const QString& name);
     QString screenName() const { return screenName_; }

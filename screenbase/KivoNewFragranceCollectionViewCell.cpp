@@ -92,10 +92,11 @@ QString KivoNewFragranceCollectionViewCell::genderImageName(qint64 genderId)
 
 QString KivoNewFragranceCollectionViewCell::markerText(bool newFragrance, bool onlineOnly)
 {
-    // The tile uses the standard lookup, so its marker words stay in the
-    // language the kiosk started in.
-    const QString newText = Bundle::localizedStringForKey(QStringLiteral("fragrance.new_fragrance"));
-    const QString onlineText = Bundle::localizedStringForKey(QStringLiteral("fragrance.online_only"));
+    // The words come from the customer's language at each layout pass, as
+    // every other text of the screen does, so a tile never shows the words
+    // of the language the kiosk started in beside names in another.
+    const QString newText = Bundle::runTimeLocalizedStringForKey(QStringLiteral("fragrance.new_fragrance"));
+    const QString onlineText = Bundle::runTimeLocalizedStringForKey(QStringLiteral("fragrance.online_only"));
     if (newFragrance && onlineOnly) {
         return QStringLiteral("%1  \u2022  %2").arg(newText, onlineText);
     }

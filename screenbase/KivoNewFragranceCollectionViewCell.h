@@ -51,8 +51,7 @@ public:
     // Fills the five views from `fragrance` and `brand` and places them.
     void layoutSubviews();
 
-    // The marker line for the two flags, with the words of the start-up
-    // language.
+    // The marker line for the two flags, in the customer's language now.
     static QString markerText(bool newFragrance, bool onlineOnly);
     // The gender icon's resource name for a gender id.
     static QString genderImageName(qint64 genderId);

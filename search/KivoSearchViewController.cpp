@@ -30,6 +30,12 @@ namespace {
 
 const QString kResultCell = QStringLiteral("result_cell");
 
+// A page of the fragrance search: more than a screen of rows (about ten
+// show above the keyboard, a dozen without it), so the first page fills the
+// list, and the next one is asked for while a few read rows are still below.
+constexpr int kPageRows = 40;
+constexpr int kReadAheadRows = 16;
+
 // Activity-log action types of the three kinds of choice.
 constexpr int kActionFragrance = 1;
 constexpr int kActionBrand = 2;
@@ -151,11 +157,16 @@ QList<std::shared_ptr<KivoObject>> KivoSearchViewController::query(const QString
 {
     const QString language = LanguageUtil::userLanguage();
     QList<std::shared_ptr<KivoObject>> rows;
+    searchedText_ = text;
+    nextPage_ = SearchPosition();
+    resultsComplete_ = true;
     switch (searchType_) {
     case SearchTypeFragrance:
-        for (FragrancePtr& fragrance : fragranceManager_->findFragrancesForSearchTerm(text, language)) {
-            rows.append(std::move(fragrance));
-        }
+        resultsComplete_ = false;
+        // A page may hold no shown row (rows without a name are left out).
+        do {
+            readFragrancePage(rows);
+        } while (rows.isEmpty() && !resultsComplete_);
         break;
     case SearchTypeBrand:
         rows = brandManager_->findBrandsForSearchTerm(
@@ -170,6 +181,41 @@ QList<std::shared_ptr<KivoObject>> KivoSearchViewController::query(const QString
         break;
     }
     return rows;
+}
+
+void KivoSearchViewController::readFragrancePage(QList<std::shared_ptr<KivoObject>>& rows)
+{
+    SearchPage<Fragrance> page = fragranceManager_->findFragrancesForSearchTermFrom(
+        searchedText_, LanguageUtil::userLanguage(), nextPage_, kPageRows);
+    for (FragrancePtr& fragrance : page.rows) {
+        rows.append(std::move(fragrance));
+    }
+    nextPage_ = page.next;
+    resultsComplete_ = page.atEnd;
+}
+
+void KivoSearchViewController::readMoreResults()
+{
+    morePending_ = false;
+    if (resultsComplete_ || searchType_ != SearchTypeFragrance || !resultsTableView_) {
+        return;
+    }
+    const qsizetype before = results_.size();
+    // A page may hold no shown row (rows without a name are left out), so
+    // reading goes on until one does or the search ends.
+    while (!resultsComplete_ && results_.size() == before) {
+        readFragrancePage(results_);
+    }
+    resultsTableView_->itemsAppended();
+}
+
+void KivoSearchViewController::scheduleMoreResults(int row)
+{
+    if (resultsComplete_ || morePending_ || row < results_.size() - kReadAheadRows) {
+        return;
+    }
+    morePending_ = true;
+    QTimer::singleShot(0, this, [this] { readMoreResults(); });
 }
 
 void KivoSearchViewController::searchTextUpdated()
@@ -226,6 +272,7 @@ TableViewCell* KivoSearchViewController::cellForRowAtIndexPath(TableView& view, 
     if (cell == nullptr || path.row() < 0 || path.row() >= results_.size()) {
         return cell;
     }
+    scheduleMoreResults(path.row());
     const KivoObject* row = results_.at(path.row()).get();
     QString name;
     QString marks;

@@ -8,6 +8,7 @@
 #include "store/CatalogueCheck.h"
 #include "store/DeviceManager.h"
 #include "store/Notifications.h"
+#include "store/SearchIndex.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,7 +17,11 @@
 
 #include <sqlite3.h>
 
+#include <QElapsedTimer>
+
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace kivo {
 
@@ -133,11 +138,72 @@ QString DatabaseHelper::bundleDatabasePath()
     return QDir(Bundle::resourcePath()).filePath(kDatabaseName);
 }
 
-void DatabaseHelper::useFixedCatalogue(const QString& path)
+void DatabaseHelper::useFixedCatalogue(const QString& path, const QString& searchIndexPath)
 {
     Lock guard = lock();
     closeConnectionLocked();
     state().fixedPath = path;
+    state().fixedSearchIndexPath = path.isEmpty() ? QString() : searchIndexPath;
+}
+
+DatabaseHelper::SharedState::SharedState() : searchIndex(std::make_unique<SearchIndex>()) {}
+
+DatabaseHelper::SharedState::~SharedState() = default;
+
+bool DatabaseHelper::hasSearchIndex()
+{
+    Lock guard = lock();
+    return state().searchIndexAttached;
+}
+
+bool DatabaseHelper::waitForSearchIndex(int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    // Opening the catalogue is what starts the index's check.
+    sharedInstance().database();
+    while (!hasSearchIndex()) {
+        if (timer.elapsed() >= timeoutMs) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void DatabaseHelper::startSearchIndexLocked(const QString& cataloguePath)
+{
+    SharedState& s = state();
+    const QString indexPath = s.fixedPath.isEmpty() ? SearchIndex::pathFor(cataloguePath) : s.fixedSearchIndexPath;
+    if (indexPath.isEmpty()) {
+        s.searchIndex->stop();
+        return;
+    }
+    const quint64 generation = s.generation;
+    s.searchIndex->start(cataloguePath, indexPath, [generation](const QString& path) {
+        // Never waits for the lock: whoever stops the build may hold it.
+        Lock guard(mutex(), std::try_to_lock);
+        if (!guard.owns_lock()) {
+            return false;
+        }
+        SharedState& now = state();
+        if (now.generation != generation || now.connection == nullptr || now.searchIndexAttached) {
+            return true;
+        }
+        sqlite3_stmt* attach = nullptr;
+        const QByteArray file = QFile::encodeName(path);
+        const QByteArray sql = QByteArray("attach ?1 as ") + SearchIndex::kSchema;
+        const bool ok = sqlite3_prepare_v2(now.connection, sql.constData(), -1, &attach, nullptr) == SQLITE_OK &&
+                        sqlite3_bind_text(attach, 1, file.constData(), int(file.size()), SQLITE_TRANSIENT) ==
+                            SQLITE_OK &&
+                        sqlite3_step(attach) == SQLITE_DONE;
+        sqlite3_finalize(attach);
+        if (!ok) {
+            qCWarning(lcStore, "the search index could not be attached: %s", sqlite3_errmsg(now.connection));
+        }
+        now.searchIndexAttached = ok;
+        return true;
+    });
 }
 
 bool DatabaseHelper::installFile(const QString& source, const QString& target)
@@ -174,8 +240,15 @@ void DatabaseHelper::openInstalledLocked()
             }
         }
     }
-    sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    // The searches read through indexes, so the page cache needs to hold
+    // what a screen reads, not the whole catalogue: its budget stays the
+    // same whatever the catalogue's size. A write (the update stamp) waits
+    // while the search index's build reads the file, rather than failing.
+    sqlite3_exec(db, "PRAGMA cache_size = -8192", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(db, 5000);
     s.connection = db;
+    ++s.generation;
+    startSearchIndexLocked(QFile::decodeName(path));
 }
 
 sqlite3* DatabaseHelper::replaceUnreadableInstalledLocked(const QString& problem)
@@ -243,6 +316,8 @@ void DatabaseHelper::closeConnectionLocked()
         sqlite3_close_v2(s.connection);
         s.connection = nullptr;
     }
+    s.searchIndexAttached = false;
+    ++s.generation;
     NotificationCenter::defaultCenter().post(kDatabaseShutdownNotification);
 }
 

@@ -3,11 +3,14 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
 #include <mutex>
 
 struct sqlite3;
 
 namespace kivo {
+
+class SearchIndex;
 
 // Owns the one SQLite connection to the installed catalogue that every query
 // service shares, installs the bundled catalogue, and replaces the catalogue
@@ -64,7 +67,20 @@ public:
     // Serves the catalogue at `path` read-only: nothing is installed, copied
     // or changed, and the documents folder is never touched. For tools that
     // inspect a catalogue file. An empty path returns to the normal mode.
-    static void useFixedCatalogue(const QString& path);
+    // With a `searchIndexPath` the search index is kept there (checked, and
+    // built when missing or stale); without one the searches run unindexed.
+    static void useFixedCatalogue(const QString& path, const QString& searchIndexPath = QString());
+
+    // True while the open catalogue's search index is attached (as
+    // SearchIndex::kSchema). It is checked, and built when missing or stale,
+    // on a thread of its own each time a catalogue is opened; until then the
+    // searches run without it. Ask under lock() and keep the lock while
+    // using it.
+    static bool hasSearchIndex();
+    // Opens the catalogue if it is not open and waits up to `timeoutMs` for
+    // its search index to be attached; true when it is. For tests and
+    // benchmarks, which want a known state.
+    static bool waitForSearchIndex(int timeoutMs);
 
     // Copies `source` over `target` through a flushed temporary file and a
     // rename, after removing stale -journal, -wal and -shm files beside
@@ -85,6 +101,16 @@ private:
         qint64 bundleCopySize = -1;
         QDateTime bundleCopyModified;
         QDateTime bundleModified;
+        QString fixedSearchIndexPath;  // where a fixed catalogue's search index is kept; empty: none
+        // Counts the connections opened, so a search index finished for an
+        // earlier one is not attached to a later one.
+        quint64 generation = 0;
+        bool searchIndexAttached = false;
+        // Last, so it stops its thread (which may want the lock) while the
+        // rest of the state is still there.
+        std::unique_ptr<SearchIndex> searchIndex;
+        SharedState();
+        ~SharedState();
     };
     static SharedState& state();
 
@@ -94,6 +120,9 @@ private:
     static bool isFreshBundleCopyLocked(const QString& bundled, const QString& installed);
 
     static void closeConnectionLocked();
+    // Starts checking (and building) the search index of the catalogue just
+    // opened at `cataloguePath`.
+    static void startSearchIndexLocked(const QString& cataloguePath);
     static void openInstalledLocked();
     static sqlite3* replaceUnreadableInstalledLocked(const QString& problem);
 };

@@ -1,7 +1,9 @@
 #include "store/FragranceManager.h"
 
 #include "store/BrandManager.h"
+#include "store/CatalogueColumns.h"
 #include "store/ManagerUtil.h"
+#include "store/SearchIndex.h"
 
 namespace kivo {
 
@@ -18,7 +20,43 @@ enum Slot {
     // The search statement depends on the search language: this slot and the
     // three after it hold one language each (see languageStatement).
     kSearch,
+    // The paged search on the search index, four slots each like kSearch:
+    // walking a name order, and narrowing by the trigram index first.
+    kIndexedScan = kSearch + 4,
+    kIndexedMatch = kIndexedScan + 4,
 };
+
+const QueryService::LanguageTexts kSearchTexts{
+    "select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.name",
+    "select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.fr_name",
+    "select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.nl_name",
+    "select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.de_name"};
+
+// The indexed pages keep the search's own LIKE on every row, so the index
+// only decides which rows are looked at and in which order: the place of
+// each row in the search's name order, ties by id, as the plain query sorts
+// them. ?2 is the id of the last row of the previous page (NULL at the
+// start), ?3 the page's size, ?4 the trigram query.
+#define KIVO_AFTER_LAST(column)                                                                  \
+    "r." column " > coalesce((select x." column " from kivo_search.fragrance_rank x where x.id = ?2), 0)"
+#define KIVO_SEARCH_LIKE " and f.id = r.id and (f.eng_search like ?1 or f.brand_search like ?1) order by r."
+#define KIVO_INDEXED_SCAN(column)                                                                           \
+    "select f.* from kivo_search.fragrance_rank r cross join fragrance f where " KIVO_AFTER_LAST(column) \
+        KIVO_SEARCH_LIKE column " limit ?3"
+#define KIVO_INDEXED_MATCH(column)                                                                          \
+    "select f.* from kivo_search.fragrance_text t cross join kivo_search.fragrance_rank r cross join "      \
+    "fragrance f where t.fragrance_text match ?4 and r.id = t.rowid and " KIVO_AFTER_LAST(column)           \
+        KIVO_SEARCH_LIKE column " limit ?3"
+
+const QueryService::LanguageTexts kIndexedScanTexts{KIVO_INDEXED_SCAN("base"), KIVO_INDEXED_SCAN("fr"),
+                                                    KIVO_INDEXED_SCAN("nl"), KIVO_INDEXED_SCAN("de")};
+const QueryService::LanguageTexts kIndexedMatchTexts{KIVO_INDEXED_MATCH("base"), KIVO_INDEXED_MATCH("fr"),
+                                                     KIVO_INDEXED_MATCH("nl"), KIVO_INDEXED_MATCH("de")};
+
+#undef KIVO_INDEXED_MATCH
+#undef KIVO_INDEXED_SCAN
+#undef KIVO_SEARCH_LIKE
+#undef KIVO_AFTER_LAST
 
 }  // namespace
 
@@ -93,12 +131,7 @@ QList<FragrancePtr> FragranceManager::findFragrancesForSearchTerm(const QString&
     // results in the language the customer sees.
     Q_UNUSED(language);
     return searchInUserLanguage(
-        kSearch,
-        {"select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.name",
-         "select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.fr_name",
-         "select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.nl_name",
-         "select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.de_name"},
-        containing(searchTerm.toUpper()), [this](Statement& st) {
+        kSearch, kSearchTexts, containing(searchTerm.toUpper()), [this](Statement& st) {
             const QString language = searchLanguage();
             QList<FragrancePtr> result;
             BrandManager::Lookup brands;
@@ -110,6 +143,84 @@ QList<FragrancePtr> FragranceManager::findFragrancesForSearchTerm(const QString&
             }
             return result;
         });
+}
+
+SearchPage<Fragrance> FragranceManager::findFragrancesForSearchTermFrom(const QString& searchTerm,
+                                                                  const QString& language,
+                                                                  const SearchPosition& from, int count)
+{
+    Q_UNUSED(language);
+    using Kind = SearchPosition::Kind;
+    const QString pattern = containing(searchTerm.toUpper());
+    SearchPage<Fragrance> page;
+    page.next = from;
+    page.atEnd = true;
+    if (count <= 0) {
+        page.atEnd = false;
+        return page;
+    }
+    // The lock is held from the choice of the index to the last row, so the
+    // index cannot come or go in between.
+    DatabaseHelper::Lock guard = DatabaseHelper::lock();
+    // A reading begun without the index goes on without it, even once the
+    // index is there, so its pages continue one order.
+    const bool indexed = from.kind != Kind::AfterRows && DatabaseHelper::hasSearchIndex();
+    if (from.kind == Kind::AfterId && !indexed) {
+        // The catalogue was opened again since the first page (replaced): the
+        // pages so far belong to another catalogue, and the reading ends.
+        return page;
+    }
+    // Reads the page's rows from `st`, stepping over the first `skip`, and
+    // notes where the next page starts.
+    const auto readPage = [&](Statement& st, qint64 skip) {
+        const QString searchLanguage = this->searchLanguage();
+        BrandManager::Lookup brands;
+        qint64 stepped = 0;
+        qint64 lastId = from.value;
+        page.atEnd = false;
+        while (true) {
+            if (stepped - skip >= count) {
+                break;
+            }
+            if (!st.step()) {
+                page.atEnd = true;
+                break;
+            }
+            ++stepped;
+            if (stepped <= skip) {
+                continue;
+            }
+            lastId = st.columnInt32(FragranceColumns::Id);
+            FragrancePtr fragrance = createFragrance(st, searchLanguage, brands);
+            if (!fragrance->name.isNull()) {
+                page.rows.append(std::move(fragrance));
+            }
+        }
+        if (indexed) {
+            page.next = {Kind::AfterId, lastId};
+            // A page that the limit cut exactly at the last row finds that
+            // out with the next one, which is empty.
+        } else {
+            page.next = {Kind::AfterRows, stepped};
+        }
+    };
+    if (!indexed) {
+        searchInUserLanguage(kSearch, kSearchTexts, pattern, [&](Statement& st) { readPage(st, from.value); });
+        return page;
+    }
+    const QString match = SearchIndex::matchExpression(pattern);
+    searchInUserLanguage(match.isEmpty() ? kIndexedScan : kIndexedMatch,
+                         match.isEmpty() ? kIndexedScanTexts : kIndexedMatchTexts, pattern, [&](Statement& st) {
+                             if (from.kind == Kind::AfterId) {
+                                 st.bindInt32(2, from.value);
+                             }
+                             st.bindInt32(3, count);
+                             if (!match.isEmpty()) {
+                                 st.bindText(4, match);
+                             }
+                             readPage(st, 0);
+                         });
+    return page;
 }
 
 QList<FragrancePtr> FragranceManager::allFragrancesForLanguage(const QString& language)

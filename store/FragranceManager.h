@@ -3,6 +3,7 @@
 #include "store/BrandManager.h"
 #include "store/QueryService.h"
 #include "store/Records.h"
+#include "store/SearchPage.h"
 
 #include <QList>
 #include <QString>
@@ -35,6 +36,15 @@ public:
     // stored user language wins over `language` when they differ: results are
     // named and ordered in it. Rows without any name are left out.
     QList<FragrancePtr> findFragrancesForSearchTerm(const QString& searchTerm, const QString& language);
+    // The same search read a page at a time: up to `count` rows from `from`
+    // (a page's `next`, or a default position for the first page). Pages
+    // read one after the other until one is at its end give exactly the
+    // rows, in the order, of the whole search above. A catalogue's search
+    // index (DatabaseHelper::hasSearchIndex) narrows and orders the rows when
+    // it is attached; without it each page runs the plain query and steps
+    // over the rows before `from`.
+    SearchPage<Fragrance> findFragrancesForSearchTermFrom(const QString& searchTerm, const QString& language,
+                                                      const SearchPosition& from, int count);
     // Every stocked fragrance, in the order SQLite returns them.
     QList<FragrancePtr> allFragrancesForLanguage(const QString& language);
     // The fragrances, stocked or not, whose product code starts with `code`

@@ -26,6 +26,14 @@ public:
     QueryService& operator=(const QueryService&) = delete;
     virtual ~QueryService();
 
+    // The texts of a statement that differs by language column.
+    struct LanguageTexts {
+        const char* base;
+        const char* french;
+        const char* dutch;
+        const char* german;
+    };
+
     // Finalizes every statement of this service's class.
     void closeStatements();
 
@@ -75,13 +83,6 @@ protected:
     // Finalizes one statement of this service's class.
     void closeStatement(int slot) { cache_->close(slot); }
 
-    // The texts of a statement that differs by language column.
-    struct LanguageTexts {
-        const char* base;
-        const char* french;
-        const char* dutch;
-        const char* german;
-    };
     // The statement for `language`'s column. It uses one of four slots from
     // `firstSlot` (base, French, Dutch, German); the other three are closed,
     // so only one language's statement is kept at a time.

@@ -8,6 +8,7 @@
 #include "sync/CatalogueService.h"
 
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <algorithm>
 
@@ -22,8 +23,12 @@ qint64 DownloadAgent::maxCatalogueBytes()
     if (ok && configured > 0) {
         return configured;
     }
-    constexpr qint64 kFloor = qint64(64) << 20;
-    return std::max(kFloor, 20 * QFileInfo(DatabaseHelper::bundleDatabasePath()).size());
+    return qint64(8) << 30;
+}
+
+qint64 DownloadAgent::downloadBound(qint64 freeBytes)
+{
+    return std::clamp((freeBytes - kSpareBytes) / 2, qint64(0), maxCatalogueBytes());
 }
 
 void DownloadAgent::download(const QString& url, const QString& fileName, Completion completion)
@@ -35,7 +40,11 @@ void DownloadAgent::download(const QString& url, const QString& fileName, Comple
     const QString path = Documents::filePath(fileName);
     if (nameOk) {
         request.bodyFile = path;
-        request.maxBodyBytes = maxCatalogueBytes();
+        // Checked before the transfer; while it runs, a disk that fills up
+        // fails the file's writes, which ends it with that error and keeps
+        // nothing of it.
+        const QStorageInfo disk(QFileInfo(path).absolutePath());
+        request.maxBodyBytes = disk.isValid() ? downloadBound(disk.bytesAvailable()) : maxCatalogueBytes();
     } else {
         // Nothing is fetched into memory for a name that cannot be written.
         request.maxBodyBytes = 0;

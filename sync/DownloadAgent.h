@@ -11,17 +11,26 @@ namespace kivo {
 
 // Fetches a catalogue file and hands it to DatabaseHelper for checking and
 // installation. The body streams to the file as it arrives, never whole into
-// memory, and may not exceed maxCatalogueBytes(). Made fresh for each use and
-// not kept: the transfer holds what it needs.
+// memory, and may not exceed downloadBound(): what the disk can hold beside
+// the install copy, and never more than maxCatalogueBytes(). Made fresh for
+// each use and not kept: the transfer holds what it needs.
 class DownloadAgent {
 public:
     using Completion = std::function<void(const std::optional<HttpError>& error)>;
 
     // The configuration key of the download's size bound, in bytes.
     static const QString kDownloadLimitKey;  // "catalogue_download_limit"
-    // The bound: the configured value when it is a positive number, else 20
-    // times the bundled catalogue's size and at least 64 MiB.
+    // The hard bound: the configured value when it is a positive number,
+    // else 8 GiB, far above any real catalogue (300,000 fragrances take
+    // about 250 MB). It only stops a runaway answer; the disk's free space
+    // is what bounds a download (downloadBound).
     static qint64 maxCatalogueBytes();
+    // The most a download may write when `freeBytes` are free in the
+    // documents folder: the file and its install copy (the same size again)
+    // must both fit, with kSpareBytes left for the kiosk's logs and pictures;
+    // and never more than maxCatalogueBytes(). Zero when nothing fits.
+    static qint64 downloadBound(qint64 freeBytes);
+    static constexpr qint64 kSpareBytes = qint64(64) << 20;
 
     // GETs `url` with the stored "Token" header, shows the network-activity
     // indicator while the transfer runs, and when it ends (on the HTTP

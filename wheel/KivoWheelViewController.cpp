@@ -29,6 +29,12 @@ constexpr int kFamilyActionType = 3;
 const QString kResultsSegue = QStringLiteral("show_results_segue");
 const QString kDetailsSegue = QStringLiteral("fragance_details_segue");
 const QString kPointerImage = QStringLiteral("wheel_pointer");
+// How far the wheel's centre lies beyond the screen's left edge.
+constexpr double kWheelCentreLeft = 150;
+// The outer edge of the wheel picture's coloured ring, as a share of the
+// picture's width.
+constexpr double kPointerRadius = 0.3855;
+constexpr int kStripGap = 10;
 
 // The screen's root: calls back when laid out anew.
 class WheelRootView : public QWidget {
@@ -123,26 +129,30 @@ void KivoWheelViewController::arrange()
     if (!fragranceWheelImageView_ || !reflectionView_) {
         return;
     }
+    // The wheel beside the strip: its centre kWheelCentreLeft points beyond
+    // the screen's left edge, half-way down, so the ring fanning out to its
+    // right shows its items apart from one another and the finger turns the
+    // visible arc; the reading pointer at the east edge of the coloured ring.
+    // The strip takes the rest of the width, its cells as wide as a quarter
+    // of the screen (it scrolls to the last), centred in height with its
+    // mirror below it.
+    const QSizeF wheel = fragranceWheelImageView_->wheelSize();
+    const QPointF centre(-kWheelCentreLeft, root->height() / 2.0);
+    const int stripLeft = std::min(root->width() / 2, static_cast<int>(std::lround(centre.x() + wheel.width() / 2.0)) +
+                                                          kStripGap);
     const QSizeF cell = cellSize();
     const int stripHeight = static_cast<int>(std::lround(cell.height()));
     const int mirror = static_cast<int>(std::lround(reflectionView_->reflectionOffset() +
                                                     reflectionView_->reflectionHeight()));
-    const int stripTop = std::max(0, root->height() - mirror - stripHeight);
-    reflectionView_->setGeometry(0, stripTop, root->width(), stripHeight);
-    fragrancesCollectionView_->setGeometry(0, 0, root->width(), stripHeight);
+    const int stripTop = std::max(0, (root->height() - mirror - stripHeight) / 2);
+    reflectionView_->setGeometry(stripLeft, stripTop, root->width() - stripLeft, stripHeight);
+    fragrancesCollectionView_->setGeometry(0, 0, root->width() - stripLeft, stripHeight);
 
-    // The wheel above the strip, its centre a little left of the middle so
-    // that the ring fanning out to its right stays centred; the reading
-    // pointer at its east edge.
-    fragranceWheelImageView_->setGeometry(0, 0, root->width(), stripTop);
-    const QSizeF wheel = fragranceWheelImageView_->wheelSize();
-    const QPointF origin(std::round(root->width() / 2.0 - wheel.width() / 2.0 - 60),
-                         std::round(std::max(0.0, (stripTop - wheel.height()) / 2.0)));
+    fragranceWheelImageView_->setGeometry(0, 0, stripLeft, root->height());
+    const QPointF origin(std::round(centre.x() - wheel.width() / 2.0), std::round(centre.y() - wheel.height() / 2.0));
     fragranceWheelImageView_->setWheelOrigin(origin);
     const QSize pointer = Image::naturalSize(kPointerImage);
-    const QPointF centre = origin + QPointF(wheel.width() / 2, wheel.height() / 2);
-    // The tip at the outer edge of the coloured ring (0.62 of the radius).
-    pointerView_->setGeometry(static_cast<int>(std::lround(centre.x() + wheel.width() * 0.31)),
+    pointerView_->setGeometry(static_cast<int>(std::lround(centre.x() + wheel.width() * kPointerRadius)),
                               static_cast<int>(std::lround(centre.y() - pointer.height() / 2.0)), pointer.width(),
                               pointer.height());
     pointerView_->raise();

@@ -99,7 +99,7 @@ WheelRotationEngine::Hit WheelRotationEngine::hitTest(const QPointF& location) c
     const QList<WheelItem>& items = turning_->items();
     for (int i = 0; i < items.size(); ++i) {
         const WheelItem& item = items.at(i);
-        if (item.zOrder <= bestZ) {
+        if (item.stackingOrder() <= bestZ) {
             continue;
         }
         const QTransform toScreen = QTransform::fromTranslate(-item.size.width() / 2, -item.size.height() / 2) *
@@ -113,7 +113,7 @@ WheelRotationEngine::Hit WheelRotationEngine::hitTest(const QPointF& location) c
         const QPointF local = back.map(location);
         if (local.x() >= 0 && local.y() >= 0 && local.x() < item.size.width() && local.y() < item.size.height()) {
             best = Hit{HitKind::Item, item.tag, i};
-            bestZ = item.zOrder;
+            bestZ = item.stackingOrder();
         }
     }
     return best;

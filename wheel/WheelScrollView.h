@@ -9,6 +9,8 @@
 #include <QTransform>
 #include <QtGlobal>
 
+#include <cmath>
+
 namespace kivo {
 
 // One picture of the wheel's item ring. Its centre is in the turning
@@ -20,6 +22,16 @@ struct WheelItem {
     QPointF center;
     QSizeF size;
     QTransform transform;
+
+    // The order items are stacked in, for drawing and for taps: by creation,
+    // except that the enlarged item lies above its neighbours, which it
+    // would otherwise hide under.
+    int stackingOrder() const
+    {
+        const bool enlarged = std::hypot(transform.m11(), transform.m12()) > 1.01;
+        return enlarged ? zOrder + kAboveTheRing : zOrder;
+    }
+    static constexpr int kAboveTheRing = 1 << 20;
 };
 
 // The turning element of the wheel: the frame the wheel picture fills and the

@@ -221,13 +221,14 @@ void WheelScrollViewManager::paintEvent(QPaintEvent* event)
     const QTransform wheel = QTransform::fromTranslate(-c.x(), -c.y()) * ring.transform *
                              QTransform::fromTranslate(c.x(), c.y()) * base;
 
-    // The items lie under the wheel picture, earlier ones under later ones.
+    // The items lie under the wheel picture, earlier ones under later ones
+    // and the enlarged one above them all.
     const QList<WheelItem>& items = ring.items();
     QList<int> order(items.size());
     for (int i = 0; i < items.size(); ++i) {
         order[i] = i;
     }
-    std::sort(order.begin(), order.end(), [&items](int a, int b) { return items[a].zOrder < items[b].zOrder; });
+    std::sort(order.begin(), order.end(), [&items](int a, int b) { return items[a].stackingOrder() < items[b].stackingOrder(); });
     for (int i : order) {
         const WheelItem& item = items.at(i);
         const QTransform toScreen = QTransform::fromTranslate(-item.size.width() / 2, -item.size.height() / 2) *

@@ -18,6 +18,8 @@ namespace kivo {
 
 const QString Configuration::kAnalyticsKey = QStringLiteral("analytics_key");
 const QString Configuration::kHomePageTimeout = QStringLiteral("home_page_timeout");
+const QString Configuration::kAccessibleTimeoutFactor = QStringLiteral("accessible_timeout_factor");
+const QString Configuration::kSpeechOutput = QStringLiteral("speech_output");
 const QString Configuration::kRetailer = QStringLiteral("retailer");
 const QString Configuration::kLanguages = QStringLiteral("languages");
 const QString Configuration::kConsolidatedBrandSearchOn = QStringLiteral("consolidated_brand_search_on");

@@ -3,13 +3,18 @@
 #include <QByteArray>
 
 #include <systemd/sd-daemon.h>
+// The entries carry the position of the code that logged (from the Qt log
+// context), not this file's.
+#define SD_JOURNAL_SUPPRESS_LOCATION
 #include <systemd/sd-journal.h>
 
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace kivo {
 
@@ -24,16 +29,13 @@ void notify(const QByteArray& state)
 
 void journalHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    const QByteArray text = message.toUtf8();
-    const char* category = context.category != nullptr ? context.category : "default";
-    if (context.file != nullptr) {
-        sd_journal_send("MESSAGE=%s", text.constData(), "PRIORITY=%d", ServiceManager::journalPriority(type),
-                        "QT_CATEGORY=%s", category, "CODE_FILE=%s", context.file, "CODE_LINE=%d", context.line,
-                        "CODE_FUNC=%s", context.function != nullptr ? context.function : "", nullptr);
-    } else {
-        sd_journal_send("MESSAGE=%s", text.constData(), "PRIORITY=%d", ServiceManager::journalPriority(type),
-                        "QT_CATEGORY=%s", category, nullptr);
+    const QList<QByteArray> fields = ServiceManager::journalFields(type, context, message);
+    std::vector<iovec> entries;
+    entries.reserve(static_cast<std::size_t>(fields.size()));
+    for (const QByteArray& field : fields) {
+        entries.push_back({const_cast<char*>(field.constData()), static_cast<std::size_t>(field.size())});
     }
+    sd_journal_sendv(entries.data(), static_cast<int>(entries.size()));
     if (type == QtFatalMsg) {
         std::abort();
     }
@@ -95,6 +97,27 @@ bool ServiceManager::installJournalLogging()
     }
     qInstallMessageHandler(journalHandler);
     return true;
+}
+
+QList<QByteArray> ServiceManager::journalFields(QtMsgType type, const QMessageLogContext& context,
+                                               const QString& message)
+{
+    QList<QByteArray> fields{"MESSAGE=" + message.toUtf8(),
+                             "PRIORITY=" + QByteArray::number(journalPriority(type)),
+                             QByteArray("QT_CATEGORY=") + (context.category != nullptr ? context.category : "default")};
+    if (context.file != nullptr && context.line > 0) {
+        // The build names sources from the top of the tree; a compiler cache
+        // may have handed them over as relative to the build folder instead.
+        QByteArray file(context.file);
+        while (file.startsWith("../") || file.startsWith("./")) {
+            file.remove(0, file.indexOf('/') + 1);
+        }
+        fields << "CODE_FILE=" + file << "CODE_LINE=" + QByteArray::number(context.line);
+        if (context.function != nullptr) {
+            fields << QByteArray("CODE_FUNC=") + context.function;
+        }
+    }
+    return fields;
 }
 
 int ServiceManager::journalPriority(QtMsgType type)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -38,6 +40,11 @@ public:
     // and source position, when standard error is the journal's stream.
     // Returns whether it did.
     static bool installJournalLogging();
+    // The journal entry of one log line: its message, priority and category,
+    // and the position of the code that wrote it (CODE_FILE, CODE_LINE,
+    // CODE_FUNC) when the log context has one.
+    static QList<QByteArray> journalFields(QtMsgType type, const QMessageLogContext& context,
+                                           const QString& message);
     // The syslog priority of a Qt message type: debug 7, info 6, warning 4,
     // critical 3, fatal 2.
     static int journalPriority(QtMsgType type);

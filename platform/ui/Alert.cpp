@@ -16,10 +16,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kivo {
 namespace {
 
 constexpr int kBoxWidth = 300;
+// A box with a prominent button is wider, so its long title fits in every language.
+constexpr int kProminentBoxWidth = 460;
 
 // The dimmed layer: paints a translucent black and swallows every touch and
 // key that would otherwise reach the screen below.
@@ -88,6 +92,19 @@ QString Alert::title() const
 QString Alert::message() const
 {
     return message_;
+}
+
+void Alert::setMessage(const QString& message)
+{
+    message_ = message;
+    if (!overlay_) {
+        return;
+    }
+    if (auto* label = overlay_->findChild<QLabel*>(QStringLiteral("alertMessage"))) {
+        label->setText(message_);
+        label->setVisible(!message_.isEmpty());
+    }
+    arrange();
 }
 
 QStringList Alert::buttonTitles() const
@@ -174,7 +191,9 @@ void Alert::build(QWidget* host)
 
     auto* box = new QFrame(layer);
     box->setObjectName(QStringLiteral("alertView"));
-    box->setFixedWidth(kBoxWidth);
+    const bool prominent = std::any_of(buttons_.begin(), buttons_.end(),
+                                       [](const Button& b) { return b.style == ButtonStyle::Prominent; });
+    box->setFixedWidth(prominent ? kProminentBoxWidth : kBoxWidth);
     box->setStyleSheet(QStringLiteral(
         "#alertView { background: rgba(248, 248, 248, 250); border-radius: 12px; }"
         "#alertTitle { color: black; }"
@@ -208,6 +227,15 @@ void Alert::build(QWidget* host)
         button->setFocusPolicy(Qt::NoFocus);
         if (buttons_[i].style == ButtonStyle::Destructive) {
             button->setStyleSheet(QStringLiteral("color: #ff3b30;"));
+        } else if (buttons_[i].style == ButtonStyle::Prominent) {
+            // White on a deep blue (6:1), twice the usual height.
+            font = Fonts::helveticaNeue(22);
+            font.setBold(true);
+            button->setFont(font);
+            button->setStyleSheet(QStringLiteral(
+                "QPushButton { color: white; background: #0a5bc4; border: none; border-radius: 10px;"
+                " min-height: 88px; margin: 12px 16px 16px 16px; }"
+                "QPushButton:pressed { background: #084a9f; }"));
         }
         connect(button, &QPushButton::clicked, this, [this, i] { tapButton(i); });
         row->addWidget(button);

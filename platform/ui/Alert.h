@@ -31,7 +31,9 @@ namespace kivo {
 class Alert : public QObject {
     Q_OBJECT
 public:
-    enum class ButtonStyle { Default, Cancel, Destructive };
+    // Prominent is a large, filled button for the one choice a prompt is
+    // about ("I need more time"), easy to find and to hit.
+    enum class ButtonStyle { Default, Cancel, Destructive, Prominent };
     using Handler = std::function<void()>;
 
     explicit Alert(const QString& title, const QString& message, QObject* parent = nullptr);
@@ -41,6 +43,8 @@ public:
 
     QString title() const;
     QString message() const;
+    // Changes the message, also while the alert shows (a countdown).
+    void setMessage(const QString& message);
     QStringList buttonTitles() const;
     int tag() const;
     void setTag(int tag);

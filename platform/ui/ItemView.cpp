@@ -77,6 +77,15 @@ void ItemView::reloadData()
     relayout();
 }
 
+void ItemView::itemsAppended()
+{
+    relayout();
+    QScroller* scroller = QScroller::scroller(viewport());
+    if (scroller->state() != QScroller::Inactive) {
+        scroller->resendPrepareEvent();
+    }
+}
+
 int ItemView::numberOfSections() const
 {
     return int(layout_.sectionStarts.size());

@@ -53,6 +53,10 @@ public:
     // items out afresh from the data source and shows the ones in sight.
     // Selection is cleared.
     void reloadData();
+    // The data source has more items after its last ones (a list read page
+    // by page): lays them out, keeping the cells in sight, the selection and
+    // a running scroll, which can now go on into the new items.
+    void itemsAppended();
 
     int numberOfSections() const;
     int numberOfItemsInSection(int section) const;

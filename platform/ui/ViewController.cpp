@@ -68,6 +68,11 @@ void ViewController::setView(QWidget* view)
     view_ = view;
 }
 
+QString ViewController::spokenName() const
+{
+    return title();
+}
+
 QString ViewController::title() const
 {
     return title_;

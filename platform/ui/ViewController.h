@@ -39,6 +39,8 @@ public:
 
     QString title() const;
     void setTitle(const QString& title);
+    // What speech calls this screen on arrival; its title here.
+    virtual QString spokenName() const;
 
     // What the bar shows while this screen is on top.
     NavigationItem* navigationItem() const;

@@ -257,13 +257,14 @@ def family_and_style_pictures():
 
 
 def wheel():
-    # 300 points across: the wheel and its item ring fit above the family
-    # strip of the wheel screen. The ring of items runs 35 points inside the
-    # rim (radius 115), just outside the coloured segments.
-    size, c = 300, 150
-    r_out, r_in = 86, 36
+    # 830 points across: the ring of items runs 35 points inside the rim
+    # (radius 380), where the thirteen 60 x 40 items at their 13.8 degree
+    # spacing stand apart, just outside the coloured segments. The wheel
+    # screen shows its right part, the centre off the screen's left edge.
+    size, c = 830, 415
+    r_out, r_in = 312, 120
     step = 360 / 14
-    body = [f'<circle cx="{c}" cy="{c}" r="{r_out + 6}" fill="{BLACK}"/>']
+    body = [f'<circle cx="{c}" cy="{c}" r="{r_out + 8}" fill="{BLACK}"/>']
     for s in range(14):
         w = s + 6 if s < 8 else s - 8
         key, colour, _ = FAMILIES[w]
@@ -275,22 +276,22 @@ def wheel():
             return f'{c + rad * math.cos(a):.2f} {c + rad * math.sin(a):.2f}'
         d = (f'M {pt(r_in, a0)} L {pt(r_out, a0)} A {r_out} {r_out} 0 0 1 {pt(r_out, a1)} '
              f'L {pt(r_in, a1)} A {r_in} {r_in} 0 0 0 {pt(r_in, a0)} Z')
-        body.append(f'<path d="{d}" fill="{colour}" stroke="{BLACK}" stroke-width="1.5"/>')
+        body.append(f'<path d="{d}" fill="{colour}" stroke="{BLACK}" stroke-width="3"/>')
         # A lighter inner edge gives each segment some depth.
-        body.append(f'<path d="M {pt(r_out - 8, a0 + 0.02)} A {r_out - 8} {r_out - 8} 0 0 1 {pt(r_out - 8, a1 - 0.02)}" '
-                    f'fill="none" stroke="#ffffff" stroke-opacity="0.35" stroke-width="2"/>')
-    body += [f'<circle cx="{c}" cy="{c}" r="{r_out + 6}" fill="none" stroke="{GOLD}" stroke-width="2"/>',
-             f'<circle cx="{c}" cy="{c}" r="{r_in}" fill="{BLACK}" stroke="{GOLD}" stroke-width="2"/>',
-             f'<circle cx="{c}" cy="{c}" r="{r_in - 8}" fill="none" stroke="{GOLD}" stroke-opacity="0.5" stroke-width="0.8"/>',
-             f'<path d="M {c} {c - 18} L {c + 10} {c} L {c} {c + 18} L {c - 10} {c} Z" fill="none" stroke="{GOLD}" stroke-width="1.5"/>',
+        body.append(f'<path d="M {pt(r_out - 14, a0 + 0.01)} A {r_out - 14} {r_out - 14} 0 0 1 {pt(r_out - 14, a1 - 0.01)}" '
+                    f'fill="none" stroke="#ffffff" stroke-opacity="0.35" stroke-width="4"/>')
+    body += [f'<circle cx="{c}" cy="{c}" r="{r_out + 8}" fill="none" stroke="{GOLD}" stroke-width="3"/>',
+             f'<circle cx="{c}" cy="{c}" r="{r_in}" fill="{BLACK}" stroke="{GOLD}" stroke-width="3"/>',
+             f'<circle cx="{c}" cy="{c}" r="{r_in - 20}" fill="none" stroke="{GOLD}" stroke-opacity="0.5" stroke-width="1.2"/>',
+             f'<path d="M {c} {c - 50} L {c + 28} {c} L {c} {c + 50} L {c - 28} {c} Z" fill="none" stroke="{GOLD}" stroke-width="3"/>',
              # The track of the item ring: thin rings, transparent between, so the items show.
              f'<circle cx="{c}" cy="{c}" r="{size / 2 - 2}" fill="none" stroke="{GOLD}" stroke-opacity="0.6" stroke-width="1.2"/>',
-             f'<circle cx="{c}" cy="{c}" r="{r_out + 14}" fill="none" stroke="{GOLD}" stroke-opacity="0.35" stroke-width="0.8"/>']
+             f'<circle cx="{c}" cy="{c}" r="{r_out + 16}" fill="none" stroke="{GOLD}" stroke-opacity="0.35" stroke-width="1"/>']
     # Ticks on the outer ring at the segment borders.
     for s in range(14):
         a = math.radians(s * step - step / 2)
         body.append(f'<line x1="{c + (size / 2 - 2) * math.cos(a):.2f}" y1="{c + (size / 2 - 2) * math.sin(a):.2f}" '
-                    f'x2="{c + (size / 2 - 10) * math.cos(a):.2f}" y2="{c + (size / 2 - 10) * math.sin(a):.2f}" '
+                    f'x2="{c + (size / 2 - 14) * math.cos(a):.2f}" y2="{c + (size / 2 - 14) * math.sin(a):.2f}" '
                     f'stroke="{GOLD}" stroke-opacity="0.6" stroke-width="1.2"/>')
     write(PICTURES, 'fragrancewheel.svg', '\n'.join(body), size, size)
     # The reading point: a pointer that the wheel screen lays at the wheel's

@@ -97,5 +97,33 @@
     <message><source>print.failed</source><translation>Die Seite konnte nicht gedruckt werden. Bitte fragen Sie unser Team.</translation></message>
     <message><source>phone.caption</source><translation>Scannen Sie mit der Kamera Ihres Handys, um diesen Duft auf unserer Website zu öffnen.</translation></message>
     <message><source>fragrance.about_fragrance</source><translation>Über diesen Duft</translation></message>
+    <message><source>timeout.title</source><translation>Brauchen Sie mehr Zeit?</translation></message>
+    <message><source>timeout.message</source><translation>Das Terminal kehrt in %@ Sekunden zum Startbildschirm zurück.</translation></message>
+    <message><source>timeout.more_time</source><translation>Ich brauche mehr Zeit</translation></message>
+    <message><source>access.role.button</source><translation>Schaltfläche</translation></message>
+    <message><source>access.role.text_field</source><translation>Textfeld</translation></message>
+    <message><source>access.role.list</source><translation>Liste</translation></message>
+    <message><source>access.role.list_item</source><translation>Listeneintrag</translation></message>
+    <message><source>access.role.key</source><translation>Taste</translation></message>
+    <message><source>access.role.wheel</source><translation>Rad, mit links und rechts drehen</translation></message>
+    <message><source>access.state.selected</source><translation>ausgewählt</translation></message>
+    <message><source>access.state.unavailable</source><translation>nicht verfügbar</translation></message>
+    <message><source>access.home</source><translation>Startseite</translation></message>
+    <message><source>access.share</source><translation>Diese Seite senden oder drucken</translation></message>
+    <message><source>access.back</source><translation>Zurück</translation></message>
+    <message><source>access.help</source><translation>Pfeiltasten bewegen, Auswahl wählt, Zurück geht zurück, Hilfe wiederholt, wo Sie sind.</translation></message>
+    <message><source>access.volume</source><translation>Lautstärke %@ Prozent</translation></message>
+    <message><source>access.screen.intro_view</source><translation>Willkommen</translation></message>
+    <message><source>access.screen.home_view</source><translation>Startseite</translation></message>
+    <message><source>access.screen.search_view</source><translation>Suche</translation></message>
+    <message><source>access.screen.results_view</source><translation>Ergebnisse</translation></message>
+    <message><source>access.screen.fragrance_detail_view</source><translation>Duftdetails</translation></message>
+    <message><source>access.screen.pyramid_view</source><translation>Duftnoten</translation></message>
+    <message><source>access.screen.not_stocked_view</source><translation>Nicht vorrätig</translation></message>
+    <message><source>access.screen.wheel_view</source><translation>Duftrad</translation></message>
+    <message><source>access.screen.style_view</source><translation>Stile</translation></message>
+    <message><source>access.screen.style_fragrances_view</source><translation>Düfte des Stils</translation></message>
+    <message><source>access.items</source><translation>%@ Einträge</translation></message>
+    <message><source>access.keyboard</source><translation>Tastatur, Auswahl öffnet die Tasten</translation></message>
 </context>
 </TS>

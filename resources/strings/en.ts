@@ -97,5 +97,33 @@
     <message><source>print.failed</source><translation>The page could not be printed. Please ask a member of our team.</translation></message>
     <message><source>phone.caption</source><translation>Scan with your phone's camera to open this fragrance on our website.</translation></message>
     <message><source>fragrance.about_fragrance</source><translation>About this fragrance</translation></message>
+    <message><source>timeout.title</source><translation>Do you need more time?</translation></message>
+    <message><source>timeout.message</source><translation>The kiosk returns to the home screen in %@ seconds.</translation></message>
+    <message><source>timeout.more_time</source><translation>I need more time</translation></message>
+    <message><source>access.role.button</source><translation>button</translation></message>
+    <message><source>access.role.text_field</source><translation>text field</translation></message>
+    <message><source>access.role.list</source><translation>list</translation></message>
+    <message><source>access.role.list_item</source><translation>list item</translation></message>
+    <message><source>access.role.key</source><translation>key</translation></message>
+    <message><source>access.role.wheel</source><translation>wheel, turn with left and right</translation></message>
+    <message><source>access.state.selected</source><translation>selected</translation></message>
+    <message><source>access.state.unavailable</source><translation>unavailable</translation></message>
+    <message><source>access.home</source><translation>Home</translation></message>
+    <message><source>access.share</source><translation>Send or print this page</translation></message>
+    <message><source>access.back</source><translation>Back</translation></message>
+    <message><source>access.help</source><translation>Arrow keys move, select chooses, back goes back, help repeats where you are.</translation></message>
+    <message><source>access.volume</source><translation>Volume %@ percent</translation></message>
+    <message><source>access.screen.intro_view</source><translation>Welcome</translation></message>
+    <message><source>access.screen.home_view</source><translation>Home</translation></message>
+    <message><source>access.screen.search_view</source><translation>Search</translation></message>
+    <message><source>access.screen.results_view</source><translation>Results</translation></message>
+    <message><source>access.screen.fragrance_detail_view</source><translation>Fragrance details</translation></message>
+    <message><source>access.screen.pyramid_view</source><translation>Fragrance notes</translation></message>
+    <message><source>access.screen.not_stocked_view</source><translation>Not in stock</translation></message>
+    <message><source>access.screen.wheel_view</source><translation>Fragrance wheel</translation></message>
+    <message><source>access.screen.style_view</source><translation>Styles</translation></message>
+    <message><source>access.screen.style_fragrances_view</source><translation>Style fragrances</translation></message>
+    <message><source>access.items</source><translation>%@ items</translation></message>
+    <message><source>access.keyboard</source><translation>Keyboard, select to enter its keys</translation></message>
 </context>
 </TS>

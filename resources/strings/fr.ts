@@ -97,5 +97,33 @@
     <message><source>print.failed</source><translation>La page n'a pas pu être imprimée. Demandez à un membre de notre équipe.</translation></message>
     <message><source>phone.caption</source><translation>Scannez avec l'appareil photo de votre téléphone pour retrouver ce parfum sur notre site.</translation></message>
     <message><source>fragrance.about_fragrance</source><translation>À propos de ce parfum</translation></message>
+    <message><source>timeout.title</source><translation>Avez-vous besoin de plus de temps ?</translation></message>
+    <message><source>timeout.message</source><translation>La borne revient à l'écran d'accueil dans %@ secondes.</translation></message>
+    <message><source>timeout.more_time</source><translation>J'ai besoin de plus de temps</translation></message>
+    <message><source>access.role.button</source><translation>bouton</translation></message>
+    <message><source>access.role.text_field</source><translation>champ de texte</translation></message>
+    <message><source>access.role.list</source><translation>liste</translation></message>
+    <message><source>access.role.list_item</source><translation>élément de liste</translation></message>
+    <message><source>access.role.key</source><translation>touche</translation></message>
+    <message><source>access.role.wheel</source><translation>roue, tournez avec gauche et droite</translation></message>
+    <message><source>access.state.selected</source><translation>sélectionné</translation></message>
+    <message><source>access.state.unavailable</source><translation>indisponible</translation></message>
+    <message><source>access.home</source><translation>Accueil</translation></message>
+    <message><source>access.share</source><translation>Envoyer ou imprimer cette page</translation></message>
+    <message><source>access.back</source><translation>Retour</translation></message>
+    <message><source>access.help</source><translation>Les flèches déplacent, sélection choisit, retour revient en arrière, aide répète où vous êtes.</translation></message>
+    <message><source>access.volume</source><translation>Volume %@ pour cent</translation></message>
+    <message><source>access.screen.intro_view</source><translation>Bienvenue</translation></message>
+    <message><source>access.screen.home_view</source><translation>Accueil</translation></message>
+    <message><source>access.screen.search_view</source><translation>Recherche</translation></message>
+    <message><source>access.screen.results_view</source><translation>Résultats</translation></message>
+    <message><source>access.screen.fragrance_detail_view</source><translation>Détails du parfum</translation></message>
+    <message><source>access.screen.pyramid_view</source><translation>Notes du parfum</translation></message>
+    <message><source>access.screen.not_stocked_view</source><translation>Pas en stock</translation></message>
+    <message><source>access.screen.wheel_view</source><translation>Roue des parfums</translation></message>
+    <message><source>access.screen.style_view</source><translation>Styles</translation></message>
+    <message><source>access.screen.style_fragrances_view</source><translation>Parfums du style</translation></message>
+    <message><source>access.items</source><translation>%@ éléments</translation></message>
+    <message><source>access.keyboard</source><translation>Clavier, sélection pour entrer dans ses touches</translation></message>
 </context>
 </TS>

@@ -97,5 +97,33 @@
     <message><source>print.failed</source><translation>De pagina kon niet worden afgedrukt. Vraag het een medewerker.</translation></message>
     <message><source>phone.caption</source><translation>Scan met de camera van uw telefoon om deze geur op onze website te openen.</translation></message>
     <message><source>fragrance.about_fragrance</source><translation>Over deze geur</translation></message>
+    <message><source>timeout.title</source><translation>Heeft u meer tijd nodig?</translation></message>
+    <message><source>timeout.message</source><translation>De kiosk keert over %@ seconden terug naar het beginscherm.</translation></message>
+    <message><source>timeout.more_time</source><translation>Ik heb meer tijd nodig</translation></message>
+    <message><source>access.role.button</source><translation>knop</translation></message>
+    <message><source>access.role.text_field</source><translation>tekstveld</translation></message>
+    <message><source>access.role.list</source><translation>lijst</translation></message>
+    <message><source>access.role.list_item</source><translation>lijstitem</translation></message>
+    <message><source>access.role.key</source><translation>toets</translation></message>
+    <message><source>access.role.wheel</source><translation>wiel, draai met links en rechts</translation></message>
+    <message><source>access.state.selected</source><translation>geselecteerd</translation></message>
+    <message><source>access.state.unavailable</source><translation>niet beschikbaar</translation></message>
+    <message><source>access.home</source><translation>Beginscherm</translation></message>
+    <message><source>access.share</source><translation>Deze pagina verzenden of afdrukken</translation></message>
+    <message><source>access.back</source><translation>Terug</translation></message>
+    <message><source>access.help</source><translation>Pijltoetsen bewegen, selecteren kiest, terug gaat terug, help herhaalt waar u bent.</translation></message>
+    <message><source>access.volume</source><translation>Volume %@ procent</translation></message>
+    <message><source>access.screen.intro_view</source><translation>Welkom</translation></message>
+    <message><source>access.screen.home_view</source><translation>Beginscherm</translation></message>
+    <message><source>access.screen.search_view</source><translation>Zoeken</translation></message>
+    <message><source>access.screen.results_view</source><translation>Resultaten</translation></message>
+    <message><source>access.screen.fragrance_detail_view</source><translation>Details van de geur</translation></message>
+    <message><source>access.screen.pyramid_view</source><translation>Geurnoten</translation></message>
+    <message><source>access.screen.not_stocked_view</source><translation>Niet op voorraad</translation></message>
+    <message><source>access.screen.wheel_view</source><translation>Geurenwiel</translation></message>
+    <message><source>access.screen.style_view</source><translation>Stijlen</translation></message>
+    <message><source>access.screen.style_fragrances_view</source><translation>Geuren van de stijl</translation></message>
+    <message><source>access.items</source><translation>%@ items</translation></message>
+    <message><source>access.keyboard</source><translation>Toetsenbord, selecteer om de toetsen te gebruiken</translation></message>
 </context>
 </TS>

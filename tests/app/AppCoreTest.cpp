@@ -21,8 +21,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <cstdio>
@@ -225,25 +227,60 @@ T waitFor(std::future<T>& done)
 
 TEST_F(ShellScratch, ASecondProcessHandsItsLinkToTheRunningKiosk)
 {
-    // No kiosk yet: the sender says so at once and the caller starts one.
-    EXPECT_FALSE(LinkServer::send("kivo://p?code=1", 200));
+    // Where the socket lives: the service manager's runtime folder, else the
+    // user's, else the temporary folder (a bare name).
+    QTemporaryDir runtime;
+    QTemporaryDir userRuntime;
+    ASSERT_TRUE(runtime.isValid() && userRuntime.isValid());
+    struct Case {
+        const char* name;
+        QByteArray runtimeDirectory;
+        QByteArray xdgRuntimeDir;
+        QString folder;
+    };
+    const Case cases[] = {
+        {"no runtime folder", {}, {}, {}},
+        {"the unit's runtime folder", runtime.path().toUtf8() + ":/elsewhere", userRuntime.path().toUtf8(),
+         runtime.path()},
+        {"the user's, the unit's missing", "/nonexistent/kivo", userRuntime.path().toUtf8(), userRuntime.path()},
+    };
+    const QByteArray savedRuntime = qgetenv("RUNTIME_DIRECTORY");
+    const QByteArray savedXdg = qgetenv("XDG_RUNTIME_DIR");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [variable, value] : {std::pair{"RUNTIME_DIRECTORY", c.runtimeDirectory},
+                                              std::pair{"XDG_RUNTIME_DIR", c.xdgRuntimeDir}}) {
+            value.isEmpty() ? qunsetenv(variable) : qputenv(variable, value);
+        }
+        EXPECT_EQ(LinkServer::runtimeFolder(), c.folder);
+        const QString name = LinkServer::serverName();
+        EXPECT_EQ(QFileInfo(name).isAbsolute() ? QFileInfo(name).absolutePath() : QString(), c.folder);
 
-    QStringList received;
-    LinkServer server([&](const QString& link) { received << link; });
-    ASSERT_TRUE(server.listen());
+        // No kiosk yet: the sender says so at once and the caller starts one.
+        EXPECT_FALSE(LinkServer::send("kivo://p?code=1", 200));
 
-    auto sent = std::async(std::launch::async, [] { return LinkServer::send("kivo://product?code=12345"); });
-    EXPECT_TRUE(waitFor(sent));
-    QElapsedTimer clock;
-    clock.start();
-    while (received.isEmpty() && clock.elapsed() < 2000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QStringList received;
+        LinkServer server([&](const QString& link) { received << link; });
+        ASSERT_TRUE(server.listen());
+        if (!c.folder.isEmpty()) {
+            EXPECT_TRUE(QFileInfo::exists(name));
+        }
+
+        auto sent = std::async(std::launch::async, [] { return LinkServer::send("kivo://product?code=12345"); });
+        EXPECT_TRUE(waitFor(sent));
+        QElapsedTimer clock;
+        clock.start();
+        while (received.isEmpty() && clock.elapsed() < 2000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        EXPECT_EQ(received, QStringList{"kivo://product?code=12345"});
+
+        // A second kiosk on the same documents folder does not take the name.
+        LinkServer second([](const QString&) {});
+        EXPECT_FALSE(second.listen());
     }
-    EXPECT_EQ(received, QStringList{"kivo://product?code=12345"});
-
-    // A second kiosk on the same documents folder does not take the name.
-    LinkServer second([](const QString&) {});
-    EXPECT_FALSE(second.listen());
+    savedRuntime.isNull() ? qunsetenv("RUNTIME_DIRECTORY") : qputenv("RUNTIME_DIRECTORY", savedRuntime);
+    savedXdg.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", savedXdg);
 }
 
 TEST_F(ShellScratch, TrackerAppendsOneJsonLinePerHit)

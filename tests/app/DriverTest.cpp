@@ -5,6 +5,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -258,6 +259,67 @@ TEST_F(KivoProgram, DriverListsItsCommandsAndAddressesCellsByIndexPath)
 
     EXPECT_TRUE(send(kivo, "quit")["ok"].toBool());
     ASSERT_TRUE(kivo->waitForFinished(10000));
+}
+
+// Taps, drags and typing behave as a finger and a keyboard would: a tap that
+// closes the popover it lands on answers with the view it hit, a drag takes
+// the time it was given, typed text reaches the focused field.
+TEST_F(KivoProgram, DriverTapsDragsAndTypesAsAFingerAndAKeyboardWould)
+{
+    QProcess* kivo = start({"--drive"});
+    for (const char* step : {"tap language_101", "tap goButton", "tap exploreButton", "wait 300", "tap cell:0:1",
+                             "wait 300", "tap shareButtonItem"}) {
+        ASSERT_TRUE(send(kivo, step)["ok"].toBool()) << step;
+    }
+    ASSERT_FALSE(viewNamed(send(kivo, "dump"), "popoverOverlay").isEmpty());
+    // Outside the panel: the layer the tap lands on closes with the popover.
+    const QJsonObject tapped = send(kivo, "tapAt 100 700");
+    EXPECT_EQ(tapped["view"].toString(), "popoverOverlay");
+    const QJsonObject after = send(kivo, "dump");
+    EXPECT_EQ(after["screen"].toString(), "KivoFragranceDetailsViewController");
+    EXPECT_TRUE(viewNamed(after, "popoverOverlay").isEmpty());
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(send(kivo, "drag 500 600 500 300 400")["ok"].toBool());
+    EXPECT_GE(clock.elapsed(), 400) << "the drag's moves are spread over its time";
+
+    for (const char* step : {"tap homeButton", "wait 300", "tap matchButton", "wait 300", "type iris"}) {
+        ASSERT_TRUE(send(kivo, step)["ok"].toBool()) << step;
+    }
+    EXPECT_EQ(viewNamed(send(kivo, "dump"), "searchTextField")["text"].toString(), "iris");
+
+    EXPECT_TRUE(send(kivo, "quit")["ok"].toBool());
+    ASSERT_TRUE(kivo->waitForFinished(10000));
+    EXPECT_EQ(kivo->exitCode(), 0);
+}
+
+// A real X server without a window manager: nothing activates the kiosk's
+// window, and typed text still reaches the field that took the focus.
+TEST_F(KivoProgram, TypedTextReachesTheFocusedFieldOnAnXServerWithoutAWindowManager)
+{
+    QProcess xvfb;
+    // The server picks a free display and writes its number on standard
+    // output; it listens on its local socket only.
+    xvfb.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+    if (!xvfb.waitForStarted(5000)) {
+        GTEST_SKIP() << "Xvfb is not installed";
+    }
+    QByteArray display;
+    while (!display.contains('\n') && xvfb.waitForReadyRead(10000)) {
+        display += xvfb.readAllStandardOutput();
+    }
+    ASSERT_TRUE(display.contains('\n')) << "Xvfb named no display";
+    QProcess* kivo = start({"--drive"}, {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":" + QString::fromLatin1(display.trimmed())}});
+    for (const char* step : {"tap language_101", "tap goButton", "wait 300", "tap matchButton", "wait 300",
+                             "type iris"}) {
+        ASSERT_TRUE(send(kivo, step)["ok"].toBool()) << step;
+    }
+    EXPECT_EQ(viewNamed(send(kivo, "dump"), "searchTextField")["text"].toString(), "iris");
+    EXPECT_TRUE(send(kivo, "quit")["ok"].toBool());
+    EXPECT_TRUE(kivo->waitForFinished(10000));
+    xvfb.terminate();
+    xvfb.waitForFinished(5000);
 }
 
 TEST_F(KivoProgram, TellsTheServiceManagerItIsReadyAndPingsFromItsEventLoop)

@@ -80,15 +80,21 @@ TEST_F(TileTest, GenderIconsAndMarkerLines)
     }
 }
 
-TEST_F(TileTest, MarkersStayInTheStartUpLanguage)
+TEST_F(TileTest, MarkersFollowTheLanguageChosenWhileTheKioskRuns)
 {
-    // The kiosk started in English; the customer then chose French.
-    LanguageUtil::setUserLanguage("fr");
-    EXPECT_EQ(Bundle::runTimeLocalizedStringForKey("fragrance.new_fragrance"), "Nouveau");
+    // The kiosk started in English; the customer then chose French, and
+    // later a customer chose English again: each layout pass reads the
+    // language anew.
     KivoNewFragranceCollectionViewCell tile;
     tile.resize(256, 320);
     tile.setFragrance(fragrance(1, true, true));
-    EXPECT_EQ(tile.onlineLabel()->text(), "New  \u2022  Online only");
+    tile.setBrand(brand());
+    for (const auto& [language, marker] : {std::pair("fr", "Nouveau  \u2022  En ligne"),
+                                           std::pair("en", "New  \u2022  Online only")}) {
+        LanguageUtil::setUserLanguage(QString::fromLatin1(language));
+        tile.layoutSubviews();
+        EXPECT_EQ(tile.onlineLabel()->text(), QString::fromUtf8(marker)) << language;
+    }
 }
 
 TEST_F(TileTest, BottlePictureComesFromTheImageStoreOrStaysEmpty)

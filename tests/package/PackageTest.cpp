@@ -136,9 +136,11 @@ TEST_F(PackageTest, FileListHoldsTheProgramsBundleUnitsAndDocumentation)
           "./usr/share/kivo/perfume-config.plist", "./usr/share/kivo/perfume_database.sqlite",
           "./usr/share/kivo/en.lproj/Localizable.qm", "./usr/share/kivo/fr.lproj/Localizable.qm",
           "./usr/share/applications/kivo.desktop", "./usr/lib/systemd/system/kivo.service",
-          "./usr/lib/systemd/system/kivo-service.service", "./usr/libexec/kivo/kivo-session", "./etc/pam.d/kivo",
-          "./etc/kivo/", "./usr/share/doc/kivo/deploy.md", "./usr/share/doc/kivo/configuration.md",
-          "./usr/share/doc/kivo/examples/perfume-config.plist"}) {
+          "./usr/lib/systemd/system/kivo-service.service", "./usr/libexec/kivo/kivo-session", "./etc/kivo/",
+          "./usr/share/doc/kivo/deploy.md", "./usr/share/doc/kivo/configuration.md",
+          "./usr/share/doc/kivo/examples/perfume-config.plist", "./usr/share/doc/kivo/copyright",
+          "./usr/share/doc/kivo/changelog.gz", "./usr/share/man/man1/kivo.1.gz",
+          "./usr/share/man/man1/kivo-catalogue.1.gz", "./usr/share/man/man1/kivo-service.1.gz"}) {
         EXPECT_TRUE(paths.contains(expected)) << expected;
     }
     for (const QString& path : paths) {
@@ -150,9 +152,38 @@ TEST_F(PackageTest, FileListHoldsTheProgramsBundleUnitsAndDocumentation)
     EXPECT_TRUE(QFileInfo(rootPath("usr/bin/kivo")).isExecutable());
     EXPECT_TRUE(QFileInfo(rootPath("usr/libexec/kivo/kivo-session")).isExecutable());
     EXPECT_FALSE(QFileInfo(rootPath("usr/lib/systemd/system/kivo.service")).isExecutable());
-    // The retailer's overlay is theirs to write: the package ships none.
+    // The retailer's overlay is theirs to write: the package ships none; and
+    // the kiosk opens no login session, so there is no PAM service either.
     EXPECT_FALSE(paths.contains("./etc/kivo/perfume-config.plist"));
-    EXPECT_EQ(readText(QDir(controlDir()).filePath("conffiles")).trimmed(), "/etc/pam.d/kivo");
+    EXPECT_FALSE(std::any_of(paths.begin(), paths.end(), [](const QString& p) { return p.startsWith("./etc/pam.d"); }));
+}
+
+TEST_F(PackageTest, ManualPagesSayWhatTheProgramsHelpSays)
+{
+    for (const char* program : {"kivo", "kivo-catalogue", "kivo-service"}) {
+        SCOPED_TRACE(program);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        const Outcome help = run(rootPath(QStringLiteral("usr/bin/") + program), {"--help"}, env);
+        ASSERT_EQ(help.status, 0) << help.err.toStdString();
+        const Outcome page =
+            run("gzip", {"-dc", rootPath(QStringLiteral("usr/share/man/man1/%1.1.gz").arg(program))});
+        ASSERT_EQ(page.status, 0);
+        ASSERT_TRUE(page.out.startsWith(".\\\" DO NOT MODIFY THIS FILE!") || page.out.contains(".TH "));
+        // Every option the program names in its help is in its page (roff
+        // writes "-" as "\-" and marks fonts with "\fB", "\fR", ...).
+        const QRegularExpression option("(--[a-z][a-z-]+)");
+        QStringList options;
+        for (auto it = option.globalMatch(help.out); it.hasNext();) {
+            options << it.next().captured(1);
+        }
+        ASSERT_FALSE(options.isEmpty());
+        QString text = page.out;
+        text.remove(QRegularExpression(R"(\\f[BIRP])")).replace(R"(\-)", "-");
+        for (const QString& name : options) {
+            EXPECT_TRUE(text.contains(name)) << name.toStdString();
+        }
+    }
 }
 
 TEST_F(PackageTest, ConfigurationReferenceDocumentsEveryKeyOfTheBundledSettings)
@@ -179,6 +210,9 @@ TEST_F(PackageTest, MaintainerScriptsMakeTheUserAndItsStateFolderAndStartNothing
         EXPECT_FALSE(text.contains(QRegularExpression("systemctl\\s+(enable|start|restart)|deb-systemd-invoke\\s+start")))
             << script << " starts or enables a unit";
     }
+    // Stopping on removal goes through Debian's helper, which honours the
+    // administrator's policy; prerm calls no systemctl.
+    EXPECT_FALSE(readText(QDir(controlDir()).filePath("prerm")).contains("systemctl"));
 
     // postinst on a fresh box, with the system's tools replaced by recorders.
     QTemporaryDir stubs;
@@ -188,6 +222,10 @@ TEST_F(PackageTest, MaintainerScriptsMakeTheUserAndItsStateFolderAndStartNothing
     writeExecutable(stubs.filePath("bin/adduser"), record);
     writeExecutable(stubs.filePath("bin/install"), record);
     writeExecutable(stubs.filePath("bin/systemctl"), record);
+    writeExecutable(stubs.filePath("bin/deb-systemd-invoke"), record);
+    // Neither unit was enabled before: was-enabled answers no.
+    writeExecutable(stubs.filePath("bin/deb-systemd-helper"),
+                    record + "case \"$*\" in *was-enabled*) exit 1 ;; esac\nexit 0\n");
     // No kivo user yet; the video group exists, the render group does not.
     writeExecutable(stubs.filePath("bin/getent"),
                     record + "[ \"$1 $2\" = \"group video\" ] && exit 0\nexit 2\n");
@@ -207,6 +245,29 @@ TEST_F(PackageTest, MaintainerScriptsMakeTheUserAndItsStateFolderAndStartNothing
     EXPECT_TRUE(has(QRegularExpression("^install -d -o kivo -g kivo -m 0750 /var/lib/kivo$")));
     EXPECT_TRUE(has(QRegularExpression("^install -d -o kivo -g kivo -m 0700 /var/lib/kivo/documents$")));
     EXPECT_FALSE(has(QRegularExpression("^systemctl .*(enable|start)")));
+    // Each unit's enablement is recorded (so purge can remove it), none made.
+    for (const char* unit : {"kivo.service", "kivo-service.service"}) {
+        EXPECT_TRUE(has(QRegularExpression(QStringLiteral("^deb-systemd-helper update-state %1$").arg(unit))));
+        EXPECT_FALSE(has(QRegularExpression(QStringLiteral("^deb-systemd-helper enable %1$").arg(unit))));
+    }
+
+    // Removed, the units are stopped and masked; purged, their enablement is
+    // forgotten and the state is deleted.
+    QFile::remove(calls);
+    EXPECT_EQ(run("sh", {QDir(controlDir()).filePath("prerm"), "remove"}, env).status, 0);
+    // postrm's helper is the system's path; the recorder stands in for it.
+    QString postrm = readText(QDir(controlDir()).filePath("postrm"));
+    postrm.replace("/usr/bin/deb-systemd-helper", stubs.filePath("bin/deb-systemd-helper"));
+    postrm.replace("rm -rf ", "echo rm -rf ");
+    writeExecutable(stubs.filePath("postrm"), postrm.toUtf8());
+    EXPECT_EQ(run("sh", {stubs.filePath("postrm"), "remove"}, env).status, 0);
+    const Outcome purge = run("sh", {stubs.filePath("postrm"), "purge"}, env);
+    EXPECT_EQ(purge.status, 0);
+    EXPECT_TRUE(purge.out.contains("rm -rf /var/lib/kivo "));
+    const QString removal = readText(calls);
+    EXPECT_TRUE(removal.contains("deb-systemd-helper mask kivo.service kivo-service.service")) << removal.toStdString();
+    EXPECT_TRUE(removal.contains("deb-systemd-helper purge kivo.service kivo-service.service"));
+    EXPECT_TRUE(removal.contains("deb-systemd-helper unmask kivo.service kivo-service.service"));
 
     // Configured again (an upgrade), the existing user is kept.
     QFile::remove(calls);
@@ -291,6 +352,22 @@ TEST_F(PackageTest, SessionLauncherEndsWithTheKiosksOwnStatus)
             EXPECT_EQ(readText(record).trimmed(), "--kiosk --size 1280x800 WATCHDOG_PID= QPA=wayland");
         }
         EXPECT_FALSE(QFileInfo::exists(work.filePath("run/kiosk-status")));
+    }
+
+    // The launcher's own errors: at error priority ("<3>", which the journal
+    // reads) when standard error is the journal's stream, plain otherwise.
+    for (const bool journal : {true, false}) {
+        SCOPED_TRACE(journal ? "to the journal" : "to a terminal or file");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("RUNTIME_DIRECTORY", work.filePath("run"));
+        env.insert("KIOSK_ENDS", "0");
+        env.insert("KIVO_ROTATE", "9");
+        env.remove("JOURNAL_STREAM");
+        const QString stream = journal ? "JOURNAL_STREAM=$(stat -L -c %d:%i /proc/self/fd/2) " : "";
+        const Outcome session = run("sh", {"-c", stream + "exec sh \"$0\"", work.filePath("kivo-session")}, env, 20000);
+        EXPECT_EQ(session.status, 0);
+        const QString expected = "kivo-session: KIVO_ROTATE must be 0, 1, 2 or 3; the display is not rotated\n";
+        EXPECT_EQ(session.err, journal ? "<3>" + expected : expected);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "tools/mailsink/SmtpSink.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
@@ -211,6 +212,30 @@ protected:
 
     std::unique_ptr<mailsink::SmtpSink> sink_;
 };
+
+TEST_F(SmtpDelivery, ASinkThatCannotWriteItsFolderRefusesToStart)
+{
+    // A file where the folder should be: nobody, root included, can write
+    // messages there, and the sink says so instead of answering 451 later.
+    const QString blocker = documentsFile("blocker");
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    for (const QString& folder : {blocker, blocker + "/mail"}) {
+        SCOPED_TRACE(folder.toStdString());
+        mailsink::SinkOptions options;
+        options.port = 0;
+        options.folder = folder;
+        mailsink::SmtpSink sink(options);
+        QString error;
+        EXPECT_LT(sink.start(error), 0);
+        EXPECT_TRUE(error.contains("cannot write messages to the folder " + folder)) << error.toStdString();
+    }
+    // A folder it can write is made and taken, with no probe left in it.
+    const QString url = startSink();
+    EXPECT_TRUE(url.startsWith("smtp://"));
+    EXPECT_TRUE(QDir(documentsFile("mail")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
 
 TEST_F(SmtpDelivery, TheServerReceivesRecipientSubjectBodyAndPicture)
 {

@@ -334,6 +334,36 @@ TEST(ServiceManager, LogLinesGoToTheJournalOnlyWhenStandardErrorIsItsStream)
     EXPECT_EQ(ServiceManager::journalPriority(QtFatalMsg), 2);
 }
 
+TEST(ServiceManager, JournalEntriesCarryTheCallersPositionOrNone)
+{
+    const auto named = [](const QList<QByteArray>& fields, const QByteArray& name) {
+        QList<QByteArray> found;
+        for (const QByteArray& field : fields) {
+            if (field.startsWith(name + '=')) {
+                found << field.mid(name.size() + 1);
+            }
+        }
+        return found;
+    };
+    // The source as the build names it: from the top of the tree, or as a
+    // compiler cache handed it over, relative to the build folder.
+    for (const char* file : {"app/KioskApplication.cpp", "./app/KioskApplication.cpp", "../../app/KioskApplication.cpp"}) {
+        SCOPED_TRACE(file);
+        const QMessageLogContext caller(file, 42, "void kivo::KioskApplication::start()", "kivo.app");
+        const QList<QByteArray> fields = ServiceManager::journalFields(QtWarningMsg, caller, "picture missing");
+        EXPECT_EQ(named(fields, "MESSAGE"), QList<QByteArray>{"picture missing"});
+        EXPECT_EQ(named(fields, "PRIORITY"), QList<QByteArray>{"4"});
+        EXPECT_EQ(named(fields, "QT_CATEGORY"), QList<QByteArray>{"kivo.app"});
+        EXPECT_EQ(named(fields, "CODE_FILE"), QList<QByteArray>{"app/KioskApplication.cpp"});
+        EXPECT_EQ(named(fields, "CODE_LINE"), QList<QByteArray>{"42"});
+        EXPECT_EQ(named(fields, "CODE_FUNC"), QList<QByteArray>{"void kivo::KioskApplication::start()"});
+    }
+    // A line without a position (a build without it, a library) has none.
+    const QMessageLogContext unknown(nullptr, 0, nullptr, nullptr);
+    EXPECT_EQ(ServiceManager::journalFields(QtCriticalMsg, unknown, "x"),
+              (QList<QByteArray>{"MESSAGE=x", "PRIORITY=3", "QT_CATEGORY=default"}));
+}
+
 TEST(InstallLayout, ProgramsFindTheBundleBesideThemOrInTheirShareFolder)
 {
     QTemporaryDir root;

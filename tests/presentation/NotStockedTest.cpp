@@ -90,10 +90,10 @@ TEST_F(NotStockedTest, EveryDrawShowsUpToFourTilesOfTheFragrancesOwnRecommendati
         QSet<qint64> recommended;
     };
     const Case cases[] = {
-        {"two: no tiles", 10, 0, {101, 102}},
+        {"two: both", 10, 2, {101, 102}},
         {"three: three tiles, nothing past the list", 20, 3, {101, 102, 103}},
         {"four: the same four", 30, 4, {101, 102, 103, 104}},
-        {"six: four of a fresh order", 40, 4, {101, 102, 103, 104, 105, 106}},
+        {"six, one not stocked: four of the five stocked", 40, 4, {101, 102, 103, 104, 106}},
         {"shared gender: unfiltered", 50, 4, {101, 102, 103, 104}},
     };
     for (const Case& c : cases) {
@@ -135,7 +135,7 @@ TEST_F(NotStockedTest, EveryDrawShowsUpToFourTilesOfTheFragrancesOwnRecommendati
         if (c.recommended.size() > 4) {
             EXPECT_GT(seen.size(), 4);  // later draws bring in the others
         }
-        if (c.tiles > 0) {
+        if (c.tiles > 2) {
             EXPECT_GT(orders.size(), 1);  // the order changes between draws
         }
     }

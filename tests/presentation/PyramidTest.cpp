@@ -151,7 +151,10 @@ TEST_F(PyramidScreen, TheColumnThePictureAndTheHeadingStandWhereTheLayoutSays)
         EXPECT_EQ(content->width() - picture->geometry().right() - 1, 30);
         const QRect heading = label(screen, "headingLabel")->geometry();
         EXPECT_EQ(heading.top(), picture->geometry().bottom() + 1 + 40);
-        EXPECT_LE(std::abs(heading.center().x() - content->width() / 2), 1);
+        // Centred on the page, not on the narrower content.
+        QWidget* page = screen->pyramidScrollView()->viewport();
+        EXPECT_LT(content->width(), page->width());
+        EXPECT_LE(std::abs(content->mapTo(page, heading.center()).x() - page->width() / 2), 1);
         navigation_->popViewController(Animated::No);
         processEvents(10);
     }

@@ -2,6 +2,8 @@
 // panel against a real SMTP server on loopback.
 #include "tests/presentation/ShareFixture.h"
 
+#include "platform/core/LanguageUtil.h"
+
 namespace kivo {
 namespace {
 
@@ -122,6 +124,46 @@ TEST_F(Sharing, WithoutAMailServerTheEmailChoiceOnlyClosesThePopover)
     EXPECT_EQ(host->controller()->sharePopOverController(), nullptr);
     EXPECT_EQ(host->controller()->mailComposer(), nullptr);
     EXPECT_EQ(named("mailComposerPanel"), nullptr);
+}
+
+TEST_F(Sharing, TheMailPanelStandsAboveTheKeyboardInEveryLanguage)
+{
+    startSink();
+    for (const char* language : {"en", "fr", "nl", "de"}) {
+        SCOPED_TRACE(language);
+        LanguageUtil::setUserLanguage(QString::fromLatin1(language));
+        ShareHost* host = open(1);
+        tapShare(host);
+        tap(named("emailButton"));
+        MailComposerPanel* composer = host->controller()->mailComposer();
+        ASSERT_NE(composer, nullptr);
+        Keyboard* keyboard = Keyboard::existingFor(composer);
+        ASSERT_NE(keyboard, nullptr);
+        ASSERT_TRUE(keyboard->isVisible());
+        EXPECT_EQ(keyboard->language(), QString::fromLatin1(language));
+        const QRect keys = keyboard->frameInHost();
+        QWidget* canvas = navigation_->canvas();
+        QList<QWidget*> controls{composer->recipientField(), composer->statusLabel()};
+        for (QPushButton* button : composer->findChildren<QPushButton*>()) {
+            controls.append(button);
+        }
+        for (QWidget* control : controls) {
+            const QRect frame(control->mapTo(canvas, QPoint(0, 0)), control->size());
+            EXPECT_FALSE(frame.intersects(keys)) << control->objectName().toStdString() << " at "
+                                                 << frame.y() << ".." << frame.bottom() << ", keyboard from "
+                                                 << keys.y();
+        }
+        // A tap on Send reaches the button, not the keyboard: nothing typed,
+        // so the panel says the address is missing.
+        tap(composer->sendButton());
+        EXPECT_EQ(composer->state(), MailComposerPanel::State::Failed);
+        tap(composer->cancelButton());
+        processEvents(20);
+        EXPECT_EQ(host->controller()->mailComposer(), nullptr);
+        navigation_->popViewController(Animated::No);
+        processEvents(20);
+    }
+    LanguageUtil::setUserLanguage(QStringLiteral("en"));
 }
 
 }  // namespace

@@ -393,3 +393,50 @@ TEST_F(SearchScreenTest, ABrandGroupWithNothingStockedOpensAnEmptyResultsGrid)
 
 }  // namespace
 }  // namespace kivo
+
+namespace kivo {
+namespace {
+
+// A list longer than a page is read as it is scrolled, and scrolled to its
+// end it holds the whole search's rows in its order.
+TEST_F(SearchScreenTest, TheListReadsFurtherAsItIsScrolledToTheEnd)
+{
+    QString rows = QStringLiteral(
+        "INSERT INTO fragrance (id, name, brand_id, brand_name, eng_search, brand_search, stocked) VALUES ");
+    constexpr int kRoses = 150;
+    for (int i = 0; i < kRoses; ++i) {
+        // Names in another order than the ids, some of them the same.
+        rows += QStringLiteral("%1(%2, 'Rose %3', 10, 'Maison', 'ROSE %3', 'MAISON', 1)")
+                    .arg(i == 0 ? QString() : QStringLiteral(","))
+                    .arg(1000 + i)
+                    .arg((i * 37) % 101);
+    }
+    useCatalogue(rows + QStringLiteral(";"));
+    KivoSearchViewController* screen = open(0);
+    screen->searchTextField()->setText(QStringLiteral("rose"));
+    screen->searchTextUpdated();
+    EXPECT_LT(screen->results().size(), kRoses);
+    EXPECT_FALSE(screen->resultsComplete());
+
+    TableView* table = screen->resultsTableView();
+    for (int scrolls = 0; scrolls < 50 && !screen->resultsComplete(); ++scrolls) {
+        table->scrollToRow(IndexPath::forRow(int(screen->results().size()) - 1, 0), ItemView::ScrollPosition::Bottom,
+                           Animated::No);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(screen->resultsComplete());
+    EXPECT_EQ(table->numberOfRowsInSection(0), kRoses);
+    QList<qint64> shown;
+    for (const auto& row : screen->results()) {
+        shown << std::dynamic_pointer_cast<Fragrance>(row)->fragranceId;
+    }
+    QList<qint64> whole;
+    for (const FragrancePtr& fragrance :
+         FragranceManager().findFragrancesForSearchTerm(QStringLiteral("rose"), QStringLiteral("en"))) {
+        whole << fragrance->fragranceId;
+    }
+    EXPECT_EQ(shown, whole);
+}
+
+}  // namespace
+}  // namespace kivo

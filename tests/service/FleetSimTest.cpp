@@ -64,6 +64,53 @@ TEST_P(FleetSimTest, AFleetsMorningSyncKeepsEveryRecordOnce)
     }
 }
 
+TEST_P(FleetSimTest, FailedRequestsAreCountedByTheirReason)
+{
+    if (onPostgres()) {
+        GTEST_SKIP() << "the reasons do not depend on the store";
+    }
+    const QString tokens = scratch_.filePath(QStringLiteral("tokens.txt"));
+    const QString strangers = scratch_.filePath(QStringLiteral("strangers.txt"));
+    for (const auto& [path, text] : {std::pair{tokens, "kiosk-a\n"}, std::pair{strangers, "nobody-knows-me\n"}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    ServiceProcess service({"--token-file", tokens, "--store", scratch_.filePath(QStringLiteral("store.sqlite"))});
+    ASSERT_TRUE(service.isListening());
+    const QString stopped = service.url();
+    struct Case {
+        const char* name;
+        QString tokenFile;
+        bool serviceStopped;
+        QStringList reasons;
+    };
+    const Case cases[] = {
+        {"unknown token", strangers, false, {"CatalogueInfo: HTTP 401", "UploadLogFeed: HTTP 401"}},
+        {"nobody listening", tokens, true, {"CatalogueInfo: Connection", "UploadLogFeed: Connection"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.serviceStopped) {
+            service.terminate();
+        }
+        QProcess sim;
+        sim.start(QStringLiteral(KIVO_FLEET_SIM_PROGRAM), {"--service", stopped, "--token-file", c.tokenFile,
+                                                          "--kiosks", "3", "--concurrency", "1", "--resends", "0"});
+        ASSERT_TRUE(sim.waitForFinished(60000));
+        EXPECT_EQ(sim.exitCode(), 1);
+        const QByteArray out = sim.readAllStandardOutput().trimmed();
+        const QString errors = QString::fromUtf8(sim.readAllStandardError());
+        const QJsonObject failures =
+            QJsonDocument::fromJson(out.mid(out.lastIndexOf('\n') + 1)).object().value("failures").toObject();
+        EXPECT_EQ(failures.keys(), c.reasons) << out.toStdString();
+        for (const QString& reason : c.reasons) {
+            EXPECT_EQ(failures.value(reason).toInt(), 3) << reason.toStdString();
+            EXPECT_TRUE(errors.contains("3 requests failed: " + reason)) << errors.toStdString();
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, FleetSimTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Postgres" : "Sqlite"; });
 

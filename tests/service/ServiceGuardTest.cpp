@@ -5,6 +5,8 @@
 
 #include <httplib.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -365,6 +367,46 @@ TEST_F(ServiceGuardTest, ASecondServiceOnAPortInUseRefusesToStart)
     httplib::Client client = clientFor(first);
     const auto res = client.Get("/api/DeviceServices/CatalogueInfo", {{"Token", kToken}});
     ASSERT_TRUE(res);
+}
+
+TEST_F(ServiceGuardTest, AStartWithoutACatalogueToServeSaysSo)
+{
+    const QString served = writeServedCatalogue(QStringLiteral("Shop"), 1000);
+    const QString empty = scratch_.filePath(QStringLiteral("empty.sqlite"));
+    const QString text = scratch_.filePath(QStringLiteral("notes.sqlite"));
+    const QString emptyFolder = scratch_.filePath(QStringLiteral("catalogues"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    QFile notes(text);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not a catalogue\n");
+    notes.close();
+    ASSERT_TRUE(QDir().mkpath(emptyFolder));
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        const char* warning;  // none expected when empty
+    };
+    const Case cases[] = {
+        {"a catalogue", {"--catalogue", served}, ""},
+        {"none given", {}, "no --catalogue given"},
+        {"missing", {"--catalogue", scratch_.filePath("gone.sqlite")}, "gone.sqlite does not exist"},
+        {"empty file", {"--catalogue", empty}, "empty.sqlite is empty"},
+        {"not a catalogue", {"--catalogue", text}, "notes.sqlite is not a catalogue"},
+        {"folder without one", {"--catalogue", emptyFolder}, "catalogues holds no catalogue"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServiceProcess service(base() + c.arguments);
+        ASSERT_TRUE(service.isListening());  // a warning, not a refusal: a folder may be filled later
+        service.terminate();
+        const QString errors = service.errorOutput();
+        if (*c.warning == '\0') {
+            EXPECT_FALSE(errors.contains("warning")) << errors.toStdString();
+        } else {
+            EXPECT_TRUE(errors.contains(QStringLiteral("kivo-service: warning: ")) && errors.contains(c.warning))
+                << errors.toStdString();
+        }
+    }
 }
 
 TEST_F(ServiceGuardTest, HelpPrintsTheUsageAndSucceeds)

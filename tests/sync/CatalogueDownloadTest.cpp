@@ -187,14 +187,27 @@ TEST_F(CatalogueDownloadTest, AnAnswerBeyondTheSizeBoundIsNeitherKeptNorInstalle
     }
 }
 
-TEST_F(CatalogueDownloadTest, TheBodyStreamsToTheFileAndTheDefaultBoundFollowsTheBundle)
+TEST_F(CatalogueDownloadTest, TheBodyStreamsToTheFileAndTheBoundFollowsTheFreeSpace)
 {
     installCatalogue(QStringLiteral("installed"), 1000);
-    // Without a setting: 20 times the bundled copy, at least 64 MiB.
-    EXPECT_EQ(DownloadAgent::maxCatalogueBytes(), qint64(64) << 20);
-    writeAcceptableCatalogue(bundleFile(QStringLiteral("perfume_database.sqlite")), QStringLiteral("bundle"), 1, 12000);
-    EXPECT_EQ(DownloadAgent::maxCatalogueBytes(),
-              20 * QFileInfo(bundleFile(QStringLiteral("perfume_database.sqlite"))).size());
+    // Without a setting the hard bound is far above any catalogue, whatever
+    // the bundled copy's size; the free space bounds a download.
+    const qint64 hard = qint64(8) << 30;
+    EXPECT_EQ(DownloadAgent::maxCatalogueBytes(), hard);
+    const struct {
+        const char* name;
+        qint64 freeBytes;
+        qint64 bound;
+    } cases[] = {
+        {"a full disk takes nothing", 0, 0},
+        {"only the spare room is free", DownloadAgent::kSpareBytes, 0},
+        {"the file and its install copy share what is beyond the spare room",
+         DownloadAgent::kSpareBytes + (qint64(600) << 20), qint64(300) << 20},
+        {"a large disk stops at the hard bound", qint64(1) << 40, hard},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DownloadAgent::downloadBound(c.freeBytes), c.bound) << c.name;
+    }
 
     const QByteArray body(3 << 20, 'k');
     RecordingServer server([&body](const httplib::Request&, httplib::Response& res) {

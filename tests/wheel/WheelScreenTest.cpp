@@ -11,6 +11,7 @@
 #include "wheel/KivoWheelViewController.h"
 
 #include <QLoggingCategory>
+#include <QSet>
 #include <QTest>
 
 #include <cmath>
@@ -319,5 +320,87 @@ TEST_F(WheelScreenTest, GlideRepaintsTheWheelButNotTheReflection)
     if (wheel->currentSegment() == segment) {
         EXPECT_EQ(wheel->reflectionView()->reflectionRenderCount(), mirrors);
     }
-    EXPECT_LT(w->wheelArea().width() * w->wheelArea().height(), w->width() * w->height());
+    // A tick repaints the wheel's part of the screen, not the strip beside it.
+    const QRect strip(wheel->reflectionView()->mapTo(w, QPoint(0, 0)), wheel->reflectionView()->size());
+    EXPECT_FALSE(w->wheelArea().intersects(strip));
+}
+
+// The items on screen, drawn as the wheel draws them: their frames in the
+// wheel widget, those that show in it.
+static QList<QRectF> visibleItemFrames(WheelScrollViewManager* w)
+{
+    const WheelScrollView& ring = w->engine().turningElement();
+    const QPointF c = ring.center();
+    const QTransform wheel = QTransform::fromTranslate(-c.x(), -c.y()) * ring.transform *
+                             QTransform::fromTranslate(c.x() + w->wheelOrigin().x(), c.y() + w->wheelOrigin().y());
+    QList<QRectF> frames;
+    for (int i = 0; i < ring.items().size(); ++i) {
+        const WheelItem& item = ring.items().at(i);
+        const QTransform toScreen = QTransform::fromTranslate(-item.size.width() / 2, -item.size.height() / 2) *
+                                    w->displayedTransform(i) *
+                                    QTransform::fromTranslate(item.center.x(), item.center.y()) * wheel;
+        const QRectF frame = toScreen.mapRect(QRectF(QPointF(0, 0), item.size));
+        if (frame.intersects(QRectF(w->rect()))) {
+            frames.append(frame);
+        }
+    }
+    return frames;
+}
+
+// The largest share of a visible item that another covers.
+static double worstOverlap(const QList<QRectF>& frames)
+{
+    double worst = 0;
+    for (int a = 0; a < frames.size(); ++a) {
+        for (int b = a + 1; b < frames.size(); ++b) {
+            const QRectF both = frames[a] & frames[b];
+            const double smaller = std::min(frames[a].width() * frames[a].height(),
+                                            frames[b].width() * frames[b].height());
+            worst = std::max(worst, both.width() * both.height() / smaller);
+        }
+    }
+    return worst;
+}
+
+// Turned step by step once round, the ring shows its items apart, settled
+// (with the enlarged one) and mid-glide, and every family comes to the
+// reading point.
+TEST_F(WheelScreenTest, TheRingShowsDistinctItemsAndTurningReachesEveryFamily)
+{
+    KivoWheelViewController* wheel = openWheel();
+    ASSERT_NE(wheel, nullptr);
+    WheelScrollViewManager* w = wheel->fragranceWheelImageView();
+    QSet<qint64> families;
+    for (int step = 0; step < 42; ++step) {
+        // Nine degrees clockwise, slowly enough not to glide, on the part of
+        // the wheel that shows.
+        QTest::mousePress(w, Qt::LeftButton, {}, onWheel(w, -12, 260));
+        for (int i = 1; i <= 6; ++i) {
+            QTest::mouseMove(w, onWheel(w, -12 + 1.5 * i, 260), 60);
+        }
+        QTest::mouseRelease(w, Qt::LeftButton, {}, onWheel(w, -3, 260), 10);
+        processEvents(0);
+        ASSERT_FALSE(w->isGliding());
+        w->finishAnimations();
+        const QList<QRectF> frames = visibleItemFrames(w);
+        EXPECT_GE(frames.size(), 9) << "step " << step;
+        EXPECT_LE(worstOverlap(frames), 0.25) << "settled, step " << step;
+        families.insert(FamilyPalette::familyForSegment(w->engine().segment())->familyId);
+    }
+    EXPECT_EQ(families.size(), 14);
+
+    // A flick: while it glides no two items cover each other by more than a
+    // quarter either.
+    QTest::mousePress(w, Qt::LeftButton, {}, onWheel(w, 20, 260));
+    QTest::mouseMove(w, onWheel(w, 5, 260), 10);
+    QTest::mouseMove(w, onWheel(w, -10, 260), 10);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, onWheel(w, -10, 260), 10);
+    ASSERT_TRUE(w->isGliding());
+    int looks = 0;
+    while (w->isGliding() && looks < 400) {
+        EXPECT_LE(worstOverlap(visibleItemFrames(w)), 0.25) << "mid-glide, look " << looks;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ++looks;
+    }
+    EXPECT_GT(looks, 0);
 }

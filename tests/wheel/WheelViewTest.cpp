@@ -26,10 +26,10 @@ protected:
     void SetUp() override
     {
         QLoggingCategory::setFilterRules(QStringLiteral("kivo.wheel.debug=false"));
-        top_.resize(700, 400);
+        top_.resize(1300, 1300);
         wheel_ = new WheelScrollViewManager(&top_, [this] { return now_; });
         wheel_->configuration() = wheelScreenConfiguration(1024, 704);
-        wheel_->setGeometry(0, 0, 700, 400);
+        wheel_->setGeometry(0, 0, 1300, 1300);
         wheel_->setWheelOrigin(QPointF(40, 50));
         wheel_->setDelegate(&delegate_);
         wheel_->loadView();
@@ -41,8 +41,8 @@ protected:
     QPoint at(double degrees, double radius) const
     {
         const double a = degrees * M_PI / 180.0;
-        return (wheel_->wheelOrigin() + QPointF(150, 150) + QPointF(radius * std::cos(a), radius * std::sin(a)))
-            .toPoint();
+        const QPointF centre(wheel_->wheelSize().width() / 2, wheel_->wheelSize().height() / 2);
+        return (wheel_->wheelOrigin() + centre + QPointF(radius * std::cos(a), radius * std::sin(a))).toPoint();
     }
 
     static void run(int ms)
@@ -67,7 +67,7 @@ protected:
 // again after the wheel settles.
 TEST_F(WheelViewTest, FlickGlidesOnItsTimerFromPicturesRenderedOnce)
 {
-    ASSERT_EQ(wheel_->wheelSize(), QSizeF(300, 300));
+    ASSERT_EQ(wheel_->wheelSize(), QSizeF(830, 830));
     wheel_->repaint();
     const int renders = wheel_->pixmapRenderCount();
     EXPECT_EQ(renders, 1);

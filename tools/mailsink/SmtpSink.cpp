@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -140,6 +141,16 @@ SmtpSink::~SmtpSink()
 
 int SmtpSink::start(QString& error)
 {
+    // A folder it cannot write would turn every message into a 451: refuse
+    // to start instead. A probe file tells, whoever runs it.
+    if (!options_.folder.isEmpty()) {
+        QDir().mkpath(options_.folder);
+        QTemporaryFile probe(QDir(options_.folder).filePath(QStringLiteral(".write-probe-XXXXXX")));
+        if (!probe.open()) {
+            error = QStringLiteral("cannot write messages to the folder %1: %2").arg(options_.folder, probe.errorString());
+            return -1;
+        }
+    }
     listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     if (listenFd_ < 0) {
         error = QStringLiteral("cannot open a socket");
@@ -167,9 +178,6 @@ int SmtpSink::start(QString& error)
     }
     socklen_t length = sizeof address;
     ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length);
-    if (!options_.folder.isEmpty()) {
-        QDir().mkpath(options_.folder);
-    }
     acceptThread_ = std::thread([this] { acceptLoop(); });
     return ntohs(address.sin_port);
 }

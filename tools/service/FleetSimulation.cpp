@@ -148,6 +148,7 @@ bool FleetSimulation::run(const FleetOptions& options, FleetReport& report, QStr
     const qint64 runStartMs = QDateTime::currentMSecsSinceEpoch();
     std::atomic<int> next{0};
     std::atomic<qint64> failed{0};
+    std::mutex failureMutex;
     std::mutex latencyMutex;
     std::vector<double> latencies;
     latencies.reserve(static_cast<std::size_t>(options.kiosks) * 3);
@@ -157,7 +158,7 @@ bool FleetSimulation::run(const FleetOptions& options, FleetReport& report, QStr
         for (int i = next++; i < options.kiosks; i = next++) {
             const std::string token = options.tokens[i % options.tokens.size()].toStdString();
             const httplib::Headers headers{{"Token", token}};
-            auto timed = [&](auto&& request, int expected) {
+            auto timed = [&](const char* name, auto&& request, int expected) {
                 httplib::Client client(url);
                 client.set_connection_timeout(30);
                 client.set_read_timeout(60);
@@ -167,16 +168,23 @@ bool FleetSimulation::run(const FleetOptions& options, FleetReport& report, QStr
                 mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - began).count());
                 if (!result || result->status != expected) {
                     ++failed;
+                    const std::string reason = std::string(name) + ": " +
+                                               (result ? "HTTP " + std::to_string(result->status)
+                                                       : httplib::to_string(result.error()));
+                    std::lock_guard lock(failureMutex);
+                    ++report.failures[reason];
                 }
             };
-            timed([&](httplib::Client& c) { return c.Get("/api/DeviceServices/CatalogueInfo", headers); }, 200);
+            timed("CatalogueInfo",
+                  [&](httplib::Client& c) { return c.Get("/api/DeviceServices/CatalogueInfo", headers); }, 200);
             if (chosen(i, options.downloads)) {
-                timed([&](httplib::Client& c) { return c.Get("/api/DeviceServices/DownloadSqlite", headers); }, 200);
+                timed("DownloadSqlite",
+                      [&](httplib::Client& c) { return c.Get("/api/DeviceServices/DownloadSqlite", headers); }, 200);
             }
             const std::string body = dayFile(i, options.records, runStartMs);
             const int sends = chosen(i, options.resends) ? 2 : 1;
             for (int s = 0; s < sends; ++s) {
-                timed([&](httplib::Client& c) {
+                timed("UploadLogFeed", [&](httplib::Client& c) {
                     return c.Post("/api/DeviceServices/UploadLogFeed", headers, body, "application/json");
                 }, 200);
             }
@@ -219,6 +227,13 @@ QString FleetReport::toJson() const
     object.insert(QStringLiteral("seconds"), qRound(seconds * 1000) / 1000.0);
     object.insert(QStringLiteral("requests"), requests);
     object.insert(QStringLiteral("failed_requests"), failedRequests);
+    if (!failures.empty()) {
+        QJsonObject reasons;
+        for (const auto& [reason, count] : failures) {
+            reasons.insert(QString::fromStdString(reason), count);
+        }
+        object.insert(QStringLiteral("failures"), reasons);
+    }
     object.insert(QStringLiteral("requests_per_second"), qRound(requestsPerSecond * 10) / 10.0);
     object.insert(QStringLiteral("p50_ms"), qRound(p50Ms * 100) / 100.0);
     object.insert(QStringLiteral("p99_ms"), qRound(p99Ms * 100) / 100.0);

@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <optional>
+#include <string>
 
 namespace kivo::service {
 
@@ -23,6 +25,9 @@ struct FleetReport {
     double seconds = 0;
     qint64 requests = 0;
     qint64 failedRequests = 0;
+    // Why requests failed, each reason with its count: "<request>: HTTP 401",
+    // "<request>: Connection" (the client library's name for the error).
+    std::map<std::string, qint64> failures;
     double requestsPerSecond = 0;
     double p50Ms = 0;
     double p99Ms = 0;

@@ -50,6 +50,31 @@ std::optional<double> lastUpdateOf(const QString& path)
     return result;
 }
 
+// The catalogue to serve, with its last update: the file named, or the
+// newest catalogue of the folder named.
+std::optional<std::pair<QString, std::optional<double>>> servedCatalogue(const QString& catalogue)
+{
+    const QFileInfo info(catalogue);
+    if (catalogue.isEmpty() || !info.exists()) {
+        return std::nullopt;
+    }
+    if (info.isFile()) {
+        return std::make_pair(info.absoluteFilePath(), lastUpdateOf(info.absoluteFilePath()));
+    }
+    std::optional<std::pair<QString, std::optional<double>>> newest;
+    const QFileInfoList files = QDir(info.absoluteFilePath()).entryInfoList({QStringLiteral("*.sqlite")}, QDir::Files);
+    for (const QFileInfo& file : files) {
+        const std::optional<double> updated = lastUpdateOf(file.absoluteFilePath());
+        if (!updated) {
+            continue;
+        }
+        if (!newest || *updated > newest->second.value_or(0)) {
+            newest = std::make_pair(file.absoluteFilePath(), updated);
+        }
+    }
+    return newest;
+}
+
 bool isBareName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -130,6 +155,29 @@ ReferenceService::~ReferenceService()
 {
     stop();
     server_.reset();  // its workers use the store
+}
+
+QString ReferenceService::catalogueWarning(const QString& catalogue)
+{
+    const QString answer = QStringLiteral("the catalogue download answers 404 until there is one");
+    if (catalogue.isEmpty()) {
+        return QStringLiteral("no --catalogue given: %1").arg(answer);
+    }
+    const QFileInfo info(catalogue);
+    if (!info.exists()) {
+        return QStringLiteral("--catalogue %1 does not exist: %2").arg(catalogue, answer);
+    }
+    if (servedCatalogue(catalogue)) {
+        return {};
+    }
+    if (info.isDir()) {
+        return QStringLiteral("--catalogue %1 holds no catalogue (*.sqlite with a last-update date): %2")
+            .arg(catalogue, answer);
+    }
+    if (info.size() == 0) {
+        return QStringLiteral("--catalogue %1 is empty: %2").arg(catalogue, answer);
+    }
+    return QStringLiteral("--catalogue %1 is not a catalogue (no last-update date): %2").arg(catalogue, answer);
 }
 
 QString ReferenceService::tokenFingerprint(const QString& token)
@@ -232,28 +280,7 @@ void ReferenceService::handle(const ServiceRequest& req, ServiceResponse& res)
     if (misbehave(res)) {
         return;
     }
-    // The catalogue to serve: the file named, or the newest of the folder.
-    auto currentCatalogue = [this]() -> std::optional<std::pair<QString, std::optional<double>>> {
-        const QFileInfo info(options_.catalogue);
-        if (options_.catalogue.isEmpty() || !info.exists()) {
-            return std::nullopt;
-        }
-        if (info.isFile()) {
-            return std::make_pair(info.absoluteFilePath(), lastUpdateOf(info.absoluteFilePath()));
-        }
-        std::optional<std::pair<QString, std::optional<double>>> newest;
-        const QFileInfoList files = QDir(info.absoluteFilePath()).entryInfoList({QStringLiteral("*.sqlite")}, QDir::Files);
-        for (const QFileInfo& file : files) {
-            const std::optional<double> updated = lastUpdateOf(file.absoluteFilePath());
-            if (!updated) {
-                continue;
-            }
-            if (!newest || *updated > newest->second.value_or(0)) {
-                newest = std::make_pair(file.absoluteFilePath(), updated);
-            }
-        }
-        return newest;
-    };
+    const auto currentCatalogue = [this] { return servedCatalogue(options_.catalogue); };
 
     if (req.path == "/api/DeviceServices/CatalogueInfo") {
         const auto catalogue = currentCatalogue();

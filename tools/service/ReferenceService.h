@@ -45,6 +45,11 @@ public:
     void listen();
     void stop();
 
+    // What is wrong with `--catalogue` (none given, missing, empty, not a
+    // catalogue, a folder without one), for a warning at start; empty when
+    // it names a catalogue to serve. A folder may be filled later.
+    static QString catalogueWarning(const QString& catalogue);
+
     // The first 16 hex digits of the token's SHA-256, as the store keeps it.
     static QString tokenFingerprint(const QString& token);
 

@@ -26,6 +26,10 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("%s\n", qUtf8Printable(report.toJson()));
+    for (const auto& [reason, count] : report.failures) {
+        std::fprintf(stderr, "kivo-fleet-sim: %lld requests failed: %s\n", static_cast<long long>(count),
+                     reason.c_str());
+    }
     // Failed requests, or a store that did not keep every record exactly
     // once, make the run a failure for scripts that check the status.
     const bool complete = report.failedRequests == 0 &&

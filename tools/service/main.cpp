@@ -32,6 +32,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kivo-service: no --token given: every request to the service interface is refused\n");
     }
 
+    const QString catalogueWarning = kivo::service::ReferenceService::catalogueWarning(options.catalogue);
+    if (!catalogueWarning.isEmpty()) {
+        std::fprintf(stderr, "kivo-service: warning: %s\n", qUtf8Printable(catalogueWarning));
+    }
+
     kivo::service::ReferenceService service(options);
     QString error;
     const int port = service.bind(error);

@@ -1,0 +1,498 @@
+#include "platform/ui/KeypadNavigator.h"
+
+#include "platform/core/Bundle.h"
+#include "platform/core/LanguageUtil.h"
+#include "platform/core/SpeechService.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/FocusOrder.h"
+#include "platform/ui/FocusRing.h"
+#include "platform/ui/KeypadTarget.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/SpokenText.h"
+#include "platform/ui/ViewController.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QTimer>
+
+#include <cmath>
+
+namespace kivo {
+
+namespace {
+
+QString text(const char* key)
+{
+    return Bundle::runTimeLocalizedStringForKey(QString::fromLatin1(key));
+}
+
+// The non-empty parts as sentences: a full stop after each that does not
+// end in one of its own.
+QString sentences(const QStringList& parts)
+{
+    QString spoken;
+    for (const QString& part : parts) {
+        if (part.isEmpty()) {
+            continue;
+        }
+        if (!spoken.isEmpty()) {
+            const QChar last = spoken.back();
+            spoken += (last == u'.' || last == u'?' || last == u'!') ? QStringLiteral(" ") : QStringLiteral(". ");
+        }
+        spoken += part;
+    }
+    return spoken;
+}
+
+// The keys the keypad sends, and what they mean here.
+enum class KeypadKey { None, Previous, Next, Up, Down, Select, Back, Help, ReadPage, VolumeUp, VolumeDown };
+
+KeypadKey meaningOf(int key, bool typing)
+{
+    switch (key) {
+    case Qt::Key_Left:
+        return KeypadKey::Previous;
+    case Qt::Key_Right:
+        return KeypadKey::Next;
+    case Qt::Key_Up:
+        return KeypadKey::Up;
+    case Qt::Key_Down:
+        return KeypadKey::Down;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Select:
+        return KeypadKey::Select;
+    case Qt::Key_Escape:
+    case Qt::Key_Back:
+        return KeypadKey::Back;
+    case Qt::Key_Backspace:
+        return typing ? KeypadKey::None : KeypadKey::Back;
+    case Qt::Key_F1:
+    case Qt::Key_Help:
+        return KeypadKey::Help;
+    case Qt::Key_F2:
+    case Qt::Key_MediaPlay:
+        return KeypadKey::ReadPage;
+    case Qt::Key_VolumeUp:
+        return KeypadKey::VolumeUp;
+    case Qt::Key_VolumeDown:
+        return KeypadKey::VolumeDown;
+    case Qt::Key_Plus:
+        return typing ? KeypadKey::None : KeypadKey::VolumeUp;
+    case Qt::Key_Minus:
+        return typing ? KeypadKey::None : KeypadKey::VolumeDown;
+    default:
+        return KeypadKey::None;
+    }
+}
+
+// A tap in the middle of a widget, as a finger would give it.
+void tap(QWidget* widget, QPoint point)
+{
+    QPointer<QWidget> target(widget);
+    const QPointF local(point);
+    const QPointF global = widget->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(widget, &press);
+    if (target) {
+        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(widget, &release);
+    }
+}
+
+}  // namespace
+
+KeypadNavigator::KeypadNavigator(NavigationController* navigation, SpeechService* speech, QObject* parent)
+    : QObject(parent), navigation_(navigation), speech_(speech)
+{
+    if (QWidget* area = canvas()) {
+        ring_ = new FocusRing(area);
+        area->installEventFilter(this);
+    }
+    if (navigation_) {
+        connect(navigation_, &NavigationController::transitionFinished, this, &KeypadNavigator::scheduleRefresh);
+    }
+    qApp->installEventFilter(this);
+}
+
+KeypadNavigator::~KeypadNavigator()
+{
+    qApp->removeEventFilter(this);
+    delete ring_.data();
+}
+
+QWidget* KeypadNavigator::focused() const
+{
+    return focused_;
+}
+
+QWidget* KeypadNavigator::enteredUnit() const
+{
+    return unit_;
+}
+
+FocusRing* KeypadNavigator::ring() const
+{
+    return ring_;
+}
+
+QWidget* KeypadNavigator::canvas() const
+{
+    return navigation_ ? navigation_->canvas() : nullptr;
+}
+
+void KeypadNavigator::startAccessibleMode()
+{
+    if (accessible_) {
+        return;
+    }
+    accessible_ = true;
+    emit accessibleModeChanged(true);
+    screen_.clear();
+    scope_.clear();
+    refreshScope(true);
+}
+
+void KeypadNavigator::endAccessibleMode()
+{
+    if (!accessible_) {
+        return;
+    }
+    accessible_ = false;
+    focused_.clear();
+    unit_.clear();
+    member_ = -1;
+    if (ring_) {
+        ring_->track(nullptr);
+    }
+    if (speech_) {
+        speech_->stop();
+    }
+    emit accessibleModeChanged(false);
+}
+
+bool KeypadNavigator::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == canvas() && (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved)) {
+        // An alert, a popover or a panel came or went.
+        scheduleRefresh();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress || !event->spontaneous()) {
+        return false;
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    QWidget* area = canvas();
+    if (widget == nullptr || area == nullptr || widget->window() != area->window()) {
+        return false;
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        return false;
+    }
+    return handleKey(key->key());
+}
+
+bool KeypadNavigator::isTyping() const
+{
+    return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr;
+}
+
+bool KeypadNavigator::handleKey(int key)
+{
+    const KeypadKey meaning = meaningOf(key, isTyping());
+    if (meaning == KeypadKey::None) {
+        return false;
+    }
+    if (!accessible_) {
+        // The first key starts accessible mode and says where the customer
+        // is; it moves nothing.
+        startAccessibleMode();
+        return true;
+    }
+    refreshScope(true);
+    switch (meaning) {
+    case KeypadKey::Previous:
+        move(-1, 0);
+        break;
+    case KeypadKey::Next:
+        move(1, 0);
+        break;
+    case KeypadKey::Up:
+        move(-1, -1);
+        break;
+    case KeypadKey::Down:
+        move(1, 1);
+        break;
+    case KeypadKey::Select:
+        activate();
+        break;
+    case KeypadKey::Back:
+        back();
+        break;
+    case KeypadKey::Help:
+        help();
+        break;
+    case KeypadKey::ReadPage:
+        if (scope_) {
+            say(SpokenText::readScope(scope_, canvas()));
+        }
+        break;
+    case KeypadKey::VolumeUp:
+        changeVolume(0.1);
+        break;
+    case KeypadKey::VolumeDown:
+        changeVolume(-0.1);
+        break;
+    case KeypadKey::None:
+        break;
+    }
+    return true;
+}
+
+void KeypadNavigator::scheduleRefresh()
+{
+    if (!accessible_ || refreshQueued_) {
+        return;
+    }
+    refreshQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        refreshQueued_ = false;
+        refreshScope(true);
+    });
+}
+
+void KeypadNavigator::refreshScope(bool announce)
+{
+    QWidget* area = canvas();
+    // While a screen slides in, its elements are not yet where they will
+    // be; the end of the slide refreshes again.
+    if (!accessible_ || area == nullptr || (navigation_ && navigation_->isAnimating())) {
+        return;
+    }
+    QWidget* scope = FocusOrder::scope(area);
+    ViewController* top = navigation_ ? navigation_->topViewController() : nullptr;
+    const bool newScope = scope != scope_.data() || (scope == area && top != screen_.data());
+    if (!newScope) {
+        // The same place: the ring stays, unless what it was on has gone.
+        if (focused_ && focused_->isVisibleTo(area)) {
+            ring_->track(focused_);
+            return;
+        }
+        if (unit_ && member_ >= 0) {
+            focusOn(FocusOrder::membersOf(unit_).reveal(member_), false);
+            if (focused_) {
+                return;
+            }
+        }
+    }
+    scope_ = scope;
+    screen_ = top;
+    unit_.clear();
+    member_ = -1;
+    const QList<QWidget*> elements = FocusOrder::elements(scope, area, screensBelow());
+    // On a screen the ring starts on its first element below the bar; the
+    // bar's buttons come first in reading order but are reached with up.
+    QWidget* first = elements.value(0);
+    if (scope == area && navigation_) {
+        for (QWidget* element : elements) {
+            if (!navigation_->navigationBar()->isAncestorOf(element)) {
+                first = element;
+                break;
+            }
+        }
+    }
+    if (!announce || !newScope) {
+        focusOn(first, false);
+        return;
+    }
+    QString intro;
+    if (Alert* alert = Alert::current(); alert != nullptr && scope != area) {
+        intro = sentences({alert->title(), alert->message()});
+    } else if (scope == area) {
+        intro = placeName();
+    }
+    focusOn(first, false);
+    say(sentences({intro, SpokenText::describe(focused_)}));
+}
+
+QList<QWidget*> KeypadNavigator::screensBelow() const
+{
+    QList<QWidget*> views;
+    if (navigation_) {
+        ViewController* top = navigation_->topViewController();
+        for (ViewController* screen : navigation_->viewControllers()) {
+            if (screen != top && screen->isViewLoaded()) {
+                views.append(screen->view());
+            }
+        }
+    }
+    return views;
+}
+
+QString KeypadNavigator::placeName() const
+{
+    ViewController* top = navigation_ ? navigation_->topViewController() : nullptr;
+    return top != nullptr ? top->spokenName() : QString();
+}
+
+void KeypadNavigator::focusOn(QWidget* widget, bool speak)
+{
+    focused_ = widget;
+    if (widget != nullptr) {
+        // An element inside a scrolling page is brought into sight.
+        for (QWidget* w = widget->parentWidget(); w != nullptr; w = w->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                area->ensureWidgetVisible(widget, 16, 16);
+                break;
+            }
+        }
+    }
+    if (ring_) {
+        ring_->track(widget);
+    }
+    if (speak && widget != nullptr) {
+        say(SpokenText::describe(widget));
+    }
+}
+
+void KeypadNavigator::move(int step, int rows)
+{
+    if (unit_) {
+        const FocusOrder::Members members = FocusOrder::membersOf(unit_);
+        const int next = FocusOrder::nextMember(members.rects, member_, step, rows);
+        if (next >= 0) {
+            member_ = next;
+            focusOn(members.reveal(next), true);
+            return;
+        }
+        // Past the unit's edge: on to the element before or after it.
+        focused_ = unit_;
+        unit_.clear();
+        member_ = -1;
+    }
+    if (auto* target = dynamic_cast<KeypadTarget*>(focused_.data()); target != nullptr && rows == 0) {
+        if (target->keypadTurn(step)) {
+            say(target->keypadDescription());
+            return;
+        }
+    }
+    const QList<QWidget*> elements = FocusOrder::elements(scope_, canvas(), screensBelow());
+    if (elements.isEmpty()) {
+        return;
+    }
+    const qsizetype at = elements.indexOf(focused_.data());
+    qsizetype next = at < 0 ? 0 : at + step;
+    // The order wraps round, so every element can be reached both ways.
+    next = (next + elements.size()) % elements.size();
+    focusOn(elements[next], true);
+}
+
+void KeypadNavigator::activate()
+{
+    QWidget* widget = focused_;
+    if (widget == nullptr) {
+        return;
+    }
+    if (unit_) {
+        FocusOrder::membersOf(unit_).activate(member_);
+        return;
+    }
+    if (FocusOrder::isUnit(widget)) {
+        const FocusOrder::Members members = FocusOrder::membersOf(widget);
+        if (members.rects.isEmpty()) {
+            return;
+        }
+        unit_ = widget;
+        member_ = 0;
+        focusOn(members.reveal(0), true);
+        return;
+    }
+    if (auto* target = dynamic_cast<KeypadTarget*>(widget)) {
+        target->keypadActivate();
+    } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+        field->setFocus(Qt::OtherFocusReason);
+        say(SpokenText::describe(field));
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        if (button->isEnabled()) {
+            button->click();
+            confirmActivation(button);
+        }
+    } else {
+        tap(widget, widget->rect().center());
+    }
+}
+
+void KeypadNavigator::confirmActivation(QWidget* widget)
+{
+    // A button that leads nowhere (a language, a toggle) is spoken again,
+    // in the language now chosen and with its new state; one that opens a
+    // screen or a panel is followed by that screen's announcement instead.
+    QPointer<QWidget> pressed(widget);
+    QPointer<QObject> screen = screen_;
+    QPointer<QWidget> scope = scope_;
+    QTimer::singleShot(0, this, [this, pressed, screen, scope] {
+        QWidget* area = canvas();
+        ViewController* top = navigation_ ? navigation_->topViewController() : nullptr;
+        if (pressed && pressed == focused_ && area != nullptr && pressed->isVisibleTo(area) && top == screen.data() &&
+            FocusOrder::scope(area) == scope.data()) {
+            say(SpokenText::describe(pressed));
+        }
+    });
+}
+
+void KeypadNavigator::back()
+{
+    QWidget* area = canvas();
+    if (unit_) {
+        focusOn(unit_, true);
+        unit_.clear();
+        member_ = -1;
+        return;
+    }
+    if (scope_ && scope_ != area) {
+        // A popover closes with a tap outside its panel; an alert waits for
+        // one of its buttons.
+        if (Alert::current() == nullptr) {
+            QPoint outside(1, 1);
+            if (!scope_->mask().isEmpty()) {
+                outside = scope_->mask().boundingRect().bottomRight() - QPoint(1, 1);
+            }
+            tap(scope_, outside);
+        }
+        return;
+    }
+    if (navigation_ && navigation_->viewControllers().size() > 1) {
+        navigation_->popViewController(Animated::Yes);
+    }
+}
+
+void KeypadNavigator::help()
+{
+    say(sentences({placeName(), SpokenText::describe(focused_), text("access.help")}));
+}
+
+void KeypadNavigator::changeVolume(double by)
+{
+    if (!speech_) {
+        return;
+    }
+    speech_->setVolume(speech_->volume() + by);
+    const QString percent = QString::number(std::lround(speech_->volume() * 100));
+    say(text("access.volume").replace(QStringLiteral("%@"), percent));
+}
+
+void KeypadNavigator::say(const QString& line)
+{
+    if (speech_ && accessible_) {
+        speech_->say(line, LanguageUtil::userLanguage());
+    }
+}
+
+}  // namespace kivo

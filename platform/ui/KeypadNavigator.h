@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QKeyEvent;
+class QWidget;
+
+namespace kivo {
+
+class FocusRing;
+class NavigationController;
+class SpeechService;
+
+// Operation without touch: the kiosk's keypad (arrows, select, back, help,
+// volume; a USB device that sends ordinary keys) moves a focus ring over the
+// elements of the screen in reading order (FocusOrder) and speaks them.
+//
+// The first key a customer presses starts accessible mode: the ring shows,
+// speech starts, accessibleModeChanged(true) asks for more time. From then on:
+//   Up, Down, Left, Right    the previous or next element; inside a list,
+//                            grid or keyboard, the neighbour that way (rows
+//                            for up and down), leaving it past its edge;
+//                            on the wheel, left and right turn it
+//   Return, Enter, Select    activates: presses the button, enters a list
+//                            or keyboard, taps the item or key, types in a
+//                            text field
+//   Escape, Back; Backspace  leaves the list or keyboard, closes a popover,
+//   when not typing          else goes back one screen
+//   F1, Help                 says where the customer is and what to do
+//   F2, Play                 reads the page in reading order
+//   Volume up and down, + -  the speech volume, by a tenth
+// Other keys go on to the focused field (typing). A new screen, alert or
+// panel is announced (its name or texts, then the element the ring is on).
+// endAccessibleMode() ends it (the customer has left).
+//
+// Ownership: borrows the navigation controller and the speech service; owns
+// its ring (a child of the canvas).
+// Threads: main thread only.
+class KeypadNavigator : public QObject {
+    Q_OBJECT
+public:
+    KeypadNavigator(NavigationController* navigation, SpeechService* speech, QObject* parent = nullptr);
+    ~KeypadNavigator() override;
+
+    bool isAccessibleMode() const { return accessible_; }
+    void startAccessibleMode();
+    void endAccessibleMode();
+
+    // The element the ring is on (inside a unit: the member); null if none.
+    QWidget* focused() const;
+    // The list, grid or keyboard entered; null when none.
+    QWidget* enteredUnit() const;
+    FocusRing* ring() const;
+
+    // Handles one key as the keypad's; false for a key it leaves alone.
+    bool handleKey(int key);
+
+signals:
+    void accessibleModeChanged(bool on);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* canvas() const;
+    void refreshScope(bool announce);
+    void scheduleRefresh();
+    void focusOn(QWidget* widget, bool speak);
+    void move(int step, int rows);
+    void activate();
+    void confirmActivation(QWidget* widget);
+    void back();
+    void help();
+    void changeVolume(double by);
+    void say(const QString& text);
+    QString placeName() const;
+    QList<QWidget*> screensBelow() const;
+    bool isTyping() const;
+
+    QPointer<NavigationController> navigation_;
+    QPointer<SpeechService> speech_;
+    QPointer<FocusRing> ring_;
+    QPointer<QWidget> scope_;
+    QPointer<QObject> screen_;
+    QPointer<QWidget> focused_;
+    QPointer<QWidget> unit_;
+    int member_ = -1;
+    bool accessible_ = false;
+    bool refreshQueued_ = false;
+};
+
+}  // namespace kivo
