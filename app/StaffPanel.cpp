@@ -10,6 +10,7 @@
 #include "platform/core/LanguageUtil.h"
 #include "platform/core/Logging.h"
 #include "platform/core/MainThread.h"
+#include "platform/ui/PrintController.h"
 #include "store/FragranceManager.h"
 #include "store/Notifications.h"
 #include "sync/CatalogueService.h"
@@ -69,6 +70,7 @@ StaffPanel::StaffPanel(QWidget* host) : StaffOverlay(host, QStringLiteral("staff
         {QStringLiteral("staffLastUpload"), QStringLiteral("Last upload")},
         {QStringLiteral("staffConfiguration"), QStringLiteral("Configuration")},
         {QStringLiteral("staffAnalytics"), QStringLiteral("Analytics")},
+        {QStringLiteral("staffPrinter"), QStringLiteral("Printer")},
     };
     for (int row = 0; row < rows.size(); ++row) {
         QLabel* name = makeLabel(rows[row].first + QStringLiteral("Title"), rows[row].second, 14, kTitleColour);
@@ -149,6 +151,8 @@ void StaffPanel::refresh()
                   .arg(figures.stockedFragrances));
     setFigure(QStringLiteral("staffMissingPictures"), QString::number(figures.missingPictures));
     setFigure(QStringLiteral("staffConfiguration"), configurationText());
+    setFigure(QStringLiteral("staffPrinter"),
+              PrintController::describeTarget(Configuration::shared().value(Configuration::kPrinter).toString()));
     refreshLocalFigures();
 
     probe(QStringLiteral("staffCatalogueService"), CatalogueService::urlForPath(CatalogueService::kCatalogueInfoPath),

@@ -9,11 +9,10 @@ namespace kivo {
 
 // The staff panel, reached with the staff PIN: what staff and the retailer's
 // IT need to know about this kiosk (version, catalogue date and stocked
-// fragrances, whether
-// the catalogue service and the image server answer, pictures still missing,
-// finished day files waiting for upload and the last upload's result, the
-// analytics hits still to be delivered), and
-// what they can do (check for a newer catalogue now, upload finished days now,
+// fragrances, whether the catalogue service and the image server answer,
+// pictures still missing, finished day files waiting for upload and the last
+// upload's result, the analytics hits still to be delivered, the printer's
+// state), and what they can do (check for a newer catalogue now, upload finished days now,
 // restart the kiosk, leave kiosk mode, close). Every action is written to the
 // diagnostic log. It closes itself after a minute untouched, so that a panel
 // left open does not stay within customers' reach.
@@ -21,7 +20,8 @@ namespace kivo {
 // Views: "staffPanel", "staffPanelBox", the figures "staffVersion",
 // "staffCatalogue", "staffCatalogueService", "staffImageServer",
 // "staffMissingPictures", "staffDayFiles", "staffLastUpload", "staffAnalytics",
-// "staffConfiguration" (read, the last good copy, or out of order), the message
+// "staffConfiguration" (read, the last good copy, or out of order), "staffPrinter"
+// (the printer in use and its state as the print server reports it), the message
 // line "staffMessage", the buttons "staffCheckCatalogue", "staffUploadDays",
 // "staffRestart", "staffLeave", "staffClose".
 class StaffPanel : public StaffOverlay {

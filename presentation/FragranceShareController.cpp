@@ -25,6 +25,9 @@ namespace {
 
 constexpr int kQrSide = 360;  // points: about 9 cm on a kiosk screen, read from a metre
 constexpr QSize kPhonePanel(400, 460);
+// The printed page is drawn at three pixels a point: the 1024-point page
+// across a sheet's 10 to 11 inches comes to about 290 pixels an inch.
+constexpr qreal kPrintScale = 3;
 
 // Closes a popover and lets it go once the event that closed it has finished.
 void release(QPointer<Popover>& popover)
@@ -172,7 +175,7 @@ void FragranceShareController::showShareDialog()
     share->reportShown();
 }
 
-QImage FragranceShareController::takeSnapshot()
+QImage FragranceShareController::takeSnapshot(qreal scale)
 {
     if (!screen_) {
         return {};
@@ -188,9 +191,15 @@ QImage FragranceShareController::takeSnapshot()
         overlay->show();
         overlay->raise();
     }
-    const QPixmap picture = root->grab();
+    // Drawn afresh at the asked scale, so text and lines stay sharp on paper
+    // rather than being a screenshot blown up.
+    QImage picture((QSizeF(root->size()) * scale).toSize(), QImage::Format_RGB32);
+    picture.setDevicePixelRatio(scale);
+    picture.fill(Qt::black);
+    root->render(&picture, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     delete overlay;
-    return picture.toImage().convertToFormat(QImage::Format_RGB32);
+    picture.setDevicePixelRatio(1);
+    return picture;
 }
 
 void FragranceShareController::emailFragrance()
@@ -228,7 +237,7 @@ void FragranceShareController::printFragrance()
     dismissPrintPanel();
     watchScreen();
     const FragrancePtr fragrance = fragrance_ ? fragrance_() : nullptr;
-    auto* panel = new PrintPanel(takeSnapshot(), printJobName(fragrance ? fragrance->name : QString()));
+    auto* panel = new PrintPanel(takeSnapshot(kPrintScale), printJobName(fragrance ? fragrance->name : QString()));
     connect(panel, &PrintPanel::printed, this, [this] { dismissPrintPanel(); });
     connect(panel, &PrintPanel::cancelled, this, [this] { dismissPrintPanel(); });
     presentPopover(panel, PrintPanel::kSize, printInteractionController_);

@@ -47,8 +47,8 @@ public:
 
     // The picture of the screen's view as shown, opaque, with the picture
     // named by "share_brand_image" over its top-left corner (removed again
-    // before this returns).
-    QImage takeSnapshot();
+    // before this returns), `scale` pixels to the point.
+    QImage takeSnapshot(qreal scale = 1);
 
     // Whether the kiosk can send mail: `smtp_url` is set.
     static bool canSendMail();

@@ -223,7 +223,12 @@ void MailComposerPanel::showResult(const SmtpResult& result)
     case SmtpOutcome::RecipientRefused:
         setStatus(QStringLiteral("mail.recipient_refused"), true);
         break;
+    case SmtpOutcome::TemporaryFailure:
+        setStatus(QStringLiteral("mail.try_later"), true);
+        break;
     default:
+        // The shop's mail is not working (settings, login, TLS, policy, the
+        // connection): nothing the customer can change.
         setStatus(QStringLiteral("mail.not_sent"), true);
         break;
     }

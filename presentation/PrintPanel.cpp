@@ -33,11 +33,11 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& tit
 
 }  // namespace
 
-QStringList PrintPanel::printerChoices(const QString& configured, const QStringList& system)
+QStringList PrintPanel::printerChoices(const QString& preferred, const QStringList& system)
 {
     QStringList choices;
-    if (!configured.trimmed().isEmpty()) {
-        choices << configured.trimmed();
+    if (!preferred.trimmed().isEmpty()) {
+        choices << preferred.trimmed();
     }
     for (const QString& name : system) {
         if (!choices.contains(name)) {
@@ -65,17 +65,11 @@ PrintPanel::PrintPanel(QImage picture, QString jobName, QWidget* parent)
     printerList_->setObjectName(QStringLiteral("printPrinterList"));
     printerList_->setFont(Fonts::helveticaNeue(15));
     printerList_->setGeometry(kInset + 90, 50, width - 90, 36);
-    const QStringList choices = printerChoices(
-        Configuration::shared().value(Configuration::kPrinter).toString(), PrintController::availablePrinters());
-    if (choices.isEmpty()) {
-        // The system's default printer, if it has one, is all there is.
-        const QString fallback = PrintController::preferredPrinter({});
-        if (!fallback.isEmpty()) {
-            printerList_->addItem(fallback);
-        }
-    } else {
-        printerList_->addItems(choices);
-    }
+    // The configured printer, else the print server's default, stands first
+    // and is chosen.
+    printerList_->addItems(printerChoices(
+        PrintController::preferredPrinter(Configuration::shared().value(Configuration::kPrinter).toString()),
+        PrintController::availablePrinters()));
 
     auto* copiesCaption = new QLabel(text("print.copies"), this);
     copiesCaption->setFont(Fonts::helveticaNeueLight(14));

@@ -12,7 +12,8 @@
 namespace kivo {
 
 // The print panel's content, in the kiosk's style: the printer (the
-// configuration's `printer` first, then the system's printers), the number
+// configuration's `printer`, else the print server's default destination,
+// first, then the system's other printers), the number
 // of copies, Print and Cancel. Print prints the picture it was given under
 // the job name; a job that cannot be printed keeps the panel open with a
 // message and is logged.
@@ -40,8 +41,9 @@ public:
     QPushButton* confirmButton() const { return confirmButton_; }
     QPushButton* cancelButton() const { return cancelButton_; }
 
-    // The printers offered: `configured` first when set, then the system's.
-    static QStringList printerChoices(const QString& configured, const QStringList& system);
+    // The printers offered: `preferred` (the configured printer, else the
+    // print server's default) first when set, then the system's others.
+    static QStringList printerChoices(const QString& preferred, const QStringList& system);
 
 signals:
     // The job went to the printer.

@@ -40,6 +40,7 @@ const QString Configuration::kSmtpFrom = QStringLiteral("smtp_from");
 const QString Configuration::kPrinter = QStringLiteral("printer");
 const QString Configuration::kProductUrl = QStringLiteral("product_url");
 const QString Configuration::kCatalogueDownloadLimit = QStringLiteral("catalogue_download_limit");
+const QString Configuration::kCaFile = QStringLiteral("ca_file");
 
 namespace {
 

@@ -90,6 +90,7 @@ public:
     static const QString kPrinter;                   // "printer"
     static const QString kProductUrl;                // "product_url"
     static const QString kCatalogueDownloadLimit;    // "catalogue_download_limit": bytes
+    static const QString kCaFile;                    // "ca_file": the shop's own CA certificates (PEM)
 };
 
 }  // namespace kivo

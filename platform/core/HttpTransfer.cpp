@@ -1,6 +1,7 @@
 #include "platform/core/HttpTransfer.h"
 
 #include "platform/core/Logging.h"
+#include "platform/core/TlsTrust.h"
 
 #include <QUrl>
 
@@ -165,6 +166,7 @@ std::optional<HttpResponse> HttpTransfer::prepare(const HttpClient::Settings& de
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    TlsTrust::applyTo(e);
     curl_easy_setopt(e, CURLOPT_USERAGENT, "kivo");
     // Redirects are followed here, hop by hop, so that each new address
     // can be checked before the request's headers go there.

@@ -5,6 +5,8 @@
 #include "platform/core/MailAddress.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/SecretFile.h"
+#include "platform/core/SmtpDialogue.h"
+#include "platform/core/TlsTrust.h"
 
 #include <QDateTime>
 #include <QHostAddress>
@@ -12,7 +14,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -38,10 +42,38 @@ size_t readUpload(char* buffer, size_t size, size_t count, void* user)
     return static_cast<size_t>(chunk);
 }
 
+// What the callbacks of one transfer share.
+struct Conversation {
+    const std::atomic<bool>* abort = nullptr;
+    std::chrono::steady_clock::time_point deadline;
+    bool timedOut = false;
+    SmtpDialogue dialogue;
+};
+
+// libcurl calls this at least once a second, also while it waits for a reply.
 int checkAbort(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    const auto* abort = static_cast<const std::atomic<bool>*>(user);
-    return abort != nullptr && abort->load() ? 1 : 0;
+    auto* conversation = static_cast<Conversation*>(user);
+    if (conversation->abort != nullptr && conversation->abort->load()) {
+        return 1;
+    }
+    if (std::chrono::steady_clock::now() >= conversation->deadline) {
+        conversation->timedOut = true;
+        return 1;
+    }
+    return 0;
+}
+
+int followConversation(CURL*, curl_infotype type, char* data, size_t size, void* user)
+{
+    auto* conversation = static_cast<Conversation*>(user);
+    const QByteArray text(data, static_cast<qsizetype>(size));
+    if (type == CURLINFO_HEADER_OUT) {
+        conversation->dialogue.commandSent(text);
+    } else if (type == CURLINFO_HEADER_IN) {
+        conversation->dialogue.replyReceived(text);
+    }
+    return 0;
 }
 
 SmtpResult result(SmtpOutcome outcome, const QString& description)
@@ -74,15 +106,39 @@ SmtpResult fromCurl(CURLcode code, const char* errorBuffer)
     default:
         break;
     }
-    // libcurl names the step that the server refused in its error text.
-    if (detail.startsWith(QLatin1String("RCPT failed"))) {
-        return result(SmtpOutcome::RecipientRefused, description);
-    }
+    // A refusal the conversation did not show (libcurl names the step in its
+    // error text) is the shop's mail not working; the customer's address is
+    // only blamed on the server's own word (SmtpDialogue).
     if (code == CURLE_WEIRD_SERVER_REPLY || detail.startsWith(QLatin1String("MAIL failed")) ||
-        detail.startsWith(QLatin1String("DATA failed"))) {
+        detail.startsWith(QLatin1String("RCPT failed")) || detail.startsWith(QLatin1String("DATA failed"))) {
         return result(SmtpOutcome::Rejected, description);
     }
     return result(SmtpOutcome::Failed, description);
+}
+
+// The outcome of a finished conversation: the server's acceptance first, then
+// the server's refusal, then what libcurl reports.
+SmtpResult outcomeOf(const Conversation& conversation, CURLcode code, const char* errorBuffer)
+{
+    const SmtpDialogue& dialogue = conversation.dialogue;
+    if (dialogue.messageAccepted()) {
+        QString description = QStringLiteral("the server accepted the message");
+        if (code != CURLE_OK) {
+            description += QStringLiteral(" (the connection then ended with: %1)")
+                               .arg(QString::fromUtf8(curl_easy_strerror(code)));
+        }
+        return result(SmtpOutcome::Sent, description);
+    }
+    if (const auto& refusal = dialogue.refusal()) {
+        const QString step = refusal->command.isEmpty() ? QStringLiteral("the connection")
+                                                        : QString::fromLatin1(refusal->command);
+        return result(SmtpDialogue::outcomeFor(*refusal),
+                      QStringLiteral("the server refused %1: %2").arg(step, refusal->text));
+    }
+    if (conversation.timedOut) {
+        return result(SmtpOutcome::TimedOut, QStringLiteral("the server did not finish within the time allowed"));
+    }
+    return fromCurl(code, errorBuffer);
 }
 
 SmtpResult sendWith(const SmtpSettings& settings, const MailMessage& message, const std::atomic<bool>* abort)
@@ -129,11 +185,23 @@ SmtpResult sendWith(const SmtpSettings& settings, const MailMessage& message, co
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    TlsTrust::applyTo(easy);
     curl_easy_setopt(easy, CURLOPT_USE_SSL,
                      security == SmtpSecurity::LoopbackPlain ? static_cast<long>(CURLUSESSL_NONE)
                                                              : static_cast<long>(CURLUSESSL_ALL));
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeout.count()));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.transferTimeout.count()));
+    // libcurl's own bounds do not cover every wait for a reply; the progress
+    // callback holds the conversation to the deadline, and a connection is
+    // not kept, so no QUIT waits in the cache after the answer is known.
+    curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                     static_cast<long>(std::max<qint64>(1, settings.transferTimeout.count() / 1000)));
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    Conversation conversation{abort, std::chrono::steady_clock::now() + settings.transferTimeout, false,
+                              SmtpDialogue(*to)};
+    curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, followConversation);
+    curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &conversation);
+    curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(easy, CURLOPT_MAIL_FROM, mailFrom.constData());
     curl_easy_setopt(easy, CURLOPT_MAIL_RCPT, recipients);
     if (!password.isEmpty()) {
@@ -146,12 +214,12 @@ SmtpResult sendWith(const SmtpSettings& settings, const MailMessage& message, co
     curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(upload.data.size()));
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, checkAbort);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(abort));
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &conversation);
 
     const CURLcode code = curl_easy_perform(easy);
     curl_slist_free_all(recipients);
     curl_easy_cleanup(easy);
-    return fromCurl(code, errorBuffer);
+    return outcomeOf(conversation, code, errorBuffer);
 }
 
 }  // namespace

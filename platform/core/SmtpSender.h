@@ -45,16 +45,19 @@ enum class SmtpOutcome {
     NotConfigured,    // no smtp_url
     BadSettings,      // the URL or the sender address cannot be used
     BadRecipient,     // not exactly one valid address
-    RecipientRefused, // the server would not take the recipient
-    Rejected,         // the server refused the message or the login
+    RecipientRefused, // the server would not take the recipient's address (550, 551 or 553 to RCPT)
+    TemporaryFailure, // the server answered 4xx: worth trying again later
+    Rejected,         // the server refused the login, the relay (policy) or the message
     Unreachable,      // no connection, or TLS could not be set up
     TimedOut,
     Failed,           // the connection broke off, or anything else
 };
 
-// What became of one message: only Sent means the server took it. The
-// description is a plain English line for the log; it never holds the
-// recipient's address or the password.
+// What became of one message: only Sent means the server took it, and it
+// does once the server's final acceptance of the message arrived, whatever
+// happens after (a QUIT that goes unanswered, the time running out). The
+// description is a plain English line for the log with the server's code and
+// text; it never holds the recipient's address or the password.
 struct SmtpResult {
     SmtpOutcome outcome = SmtpOutcome::Failed;
     QString description;
@@ -62,9 +65,12 @@ struct SmtpResult {
 };
 
 // Sends mail over SMTP with libcurl, one message to one recipient. Servers'
-// certificates and host names are always verified. send() works on a thread
-// of its own, so the screens never wait on a mail server; each message has
-// the settings' time-outs.
+// certificates and host names are always verified, against the system's store
+// and the shop's `ca_file` (TlsTrust). send() works on a thread of its own, so
+// the screens never wait on a mail server. Each message has the settings'
+// bounds: `connectTimeout` to reach the server, and `transferTimeout` for the
+// whole conversation, checked at least once a second, so that a server that
+// stops answering is given up on within about a second of the bound.
 //
 // Ownership: shared() lives for the whole process; its thread starts with the
 // first message and is stopped (a transfer still running is abandoned, its

@@ -1,12 +1,13 @@
 #include "platform/ui/PrintController.h"
 
 #include "platform/core/Documents.h"
+#include "platform/ui/PrintQueue.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -14,7 +15,7 @@ namespace kivo {
 
 QStringList PrintController::availablePrinters()
 {
-    return QPrinterInfo::availablePrinterNames();
+    return PrintQueue::names();
 }
 
 QString PrintController::preferredPrinter(const QString& configured)
@@ -22,7 +23,19 @@ QString PrintController::preferredPrinter(const QString& configured)
     if (!configured.trimmed().isEmpty()) {
         return configured.trimmed();
     }
-    return QPrinterInfo::defaultPrinterName();
+    return PrintQueue::defaultDestination();
+}
+
+QString PrintController::describeTarget(const QString& configured)
+{
+    const QString target = preferredPrinter(configured);
+    if (target.isEmpty()) {
+        return QStringLiteral("none set up");
+    }
+    if (isPdfTarget(target)) {
+        return QStringLiteral("PDF file %1").arg(QFileInfo(target).fileName());
+    }
+    return QStringLiteral("%1: %2").arg(target, PrintQueue::stateOf(target).describe());
 }
 
 bool PrintController::isPdfTarget(const QString& printer)
@@ -36,46 +49,22 @@ QString PrintController::pdfPath(const QString& printer)
     return QFileInfo(name).isAbsolute() ? name : QDir(Documents::path()).filePath(name);
 }
 
-PrintResult PrintController::print(const QImage& picture, const PrintJob& job)
+namespace {
+
+// Draws the picture on `pages` pages of a PDF at `path`, turned to its
+// orientation and scaled to fill the printable area without distortion.
+bool writePdf(const QImage& picture, const QString& path, const QString& title, int pages)
 {
-    if (picture.isNull()) {
-        return {false, QStringLiteral("there is no picture to print")};
-    }
-    const int copies = std::clamp(job.copies, 1, 99);
-    const QString target = preferredPrinter(job.printer);
     QPrinter printer(QPrinter::HighResolution);
-    if (isPdfTarget(target)) {
-        const QString path = pdfPath(target);
-        if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-            return {false, QStringLiteral("the folder of %1 cannot be made").arg(QFileInfo(path).fileName())};
-        }
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
-    } else {
-        if (target.isEmpty()) {
-            return {false, QStringLiteral("no printer is set up on this device")};
-        }
-        const QPrinterInfo info = QPrinterInfo::printerInfo(target);
-        if (info.isNull()) {
-            return {false, QStringLiteral("the printer %1 is not available").arg(target)};
-        }
-        printer.setPrinterName(target);
-    }
-    printer.setDocName(job.jobName);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setDocName(title);
     printer.setCreator(QStringLiteral("kivo"));
     printer.setColorMode(QPrinter::Color);
     printer.setPageOrientation(picture.width() > picture.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
-    // Where the printer makes copies itself, it is asked to; a PDF gets one
-    // page per copy.
-    int pages = copies;
-    if (printer.supportsMultipleCopies()) {
-        printer.setCopyCount(copies);
-        pages = 1;
-    }
-
     QPainter painter;
     if (!printer.isValid() || !painter.begin(&printer)) {
-        return {false, QStringLiteral("the print job %1 could not be started").arg(job.jobName)};
+        return false;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRect area = painter.viewport();
@@ -89,8 +78,68 @@ PrintResult PrintController::print(const QImage& picture, const PrintJob& job)
         }
         painter.drawImage(placed, picture);
     }
-    ok = painter.end() && ok;
-    if (!ok || printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted) {
+    return painter.end() && ok && printer.printerState() != QPrinter::Error &&
+           printer.printerState() != QPrinter::Aborted;
+}
+
+PrintResult printToQueue(const QImage& picture, const QString& queue, int copies, const QString& jobName)
+{
+    const PrintQueueState before = PrintQueue::stateOf(queue);
+    if (before.status == PrintQueueState::Status::Missing) {
+        return {false, QStringLiteral("the printer %1 is not available").arg(queue)};
+    }
+    if (!before.canPrint()) {
+        // A job left in a stopped queue would come out whenever staff start
+        // it again, long after the customer was told it did not print.
+        return {false, QStringLiteral("the printer %1 is %2").arg(queue, before.describe())};
+    }
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath(QStringLiteral("page.pdf"));
+    if (!scratch.isValid() || !writePdf(picture, path, jobName, 1)) {
+        return {false, QStringLiteral("the print job %1 could not be drawn").arg(jobName)};
+    }
+    QString refusal;
+    const int job = PrintQueue::submit(queue, path, jobName, copies, &refusal);
+    if (job == 0) {
+        return {false, QStringLiteral("the printer %1 refused the print job %2: %3 (the printer is %4)")
+                           .arg(queue, jobName, refusal, PrintQueue::stateOf(queue).describe())};
+    }
+    const PrintJobState state = PrintQueue::jobState(job);
+    const PrintQueueState after = PrintQueue::stateOf(queue);
+    if (state.isBlocked() || after.status == PrintQueueState::Status::Stopped) {
+        PrintQueue::cancel(queue, job);
+        return {false, QStringLiteral("the print job %1 (%2-%3) did not print: the job is %4, the printer is %5")
+                           .arg(jobName, queue)
+                           .arg(job)
+                           .arg(state.describe(), after.describe())};
+    }
+    return {true, QStringLiteral("the print job %1 went to %2 as job %3 (%4)")
+                      .arg(PrintQueue::fitJobName(jobName), queue)
+                      .arg(job)
+                      .arg(state.describe())};
+}
+
+}  // namespace
+
+PrintResult PrintController::print(const QImage& picture, const PrintJob& job)
+{
+    if (picture.isNull()) {
+        return {false, QStringLiteral("there is no picture to print")};
+    }
+    const int copies = std::clamp(job.copies, 1, 99);
+    const QString target = preferredPrinter(job.printer);
+    if (!isPdfTarget(target)) {
+        if (target.isEmpty()) {
+            return {false, QStringLiteral("no printer is set up on this device")};
+        }
+        return printToQueue(picture, target, copies, job.jobName);
+    }
+    const QString path = pdfPath(target);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        return {false, QStringLiteral("the folder of %1 cannot be made").arg(QFileInfo(path).fileName())};
+    }
+    // A PDF gets one page per copy.
+    if (!writePdf(picture, path, job.jobName, copies)) {
         return {false, QStringLiteral("the print job %1 failed").arg(job.jobName)};
     }
     return {true, QStringLiteral("the print job %1 went to %2").arg(job.jobName, target)};

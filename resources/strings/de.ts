@@ -86,9 +86,10 @@
     <message><source>mail.done</source><translation>Fertig</translation></message>
     <message><source>mail.sending</source><translation>Wird gesendet…</translation></message>
     <message><source>mail.sent</source><translation>Ihre E-Mail wurde gesendet.</translation></message>
-    <message><source>mail.not_sent</source><translation>Ihre E-Mail konnte nicht gesendet werden. Bitte versuchen Sie es erneut oder fragen Sie unser Team.</translation></message>
+    <message><source>mail.not_sent</source><translation>Unser E-Mail-Versand funktioniert gerade nicht. Bitte fragen Sie unser Team.</translation></message>
     <message><source>mail.invalid_recipient</source><translation>Bitte geben Sie eine gültige E-Mail-Adresse ein.</translation></message>
     <message><source>mail.recipient_refused</source><translation>Diese Adresse wurde nicht angenommen. Bitte prüfen Sie sie.</translation></message>
+    <message><source>mail.try_later</source><translation>Ihre E-Mail konnte gerade nicht gesendet werden. Bitte versuchen Sie es in einigen Minuten erneut.</translation></message>
     <message><source>print.title</source><translation>Diesen Duft drucken</translation></message>
     <message><source>print.printer</source><translation>Drucker</translation></message>
     <message><source>print.copies</source><translation>Kopien</translation></message>

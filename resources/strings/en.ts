@@ -86,9 +86,10 @@
     <message><source>mail.done</source><translation>Done</translation></message>
     <message><source>mail.sending</source><translation>Sending…</translation></message>
     <message><source>mail.sent</source><translation>Your e-mail has been sent.</translation></message>
-    <message><source>mail.not_sent</source><translation>Your e-mail could not be sent. Please try again or ask a member of our team.</translation></message>
+    <message><source>mail.not_sent</source><translation>Our e-mail is not working at the moment. Please ask a member of our team.</translation></message>
     <message><source>mail.invalid_recipient</source><translation>Please enter one valid e-mail address.</translation></message>
     <message><source>mail.recipient_refused</source><translation>This address was not accepted. Please check it.</translation></message>
+    <message><source>mail.try_later</source><translation>Your e-mail could not be sent just now. Please try again in a few minutes.</translation></message>
     <message><source>print.title</source><translation>Print this fragrance</translation></message>
     <message><source>print.printer</source><translation>Printer</translation></message>
     <message><source>print.copies</source><translation>Copies</translation></message>

@@ -86,9 +86,10 @@
     <message><source>mail.done</source><translation>Terminé</translation></message>
     <message><source>mail.sending</source><translation>Envoi en cours…</translation></message>
     <message><source>mail.sent</source><translation>Votre e-mail a été envoyé.</translation></message>
-    <message><source>mail.not_sent</source><translation>Votre e-mail n'a pas pu être envoyé. Réessayez ou demandez à un membre de notre équipe.</translation></message>
+    <message><source>mail.not_sent</source><translation>Notre messagerie ne fonctionne pas pour le moment. Veuillez demander à un membre de notre équipe.</translation></message>
     <message><source>mail.invalid_recipient</source><translation>Veuillez saisir une adresse e-mail valide.</translation></message>
     <message><source>mail.recipient_refused</source><translation>Cette adresse n'a pas été acceptée. Veuillez la vérifier.</translation></message>
+    <message><source>mail.try_later</source><translation>Votre e-mail n'a pas pu être envoyé pour l'instant. Veuillez réessayer dans quelques minutes.</translation></message>
     <message><source>print.title</source><translation>Imprimer ce parfum</translation></message>
     <message><source>print.printer</source><translation>Imprimante</translation></message>
     <message><source>print.copies</source><translation>Copies</translation></message>

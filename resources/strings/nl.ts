@@ -86,9 +86,10 @@
     <message><source>mail.done</source><translation>Klaar</translation></message>
     <message><source>mail.sending</source><translation>Bezig met versturen…</translation></message>
     <message><source>mail.sent</source><translation>Uw e-mail is verstuurd.</translation></message>
-    <message><source>mail.not_sent</source><translation>Uw e-mail kon niet worden verstuurd. Probeer het opnieuw of vraag het een medewerker.</translation></message>
+    <message><source>mail.not_sent</source><translation>Onze e-mail werkt op dit moment niet. Vraag het alstublieft een medewerker.</translation></message>
     <message><source>mail.invalid_recipient</source><translation>Voer één geldig e-mailadres in.</translation></message>
     <message><source>mail.recipient_refused</source><translation>Dit adres werd niet aanvaard. Controleer het alstublieft.</translation></message>
+    <message><source>mail.try_later</source><translation>Uw e-mail kon nu niet worden verstuurd. Probeer het over een paar minuten opnieuw.</translation></message>
     <message><source>print.title</source><translation>Deze geur afdrukken</translation></message>
     <message><source>print.printer</source><translation>Printer</translation></message>
     <message><source>print.copies</source><translation>Exemplaren</translation></message>

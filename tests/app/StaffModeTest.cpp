@@ -7,6 +7,7 @@
 #include "app/StaffPanel.h"
 #include "app/StaffPinPad.h"
 #include "tests/app/ShellTestSupport.h"
+#include "tests/platform/ui/CupsServer.h"
 
 #include "platform/core/UserDefaults.h"
 
@@ -280,6 +281,24 @@ TEST_F(StaffModeTest, PadCountsWrongPinsLocksItsKeysAndClosesItselfUntouched)
     EXPECT_TRUE(pad->isVisible());
     EXPECT_TRUE(waitForDeletion(watched));
     EXPECT_TRUE(log.contains("staff: PIN pad closed after 30 seconds untouched"));
+}
+
+TEST_F(StaffModeTest, PanelShowsThePrintersStateAsThePrintServerReportsIt)
+{
+    test::CupsServer cups;
+    if (!cups.isRunning()) {
+        GTEST_SKIP() << cups.failure().toStdString();
+    }
+    ASSERT_TRUE(cups.addQueue("Counter")) << cups.failure().toStdString();
+    ASSERT_TRUE(cups.run("cupsreject", {"-h", cups.address(), "-r", "out of toner", "Counter"}))
+        << cups.failure().toStdString();
+    writeConfig({{"printer", "Counter"}});
+    navigation_ = launch();
+    StaffPanel* panel = StaffPanel::open(navigation_->canvas());
+    EXPECT_EQ(panel->figure("staffPrinter"), "Counter: idle, not accepting jobs (out of toner)");
+    ASSERT_TRUE(cups.run("cupsaccept", {"-h", cups.address(), "Counter"})) << cups.failure().toStdString();
+    panel->refresh();
+    EXPECT_EQ(panel->figure("staffPrinter"), "Counter: idle");
 }
 
 TEST_F(StaffModeTest, PanelActionsAreLoggedAndEndTheKioskAsAsked)

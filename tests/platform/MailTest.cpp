@@ -4,6 +4,7 @@
 #include "platform/core/MailAddress.h"
 #include "platform/core/MailMessage.h"
 #include "platform/core/SecretFile.h"
+#include "platform/core/SmtpDialogue.h"
 #include "platform/core/SmtpSender.h"
 #include "tests/support/MailReader.h"
 #include "tests/support/TestSupport.h"
@@ -262,30 +263,126 @@ TEST_F(SmtpDelivery, TheServerReceivesRecipientSubjectBodyAndPicture)
 
 TEST_F(SmtpDelivery, EveryFailureIsReportedAsNotSent)
 {
+    using mailsink::Fault;
     struct Case {
         const char* name;
-        mailsink::Fault fault;
+        Fault fault;
+        QByteArray recipientReply;
         SmtpOutcome expected;
+        QString logged;  // the server's code, in the log line
     } const cases[] = {
-        {"refused_recipient", mailsink::Fault::RefuseRecipient, SmtpOutcome::RecipientRefused},
-        {"rejected_message", mailsink::Fault::RejectMessage, SmtpOutcome::Rejected},
-        {"dropped_connection", mailsink::Fault::DropAtData, SmtpOutcome::Failed},
-        {"never_answers", mailsink::Fault::Silent, SmtpOutcome::TimedOut},
+        {"refused_recipient", Fault::RefuseRecipient, {}, SmtpOutcome::RecipientRefused, "RCPT: 550 5.1.1"},
+        {"bad_address_syntax", Fault::None, "553 5.1.3 <anna@mail.example>: bad address", SmtpOutcome::RecipientRefused,
+         "553 5.1.3 <recipient>: bad address"},
+        {"relay_denied", Fault::None, "554 5.7.1 <anna@mail.example>: Relay access denied", SmtpOutcome::Rejected,
+         "RCPT: 554 5.7.1 <recipient>: Relay access denied"},
+        {"policy_as_550", Fault::None, "550 5.7.1 relaying denied", SmtpOutcome::Rejected, "550 5.7.1"},
+        {"try_later", Fault::None, "450 4.2.1 <anna@mail.example>: try again later", SmtpOutcome::TemporaryFailure,
+         "450 4.2.1"},
+        {"rejected_message", Fault::RejectMessage, {}, SmtpOutcome::Rejected, "554 5.7.1 message rejected"},
+        {"dropped_connection", Fault::DropAtData, {}, SmtpOutcome::Failed, ""},
+        {"never_answers", Fault::Silent, {}, SmtpOutcome::TimedOut, ""},
     };
     for (const Case& c : cases) {
         mailsink::SinkOptions options;
         options.fault = c.fault;
+        options.recipientReply = c.recipientReply;
         const QString url = startSink(options);
         QElapsedTimer timer;
         timer.start();
         const SmtpResult result = SmtpSender::sendNow(settings(url), message());
         EXPECT_FALSE(result.sent()) << c.name;
         EXPECT_EQ(result.outcome, c.expected) << c.name << ": " << result.description.toStdString();
+        EXPECT_TRUE(result.description.contains(c.logged)) << c.name << ": " << result.description.toStdString();
         EXPECT_FALSE(result.description.contains("anna")) << c.name;
         EXPECT_LT(timer.elapsed(), 10000) << c.name;
         EXPECT_TRUE(sink_->messages().isEmpty()) << c.name;
         sink_.reset();
     }
+}
+
+TEST_F(SmtpDelivery, TheServersFinalAcceptanceCountsAsSentWhateverFollows)
+{
+    using mailsink::Fault;
+    struct Case {
+        const char* name;
+        Fault fault;
+        int acceptDelayMs;
+        std::chrono::milliseconds bound;
+        bool sent;
+    } const cases[] = {
+        {"late_acceptance_within_the_bound", Fault::None, 1500, 4000ms, true},
+        {"quit_never_answered", Fault::HangAfterAccept, 0, 2000ms, true},
+        {"late_acceptance_and_quit_never_answered", Fault::HangAfterAccept, 1000, 2500ms, true},
+        {"acceptance_after_the_bound", Fault::None, 30000, 1500ms, false},
+    };
+    for (const Case& c : cases) {
+        mailsink::SinkOptions options;
+        options.fault = c.fault;
+        options.acceptDelayMs = c.acceptDelayMs;
+        SmtpSettings bounded = settings(startSink(options));
+        bounded.transferTimeout = c.bound;
+        QElapsedTimer timer;
+        timer.start();
+        const SmtpResult result = SmtpSender::sendNow(bounded, message());
+        EXPECT_EQ(result.sent(), c.sent) << c.name << ": " << result.description.toStdString();
+        if (!c.sent) {
+            EXPECT_EQ(result.outcome, SmtpOutcome::TimedOut) << c.name;
+        }
+        // The bound holds, give or take the second between libcurl's checks
+        // (and a loaded machine).
+        EXPECT_LT(timer.elapsed(), c.bound.count() + 5000) << c.name;
+        sink_.reset();
+    }
+}
+
+TEST(SmtpDialogueTest, TellsWhoseProblemARefusalIs)
+{
+    struct Case {
+        const char* name;
+        QByteArray command;
+        QByteArray reply;
+        SmtpOutcome expected;
+    } const cases[] = {
+        {"unknown_mailbox", "RCPT TO:<anna@mail.example>", "550 5.1.1 <anna@mail.example>: User unknown",
+         SmtpOutcome::RecipientRefused},
+        {"no_enhanced_code", "RCPT TO:<anna@mail.example>", "553 sorry, that domain isn't allowed",
+         SmtpOutcome::RecipientRefused},
+        {"relay_policy", "RCPT TO:<anna@mail.example>", "554 5.7.1 Relay access denied", SmtpOutcome::Rejected},
+        {"policy_as_550", "RCPT TO:<anna@mail.example>", "550 5.7.1 Client host rejected", SmtpOutcome::Rejected},
+        {"greylisted", "RCPT TO:<anna@mail.example>", "450 4.2.1 try later", SmtpOutcome::TemporaryFailure},
+        {"login_needed", "MAIL FROM:<kiosk@shop.example>", "530 5.7.0 Authentication required",
+         SmtpOutcome::Rejected},
+        {"login_failed", "AUTH PLAIN c2VjcmV0", "535 5.7.8 authentication failed", SmtpOutcome::Rejected},
+        {"tls_unavailable", "STARTTLS", "454 4.7.0 TLS not available", SmtpOutcome::TemporaryFailure},
+        {"sender_refused", "MAIL FROM:<kiosk@shop.example>", "553 5.1.8 sender rejected", SmtpOutcome::Rejected},
+    };
+    for (const Case& c : cases) {
+        SmtpDialogue dialogue("anna@mail.example");
+        dialogue.replyReceived("220 mail.example ESMTP\r\n");
+        dialogue.commandSent(c.command + "\r\n");
+        dialogue.replyReceived(c.reply + "\r\n");
+        ASSERT_TRUE(dialogue.refusal().has_value()) << c.name;
+        EXPECT_EQ(SmtpDialogue::outcomeFor(*dialogue.refusal()), c.expected) << c.name;
+        EXPECT_FALSE(dialogue.refusal()->text.contains("anna")) << c.name;
+        EXPECT_FALSE(dialogue.refusal()->command.contains("c2VjcmV0")) << c.name << ": an AUTH line keeps its verb only";
+        EXPECT_FALSE(dialogue.messageAccepted()) << c.name;
+    }
+
+    // A multi-line reply ends at its last line; the final 2xx after the
+    // message text is the acceptance, and a refused QUIT after it changes
+    // nothing.
+    SmtpDialogue accepted("anna@mail.example");
+    accepted.commandSent("EHLO kiosk\r\n");
+    accepted.replyReceived("250-mail.example\r\n250-SIZE 1000\r\n250 HELP\r\n");
+    accepted.commandSent("DATA\r\n");
+    accepted.replyReceived("354 go ahead\r\n");
+    EXPECT_FALSE(accepted.messageAccepted());
+    accepted.replyReceived("250 2.0.0 Ok: queued as 4F2\r\n");
+    accepted.commandSent("QUIT\r\n");
+    accepted.replyReceived("421 4.4.2 timeout\r\n");
+    EXPECT_TRUE(accepted.messageAccepted());
+    EXPECT_FALSE(accepted.refusal().has_value());
 }
 
 TEST_F(SmtpDelivery, NothingIsSentWithoutUsableSettingsOrRecipient)

@@ -85,6 +85,7 @@ protected:
                           {"mail.sent", "Your e-mail has been sent."},
                           {"mail.not_sent", "Your e-mail could not be sent."},
                           {"mail.recipient_refused", "This address was not accepted."},
+                          {"mail.try_later", "Please try again in a few minutes."},
                           {"print.failed", "The page could not be printed."}});
         // The branding picture: a red bar, 120 x 40.
         QImage brand(120, 40, QImage::Format_RGB32);
@@ -127,11 +128,12 @@ protected:
     }
 
     // Starts an SMTP server and points smtp_url at it.
-    void startSink(mailsink::Fault fault = mailsink::Fault::None)
+    void startSink(mailsink::Fault fault = mailsink::Fault::None, const QByteArray& recipientReply = {})
     {
         mailsink::SinkOptions options;
         options.port = 0;
         options.fault = fault;
+        options.recipientReply = recipientReply;
         sink_ = std::make_unique<mailsink::SmtpSink>(options);
         QString error;
         const int port = sink_->start(error);

@@ -77,15 +77,19 @@ TEST_F(Sharing, AMessageThatDidNotGoIsShownAsNotSent)
     struct Case {
         const char* name;
         mailsink::Fault fault;
+        QByteArray recipientReply;
         QString status;
     } const cases[] = {
-        {"refused_recipient", mailsink::Fault::RefuseRecipient, "This address was not accepted."},
-        {"rejected", mailsink::Fault::RejectMessage, "Your e-mail could not be sent."},
-        {"dropped", mailsink::Fault::DropAtData, "Your e-mail could not be sent."},
-        {"never_answers", mailsink::Fault::Silent, "Your e-mail could not be sent."},
+        {"refused_recipient", mailsink::Fault::RefuseRecipient, {}, "This address was not accepted."},
+        {"relay_denied", mailsink::Fault::None, "554 5.7.1 <anna@mail.example>: Relay access denied",
+         "Your e-mail could not be sent."},
+        {"temporary", mailsink::Fault::None, "450 4.2.1 try again later", "Please try again in a few minutes."},
+        {"rejected", mailsink::Fault::RejectMessage, {}, "Your e-mail could not be sent."},
+        {"dropped", mailsink::Fault::DropAtData, {}, "Your e-mail could not be sent."},
+        {"never_answers", mailsink::Fault::Silent, {}, "Your e-mail could not be sent."},
     };
     for (const Case& c : cases) {
-        startSink(c.fault);
+        startSink(c.fault, c.recipientReply);
         ShareHost* host = open(1);
         tapShare(host);
         tap(named("emailButton"));

@@ -1,6 +1,9 @@
 // Sharing a fragrance page on Qt's offscreen platform: the share popover's
 // tap sequences, printing into a PDF, and the QR code read back with a QR reader.
+#include "tests/platform/ui/CupsServer.h"
 #include "tests/presentation/ShareFixture.h"
+
+#include <QProcess>
 
 namespace kivo {
 namespace {
@@ -134,6 +137,14 @@ TEST_F(Sharing, PrintingWritesOnePageUnderTheJobNameOrSaysWhyNot)
         escaped += c;
     }
     EXPECT_TRUE(bytes.contains(escaped)) << "the PDF's title is the job name";
+    // The page is drawn for paper: at least 200 pixels an inch, not a
+    // screenshot of about 90.
+    QProcess images;
+    images.start("pdfimages", {"-list", documentsFile("prints/page.pdf")});
+    ASSERT_TRUE(images.waitForFinished(30000));
+    const QStringList rows = QString::fromUtf8(images.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(rows.size(), 3) << "no picture on the page";
+    EXPECT_GE(rows.at(2).simplified().split(' ').value(12).toInt(), 200) << rows.at(2).toStdString();
 
     configure({{"printer", "no-such-printer-kivo"}});
     tapShare(host);
@@ -143,6 +154,32 @@ TEST_F(Sharing, PrintingWritesOnePageUnderTheJobNameOrSaysWhyNot)
     EXPECT_NE(host->controller()->printInteractionController(), nullptr) << "the panel stays open";
     EXPECT_EQ(qobject_cast<QLabel*>(named("printStatusLabel"))->text(), "The page could not be printed.");
     EXPECT_TRUE(log.contains("Print failed"));
+}
+
+TEST_F(Sharing, AStoppedDefaultPrinterIsOfferedFirstAndReportedAsNotPrinted)
+{
+    test::CupsServer cups;
+    if (!cups.isRunning()) {
+        GTEST_SKIP() << cups.failure().toStdString();
+    }
+    for (const char* queue : {"Alpha", "Counter"}) {
+        ASSERT_TRUE(cups.addQueue(queue)) << cups.failure().toStdString();
+    }
+    ASSERT_TRUE(cups.run("lpadmin", {"-h", cups.address(), "-d", "Counter"})) << cups.failure().toStdString();
+    ASSERT_TRUE(cups.run("cupsdisable", {"-h", cups.address(), "-r", "paper jam", "Counter"}))
+        << cups.failure().toStdString();
+    configure({{"printer", QVariant()}});
+    ShareHost* host = open(1);
+    tapShare(host);
+    tap(named("printButton"));
+    EXPECT_EQ(qobject_cast<PrintPanel*>(named("printPanel"))->selectedPrinter(), "Counter")
+        << "the server's default, not the alphabetically first queue";
+    test::LogCapture log;
+    tap(named("printConfirmButton"));
+    EXPECT_NE(host->controller()->printInteractionController(), nullptr) << "the panel stays open";
+    EXPECT_EQ(qobject_cast<QLabel*>(named("printStatusLabel"))->text(), "The page could not be printed.");
+    EXPECT_TRUE(log.contains("paper jam"));
+    EXPECT_FALSE(log.contains("Printed:"));
 }
 
 TEST_F(Sharing, PanelsGoWithThePageThatOpenedThem)

@@ -6,6 +6,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -456,7 +457,12 @@ bool writeSelfSignedCertificate(const QString& certPath, const QString& keyPath)
         X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
                                    -1, 0);
         X509_set_issuer_name(cert, name);
-        ok = X509_sign(cert, key, EVP_sha256()) > 0;
+        // A peer named by its address is checked against the address in the
+        // certificate's alternative names.
+        X509_EXTENSION* address = X509V3_EXT_conf_nid(nullptr, nullptr, NID_subject_alt_name, "IP:127.0.0.1");
+        ok = address != nullptr && X509_add_ext(cert, address, -1) == 1;
+        X509_EXTENSION_free(address);
+        ok = ok && X509_sign(cert, key, EVP_sha256()) > 0;
     }
     FILE* certFile = ok ? std::fopen(QFile::encodeName(certPath).constData(), "w") : nullptr;
     FILE* keyFile = ok ? std::fopen(QFile::encodeName(keyPath).constData(), "w") : nullptr;
@@ -496,6 +502,42 @@ TEST(HttpClientTest, AnHttpsPeerWithoutATrustedCertificateIsRefused)
     EXPECT_EQ(response->error->code, 60) << response->error->description.toStdString();  // peer verification failed
     EXPECT_TRUE(response->body.isEmpty());
     EXPECT_EQ(answered.load(), 0);
+}
+
+class HttpsTrust : public test::ScratchEnvironment {};
+
+TEST_F(HttpsTrust, TheShopsCaFileIsTrustedBesideTheSystemsStore)
+{
+    const QString certPath = bundleFile(QStringLiteral("shop-ca.pem"));
+    const QString keyPath = bundleFile(QStringLiteral("key.pem"));
+    ASSERT_TRUE(writeSelfSignedCertificate(certPath, keyPath));
+    httplib::SSLServer server(QFile::encodeName(certPath).constData(), QFile::encodeName(keyPath).constData());
+    ASSERT_TRUE(server.is_valid());
+    server.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("catalogue", "text/plain"); });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { server.listen_after_bind(); });
+    HttpRequest request;
+    request.url = QStringLiteral("https://127.0.0.1:%1/").arg(port);
+
+    struct Case {
+        const char* name;
+        QString caFile;
+        bool trusted;
+    } const cases[] = {
+        {"absolute_path", certPath, true},
+        {"not_a_certificate", keyPath, false},
+        {"missing_file", bundleFile(QStringLiteral("none.pem")), false},
+        {"not_set", QString(), false},
+    };
+    for (const Case& c : cases) {
+        writeConfiguration(bundlePath(), c.caFile.isEmpty() ? QVariantMap{} : QVariantMap{{"ca_file", c.caFile}});
+        const auto response = fetch(request);
+        ASSERT_TRUE(response) << c.name;
+        EXPECT_EQ(!response->error, c.trusted) << c.name;
+        EXPECT_EQ(response->body == "catalogue", c.trusted) << c.name;
+    }
+    server.stop();
+    thread.join();
 }
 
 TEST(NetworkActivityTest, TheHandlerSeesTheIndicatorOnTheMainThreadOncePerChange)

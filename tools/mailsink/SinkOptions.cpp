@@ -1,6 +1,7 @@
 #include "tools/mailsink/SinkOptions.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace kivo::mailsink {
 
@@ -13,7 +14,10 @@ QString usage()
         "  --folder DIR          write every message there as an .eml file\n"
         "  --user NAME           with --password-file: the login senders must use\n"
         "  --password-file FILE  the password of that login (first line)\n"
-        "  --fault NAME          refuse-recipient, reject-message, drop-at-data or silent\n"
+        "  --fault NAME          refuse-recipient, reject-message, drop-at-data, silent or\n"
+        "                        hang-after-accept\n"
+        "  --rcpt-reply REPLY    answer every RCPT with REPLY (\"554 5.7.1 relay denied\")\n"
+        "  --accept-after MS     give the final reply to a message MS milliseconds late\n"
         "  --help                this text\n");
 }
 
@@ -79,8 +83,26 @@ bool parseOptions(const QStringList& arguments, SinkOptions& options, QString& e
                 options.fault = Fault::DropAtData;
             } else if (text == QLatin1String("silent")) {
                 options.fault = Fault::Silent;
+            } else if (text == QLatin1String("hang-after-accept")) {
+                options.fault = Fault::HangAfterAccept;
             } else {
                 error = QStringLiteral("unknown fault %1").arg(text);
+                return false;
+            }
+        } else if (arg == QLatin1String("--rcpt-reply")) {
+            static const QRegularExpression reply(QStringLiteral("^[45]\\d\\d [^\\r\\n]*$"));
+            if (!value(text)) {
+                return false;
+            }
+            if (!reply.match(text).hasMatch()) {
+                error = QStringLiteral("--rcpt-reply needs a 4xx or 5xx reply on one line");
+                return false;
+            }
+            options.recipientReply = text.toUtf8();
+        } else if (arg == QLatin1String("--accept-after")) {
+            bool ok = false;
+            if (!value(text) || (options.acceptDelayMs = text.toInt(&ok), !ok) || options.acceptDelayMs < 0) {
+                error = QStringLiteral("--accept-after needs a number of milliseconds");
                 return false;
             }
         } else {

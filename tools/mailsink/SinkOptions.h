@@ -14,6 +14,7 @@ enum class Fault {
     RejectMessage,    // the message is read, then refused with 554
     DropAtData,       // the message is read, then the connection is closed without an answer
     Silent,           // connections are accepted and never answered
+    HangAfterAccept,  // the message is accepted, then nothing more is answered (QUIT hangs)
 };
 
 struct SinkOptions {
@@ -23,6 +24,11 @@ struct SinkOptions {
     // empty keeps them in memory only.
     QString folder;
     Fault fault = Fault::None;
+    // Every RCPT is answered with this reply ("554 5.7.1 relay denied",
+    // "450 4.2.1 try later") instead of being taken; empty takes them.
+    QByteArray recipientReply;
+    // The final reply to a message comes this late.
+    int acceptDelayMs = 0;
     // With a password, a sender must log in (AUTH PLAIN or LOGIN) as `user`
     // with it before MAIL is taken.
     QString user;

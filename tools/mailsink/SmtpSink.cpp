@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace kivo::mailsink {
 
@@ -362,6 +364,8 @@ void SmtpSink::serve(int fd)
                 c.send("503 5.5.1 MAIL first");
             } else if (options_.fault == Fault::RefuseRecipient) {
                 c.send("550 5.1.1 mailbox unavailable");
+            } else if (!options_.recipientReply.isEmpty()) {
+                c.send(options_.recipientReply);
             } else {
                 current.recipients.append(pathOf(argument));
                 c.send("250 2.1.5 recipient ok");
@@ -403,8 +407,15 @@ void SmtpSink::serve(int fd)
                 continue;
             }
             current.data = data;
+            for (int waited = 0; waited < options_.acceptDelayMs && !stopping_.load(); waited += kTickMs) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(kTickMs));
+            }
             if (store(current)) {
                 c.send("250 2.0.0 queued");
+                if (options_.fault == Fault::HangAfterAccept) {
+                    c.hold();
+                    return;
+                }
             } else {
                 c.send("451 4.3.0 cannot store the message");
             }
