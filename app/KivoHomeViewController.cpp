@@ -2,7 +2,9 @@
 
 #include "app/HomeButton.h"
 #include "app/ResizeWatcher.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Documents.h"
 #include "platform/core/MainThread.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/ConstraintLayout.h"
@@ -53,9 +55,13 @@ void exitProcess(int status)
         return;
     }
     // At once: every file the kiosk keeps is written whole when it changes,
-    // so nothing waits to be saved. Only the output streams are flushed:
+    // so nothing waits to be saved. A download still being written (a
+    // picture, a catalogue) is given up: its half-made file goes too, rather
+    // than waiting for the next start to clear it. Only the output streams
+    // are flushed:
     // flushing every stream would wait for standard input's lock, which a
     // reader thread (the remote driver's) holds while it waits for a line.
+    AtomicFile::removeLeftovers(Documents::path());
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(status);

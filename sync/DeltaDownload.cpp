@@ -8,6 +8,7 @@
 #include "sync/CatalogueUpdate.h"
 #include "sync/DownloadAgent.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <cstdio>
@@ -71,7 +72,9 @@ void DeltaDownload::download(const CatalogueOffer& offer, Completion completion)
     request.compression = Compression::Offered;
     request.resume = Resume::FromBreak;
     NetworkActivity::transferStarted();
-    HttpClient::shared().send(std::move(request), [digest = offer.digest, completion = std::move(completion)](
+    QElapsedTimer timer;
+    timer.start();
+    HttpClient::shared().send(std::move(request), [digest = offer.digest, timer, completion = std::move(completion)](
                                                       const HttpResponse& response) {
         QString failure;
         if (response.error) {
@@ -84,7 +87,7 @@ void DeltaDownload::download(const CatalogueOffer& offer, Completion completion)
         }
         QFile::remove(Documents::filePath(kDeltaFileName));
         if (failure.isNull()) {
-            DatabaseHelper::sharedInstance().replaceDatabase(Documents::filePath(CatalogueUpdate::kDownloadFileName));
+            DownloadAgent::installDownloaded(Documents::filePath(CatalogueUpdate::kDownloadFileName), timer.elapsed());
         }
         if (completion) {
             completion(failure);

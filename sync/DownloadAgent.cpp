@@ -63,23 +63,29 @@ void DownloadAgent::download(const QString& url, const QString& fileName, Comple
         if (!nameOk) {
             error = HttpError{-1, QStringLiteral("could not write %1: the file name may not name a folder").arg(fileName)};
         } else if (!error) {
-            const qint64 bytes = QFileInfo(path).size();
-            if (DatabaseHelper::sharedInstance().replaceDatabase(path)) {
-                const Date updated = DataUpdateManager().lastUpdateDate();
-                qCInfo(lcSync, "catalogue downloaded and installed: %lld bytes, last update %s, in %.1f s", bytes,
-                       updated ? qUtf8Printable(updated->toUTC().toString(Qt::ISODate)) : "none",
-                       double(timer.elapsed()) / 1000.0);
-                // Installed: the download has served its purpose.
-                if (!QFile::remove(path)) {
-                    qCWarning(lcSync, "the installed download %s could not be removed", qUtf8Printable(path));
-                }
-            }
+            installDownloaded(path, timer.elapsed());
         }
         if (completion) {
             completion(error);
         }
         NetworkActivity::transferEnded();
     });
+}
+
+bool DownloadAgent::installDownloaded(const QString& path, qint64 elapsedMs)
+{
+    const qint64 bytes = QFileInfo(path).size();
+    if (!DatabaseHelper::sharedInstance().replaceDatabase(path)) {
+        return false;
+    }
+    const Date updated = DataUpdateManager().lastUpdateDate();
+    qCInfo(lcSync, "catalogue downloaded and installed: %lld bytes, last update %s, in %.1f s", bytes,
+           updated ? qUtf8Printable(updated->toUTC().toString(Qt::ISODate)) : "none", double(elapsedMs) / 1000.0);
+    // Installed: the download has served its purpose.
+    if (!QFile::remove(path)) {
+        qCWarning(lcSync, "the installed download %s could not be removed", qUtf8Printable(path));
+    }
+    return true;
 }
 
 }  // namespace kivo

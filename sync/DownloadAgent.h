@@ -33,6 +33,11 @@ public:
     static qint64 downloadBound(qint64 freeBytes);
     static constexpr qint64 kSpareBytes = qint64(64) << 20;
 
+    // Hands the downloaded catalogue at `path` to replaceDatabase(); when it
+    // is installed, logs its size, date and `elapsedMs` at info level and
+    // removes the file. Whether it was installed.
+    static bool installDownloaded(const QString& path, qint64 elapsedMs);
+
     // GETs `url` with the stored "Token" header, shows the network-activity
     // indicator while the transfer runs, and when it ends (on the HTTP
     // client's thread):

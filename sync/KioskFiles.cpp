@@ -7,6 +7,8 @@
 #include "platform/core/UserDefaults.h"
 #include "store/DatabaseHelper.h"
 #include "sync/CatalogueUpdate.h"
+#include "sync/DeltaDownload.h"
+#include "sync/LastContact.h"
 #include "sync/LogManager.h"
 
 #include <QDate>
@@ -45,6 +47,10 @@ const QList<KioskFiles::Entry>& KioskFiles::all()
     static const QList<Entry> entries{
         startingWith("the catalogue", QFileInfo(DatabaseHelper::databasePath()).fileName()),
         startingWith("the downloaded catalogue", CatalogueUpdate::kDownloadFileName),
+        startingWith("the downloaded catalogue delta", DeltaDownload::kDeltaFileName),
+        startingWith("the catalogue patched by a delta", DeltaDownload::kPatchedFileName),
+        startingWith("the last configuration read", QFileInfo(Configuration::lastGoodPath()).fileName()),
+        startingWith("the last answers of the service and image server", QFileInfo(LastContact::filePath()).fileName()),
         startingWith("the settings and tokens", UserDefaults::kFileName),
         startingWith("the mail password", QFileInfo(SmtpSettings::passwordFilePath()).fileName()),
         startingWith("the analytics file", JsonLinesAnalyticsTracker::defaultFileName()),

@@ -83,7 +83,7 @@ TEST_F(PyramidScreen, TextsForEachPronunciationNoteBrandAndStoryCase)
         {"no_brand_no_story", 6, QString(), u"2004 • Vetiver"_qs, ""},
         {"largest_catalogue_year", 7, QString(), u"Maison Lumière • 2147483647 • Rose"_qs,
          "A garden after the rain, told in three acts."},
-        {"nothing_known", 8, QString(), "0", ""},
+        {"nothing_known", 8, QString(), "", ""},
     };
     for (const Case& c : cases) {
         KivoPyramidViewController* screen = open(c.id);

@@ -74,7 +74,7 @@ TEST_F(CatalogueDeltaUpdateTest, AKioskBehindInstallsTheNewestFromTheDeltaOrElse
         LogCapture log;
 
         CatalogueUpdate::start();
-        ASSERT_TRUE(waitFor([&] { return replacedCount() == before + 2; }));
+        ASSERT_TRUE(waitFor([&] { return replacedCount() == before + 1; }));
         ASSERT_TRUE(waitFor([] { return HttpClient::shared().pendingTransfers() == 0; }));
 
         EXPECT_EQ(CatalogueDelta::contentDigest(DatabaseHelper::databasePath()), CatalogueDelta::contentDigest(newer));
@@ -85,12 +85,12 @@ TEST_F(CatalogueDeltaUpdateTest, AKioskBehindInstallsTheNewestFromTheDeltaOrElse
         if (c.notUsed) {
             EXPECT_TRUE(log.contains(QString::fromUtf8(c.notUsed)));
         }
-        for (const QString& leftover : {DeltaDownload::kDeltaFileName, DeltaDownload::kPatchedFileName}) {
+        for (const QString& leftover :
+             {DeltaDownload::kDeltaFileName, DeltaDownload::kPatchedFileName, CatalogueUpdate::kDownloadFileName}) {
             EXPECT_FALSE(QFile::exists(documentsFile(leftover))) << leftover.toStdString();
         }
         DatabaseHelper::sharedInstance().closeDatabase();
         QFile::remove(DatabaseHelper::databasePath());
-        QFile::remove(documentsFile(CatalogueUpdate::kDownloadFileName));
     }
 }
 

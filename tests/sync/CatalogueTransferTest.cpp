@@ -1,4 +1,5 @@
 #include "platform/core/Documents.h"
+#include "store/DatabaseHelper.h"
 #include "sync/CatalogueService.h"
 #include "sync/CatalogueUpdate.h"
 #include "sync/DownloadAgent.h"
@@ -105,9 +106,9 @@ TEST_F(CatalogueTransferTest, TheCatalogueTravelsCompressedAndArrivesByteForByte
             EXPECT_LT(raw->body.size(), file.size() * 2 / 5);
         }
     }
-    // The kiosk's own download offers both and keeps what was served.
+    // The kiosk's own download offers both and installs what was served, byte for byte.
     ASSERT_FALSE(download().has_value());
-    EXPECT_EQ(readWhole(documentsFile(CatalogueUpdate::kDownloadFileName)), file);
+    EXPECT_EQ(readWhole(DatabaseHelper::databasePath()), file);
     EXPECT_TRUE(service.errorOutput().contains(QStringLiteral("GET /api/DeviceServices/DownloadSqlite 200")));
 }
 
@@ -123,7 +124,7 @@ TEST_F(CatalogueTransferTest, ADownloadCutPartWayResumesWhereItStopped)
 
         ASSERT_FALSE(download().has_value());
 
-        EXPECT_EQ(readWhole(documentsFile(CatalogueUpdate::kDownloadFileName)), file);
+        EXPECT_EQ(readWhole(DatabaseHelper::databasePath()), file);
         EXPECT_TRUE(log.contains(QStringLiteral("asking for the rest (attempt 1)")));
         EXPECT_FALSE(log.contains(QStringLiteral("attempt 2")));
         EXPECT_TRUE(service.errorOutput().contains(QStringLiteral("GET /api/DeviceServices/DownloadSqlite 206")));
