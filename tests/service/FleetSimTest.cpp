@@ -64,11 +64,11 @@ TEST_P(FleetSimTest, AFleetsMorningSyncKeepsEveryRecordOnce)
     }
 }
 
-TEST_P(FleetSimTest, FailedRequestsAreCountedByTheirReason)
+// The reasons do not depend on the store, so this runs on SQLite alone.
+class FleetSimFailureTest : public SyncEnvironment {};
+
+TEST_F(FleetSimFailureTest, FailedRequestsAreCountedByTheirReason)
 {
-    if (onPostgres()) {
-        GTEST_SKIP() << "the reasons do not depend on the store";
-    }
     const QString tokens = scratch_.filePath(QStringLiteral("tokens.txt"));
     const QString strangers = scratch_.filePath(QStringLiteral("strangers.txt"));
     for (const auto& [path, text] : {std::pair{tokens, "kiosk-a\n"}, std::pair{strangers, "nobody-knows-me\n"}}) {
