@@ -1,9 +1,11 @@
 #include "platform/ui/Image.h"
 
 #include "platform/core/Bundle.h"
+#include "util/InstallLayout.h"
 
 #include <QAbstractButton>
 #include <QCache>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
@@ -69,19 +71,27 @@ QString Image::pathForName(const QString& name)
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.startsWith(QLatin1Char('.'))) {
         return {};
     }
+    // A shop brands its kiosk with pictures of its own in the configuration
+    // folder: one named like a bundle picture ("logo.svg", "logo.png")
+    // is shown in its place.
+    const QDir shop(InstallLayout::configurationDirectory());
+    const auto find = [&shop](const QString& fileName) {
+        const QFileInfo own(shop.filePath(fileName));
+        return own.isFile() ? own.absoluteFilePath() : Bundle::pathForResource(fileName, QString());
+    };
     if (!QFileInfo(name).suffix().isEmpty()) {
-        const QString path = Bundle::pathForResource(name, QString());
+        const QString path = find(name);
         if (!path.isNull()) {
             return path;
         }
     }
     for (const char* type : {"png", "svg", "jpg", "jpeg"}) {
-        const QString path = Bundle::pathForResource(name, QString::fromLatin1(type));
+        const QString path = find(name + QLatin1Char('.') + QString::fromLatin1(type));
         if (!path.isNull()) {
             return path;
         }
         if (qstrcmp(type, "png") == 0) {
-            const QString retina = Bundle::pathForResource(name + QStringLiteral("@2x"), QStringLiteral("png"));
+            const QString retina = find(name + QStringLiteral("@2x.png"));
             if (!retina.isNull()) {
                 return retina;
             }

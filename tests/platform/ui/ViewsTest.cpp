@@ -93,6 +93,25 @@ TEST_F(PictureTest, PicturesResolveByResourceNameInPoints)
     EXPECT_EQ(empty.sizeHint(), QSize(0, 0));
 }
 
+TEST_F(PictureTest, AShopsOwnPictureInTheConfigurationFolderReplacesTheBundles)
+{
+    const QString shop = scratch_.filePath(QStringLiteral("shop-config"));
+    ASSERT_TRUE(QDir().mkpath(shop));
+    QImage green(30, 12, QImage::Format_ARGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(green.save(QDir(shop).filePath(QStringLiteral("logo.png"))));
+    const QByteArray previous = qgetenv("KIVO_CONFIG_DIR");
+    qputenv("KIVO_CONFIG_DIR", shop.toUtf8());
+
+    // The shop's logo wins over the bundle's; other names still come from the bundle.
+    EXPECT_EQ(Image::pathForName("logo"), QDir(shop).filePath(QStringLiteral("logo.png")));
+    EXPECT_EQ(Image::pointSize(Image::named("logo")), QSize(30, 12));
+    EXPECT_EQ(Image::pathForName("button_home"), bundleFile("button_home.png"));
+    EXPECT_TRUE(Image::pathForName("../logo").isNull());
+
+    qputenv("KIVO_CONFIG_DIR", previous);
+}
+
 TEST_F(PictureTest, RendersAtARequestedSizeAndNamesTheWidget)
 {
     struct Case {
