@@ -27,6 +27,11 @@ struct Field {
     FieldUse use;
 };
 
+// Deduces a field's record and member types from its brace initialiser;
+// GCC deduces them from the aggregate alone, clang 14 needs the guide.
+template <typename R, typename T>
+Field(const char*, T R::*, FieldUse) -> Field<R, T>;
+
 namespace detail {
 
 constexpr FieldUse D = FieldUse::Described;
