@@ -5,6 +5,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Documents.h"
+#include "platform/core/HttpClient.h"
 #include "platform/core/MainThread.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/ConstraintLayout.h"
@@ -56,11 +57,13 @@ void exitProcess(int status)
     }
     // At once: every file the kiosk keeps is written whole when it changes,
     // so nothing waits to be saved. A download still being written (a
-    // picture, a catalogue) is given up: its half-made file goes too, rather
-    // than waiting for the next start to clear it. Only the output streams
-    // are flushed:
+    // picture, a catalogue) is given up: the HTTP client stops (within its
+    // poll interval), dropping its transfers and their half-made files, and
+    // any such file left by a writer elsewhere goes too, rather than waiting
+    // for the next start to clear it. Only the output streams are flushed:
     // flushing every stream would wait for standard input's lock, which a
     // reader thread (the remote driver's) holds while it waits for a line.
+    HttpClient::shared().shutdown();
     AtomicFile::removeLeftovers(Documents::path());
     std::fflush(stdout);
     std::fflush(stderr);
