@@ -26,6 +26,37 @@ QRect alignedRect(const QRectF& rect)
     return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
 }
 
+// Turns updates back on in a widget and its children, as coming back on
+// through setUpdatesEnabled does, except where one was turned off itself.
+void enableUpdates(QWidget* widget)
+{
+    if (widget->testAttribute(Qt::WA_ForceUpdatesDisabled)) {
+        return;
+    }
+    widget->setAttribute(Qt::WA_UpdatesDisabled, false);
+    for (QObject* child : widget->children()) {
+        if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow()) {
+            enableUpdates(w);
+        }
+    }
+}
+
+// A render of the window (a snapshot, a screenshot, the scaled window's
+// scene) first delivers the resize events that views laid out while hidden
+// still owe, turning each view's updates off meanwhile and on again without
+// handing that down. A cell made for the viewport in that moment would keep
+// the passing "off" and never paint, so it takes the viewport's lasting
+// state: on, unless the viewport or the view above it has updates off.
+void adoptLastingUpdates(QWidget* cell, const QWidget* viewport)
+{
+    const QWidget* view = viewport->parentWidget();
+    const bool passingOff = !viewport->updatesEnabled() && !viewport->testAttribute(Qt::WA_ForceUpdatesDisabled) &&
+                            (view == nullptr || view->updatesEnabled());
+    if (passingOff) {
+        enableUpdates(cell);
+    }
+}
+
 }  // namespace
 
 ItemView::ItemView(QWidget* parent)
@@ -212,6 +243,7 @@ ReusableCell* ItemView::dequeueCell(const QString& reuseIdentifier, const IndexP
     cell->indexPath_ = path;
     cell->hide();
     cell->setParent(viewport());
+    adoptLastingUpdates(cell, viewport());
     connect(cell, &ReusableCell::tapped, this, &ItemView::cellTapped);
     return cell;
 }

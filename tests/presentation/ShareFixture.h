@@ -33,12 +33,16 @@ namespace kivo::test {
 
 using namespace std::chrono_literals;
 
-// Fragrance 1 has accents in its name and a product code; 2 has no code.
+// Fragrance 1 has accents in its name, a product code and three top notes;
+// 2 has no code.
 inline const char* kShareRows = R"SQL(
 INSERT INTO brand (id, name) VALUES (10, 'Maison Lumière');
-INSERT INTO fragrance (id, name, brand_id, year, stocked, external_product_id) VALUES
-  (1, 'Éclat d''Été', 10, 2001, 1, 'AB 12/3'),
-  (2, 'Cedar Noir', 10, 1999, 1, NULL);
+INSERT INTO fragrance (id, name, brand_id, year, stocked, external_product_id, show_notes) VALUES
+  (1, 'Éclat d''Été', 10, 2001, 1, 'AB 12/3', 1),
+  (2, 'Cedar Noir', 10, 1999, 1, NULL, 0);
+INSERT INTO note_consolidated (id, name) VALUES (300, 'Bergamot'), (301, 'Neroli'), (302, 'Mandarin');
+INSERT INTO pyramid (id, name, note_consolidated_id) VALUES (100, 'Bergamot', 300), (101, 'Neroli', 301), (102, 'Mandarin', 302);
+INSERT INTO pyramid_fragrance_link (pyramid_id, pyramid_type_id, fragrance_id) VALUES (100, 1, 1), (101, 1, 1), (102, 1, 1);
 INSERT INTO data_update (id, last_update) VALUES (1, 1766266540);
 )SQL";
 
@@ -152,6 +156,21 @@ protected:
         navigation_->pushViewController(host, Animated::No);
         processEvents(20);
         return host;
+    }
+
+    // The details page of a fragrance, pushed as the product-code link does.
+    KivoFragranceDetailsViewController* openDetails(qint64 fragranceId)
+    {
+        auto details = Storyboard::named(QStringLiteral("Storyboard"))
+                           ->instantiate<KivoFragranceDetailsViewController>(KivoFragranceDetailsViewController::kIdentifier);
+        if (!details) {
+            return nullptr;
+        }
+        details->setFragrance(FragranceManager().findFragrance(fragranceId, QStringLiteral("en")));
+        KivoFragranceDetailsViewController* page = details.get();
+        navigation_->pushViewController(std::move(details), Animated::No);
+        processEvents(50);
+        return page;
     }
 
     // A customer's tap at a canvas point: whatever is on top there gets it.

@@ -201,13 +201,8 @@ TEST_F(Sharing, PanelsGoWithThePageThatOpenedThem)
 
 TEST_F(Sharing, TheDetailsPageSharesAndOpensThePyramidPage)
 {
-    auto details = Storyboard::named(QStringLiteral("Storyboard"))
-                       ->instantiate<KivoFragranceDetailsViewController>(KivoFragranceDetailsViewController::kIdentifier);
-    ASSERT_NE(details, nullptr);
-    details->setFragrance(FragranceManager().findFragrance(1, QStringLiteral("en")));
-    KivoFragranceDetailsViewController* page = details.get();
-    navigation_->pushViewController(std::move(details), Animated::No);
-    processEvents(50);
+    KivoFragranceDetailsViewController* page = openDetails(1);
+    ASSERT_NE(page, nullptr);
     tap(page->shareButtonItem());
     EXPECT_NE(named("emailButton"), nullptr);
     tap(page->shareButtonItem());
@@ -221,6 +216,47 @@ TEST_F(Sharing, TheDetailsPageSharesAndOpensThePyramidPage)
     ASSERT_NE(pyramid, nullptr);
     ASSERT_NE(pyramid->fragrance(), nullptr);
     EXPECT_EQ(pyramid->fragrance()->fragranceId, 1);
+}
+
+// E-mail and print take a snapshot of the details page while its bottle panel
+// shows; the pyramid panel opened after the panel closes lists every note.
+TEST_F(Sharing, AfterASnapshotThePyramidPanelShowsEveryNote)
+{
+    startSink();
+    const struct {
+        const char* choice;
+        const char* close;
+    } cases[] = {{"emailButton", "mailCancelButton"}, {"printButton", "printCancelButton"}};
+    for (const auto& sharing : cases) {
+        KivoFragranceDetailsViewController* page = openDetails(1);
+        ASSERT_NE(page, nullptr);
+        tap(page->shareButtonItem());
+        tap(named(sharing.choice));
+        processEvents(50);
+        tap(named(sharing.close));
+        processEvents(50);
+        tap(named("viewPyramidButton"));
+        processEvents(20);
+
+        TableView* list = page->pyramidTableView();
+        ASSERT_TRUE(list->isVisible()) << sharing.choice;
+        ASSERT_EQ(list->numberOfRowsInSection(0), 3) << sharing.choice;
+        QWidget* canvas = navigation_->canvas();
+        const QImage picture = canvas->grab(QRect(list->mapTo(canvas, QPoint()), list->size())).toImage();
+        for (int row = 0; row < 3; ++row) {
+            // The note's light letters on the panel's dark ground.
+            const QRect frame = list->rectForItem(IndexPath::forRow(row, 0)).toRect().adjusted(0, 4, 0, -4);
+            bool ink = false;
+            for (int y = frame.top(); y <= frame.bottom() && !ink; ++y) {
+                for (int x = frame.left(); x <= frame.right() && !ink; ++x) {
+                    ink = QColor(picture.pixel(x, y)).lightness() > 160;
+                }
+            }
+            EXPECT_TRUE(ink) << sharing.choice << ": row " << row;
+        }
+        navigation_->popViewController(Animated::No);
+        processEvents(20);
+    }
 }
 
 }  // namespace

@@ -325,6 +325,40 @@ TEST_F(ItemViewTest, BottomInsetLetsTheLastRowsScrollAboveTheKeyboard)
     EXPECT_EQ(table.cellForRow(IndexPath::forRow(29, 0))->geometry().bottom(), 704 - 300 - 1);
 }
 
+// A list laid out while its panel is hidden gets its size from the next
+// render of the window (a snapshot, a screenshot, the scaled window's scene).
+// Once the panel shows, every row draws its number, not only the row that
+// was in sight before.
+TEST_F(ItemViewTest, AListSizedByARenderOfTheWindowDrawsEveryRowOnceShown)
+{
+    QWidget panel(&window);
+    panel.setGeometry(0, 0, 1024, 704);
+    panel.hide();
+    NumberList list(5);
+    TableView table(&panel);
+    showList(table, list);
+    (void)window.grab();
+    panel.show();
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(table.visibleCells().size(), 5);
+    // What the window shows there, drawn on its own ground.
+    const QImage picture = window.grab(QRect(table.mapTo(&window, QPoint()), table.size())).toImage();
+    for (int row = 0; row < 5; ++row) {
+        // The number's dark ink on the light ground, where its label is.
+        QRect frame = table.rectForItem(IndexPath::forRow(row, 0)).toRect();
+        frame.setLeft(10);
+        frame.setWidth(300);
+        bool ink = false;
+        for (int y = frame.top(); y <= frame.bottom() && !ink; ++y) {
+            for (int x = frame.left(); x <= frame.right() && !ink; ++x) {
+                ink = QColor(picture.pixel(x, y)).lightness() < 100;
+            }
+        }
+        EXPECT_TRUE(ink) << "row " << row;
+    }
+}
+
 }  // namespace
 }  // namespace kivo
 
