@@ -4,6 +4,7 @@
 
 #include "bench/BenchTable.h"
 #include "bench/RatioReporter.h"
+#include "bench/WidgetBenchMain.h"
 #include "platform/core/LanguageUtil.h"
 #include "platform/core/SpeechService.h"
 #include "platform/ui/FocusRing.h"
@@ -78,9 +79,7 @@ void keypadKey(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    bench::useOffscreenUnlessNamed();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     LanguageUtil::setProcessLanguage(QStringLiteral("en"));

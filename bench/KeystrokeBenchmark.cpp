@@ -5,6 +5,7 @@
 // term). Prints the ratio of each case at the end.
 
 #include "bench/BenchCatalogue.h"
+#include "bench/WidgetBenchMain.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/LanguageUtil.h"
 #include "platform/ui/Keyboard.h"
@@ -172,9 +173,7 @@ std::string caseName(const char* catalogue, const char* term)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    bench::useOffscreenUnlessNamed();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     LanguageUtil::setProcessLanguage(QStringLiteral("en"));

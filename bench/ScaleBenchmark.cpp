@@ -7,6 +7,7 @@
 // keystroke ran before the search read page by page). Each figure is also
 // given as a ratio to the same figure on 3,000 fragrances in the same run.
 
+#include "bench/WidgetBenchMain.h"
 #include "platform/core/LanguageUtil.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
@@ -181,9 +182,7 @@ void add(const std::string& name, Run run)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    bench::useOffscreenUnlessNamed();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     LanguageUtil::setProcessLanguage(QStringLiteral("en"));

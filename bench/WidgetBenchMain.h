@@ -17,6 +17,15 @@ namespace kivo::bench {
 
 using RunTimes = std::map<std::string, double>;
 
+// Widgets on Qt's offscreen platform, unless QT_QPA_PLATFORM names another;
+// called before the QApplication is made.
+inline void useOffscreenUnlessNamed()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+}
+
 class RunTimeReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -34,9 +43,7 @@ public:
 inline int runWidgetBenchmarks(int argc, char** argv, const std::function<void()>& setUp,
                                const std::function<void(const RunTimes&)>& summary)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    useOffscreenUnlessNamed();
     QApplication app(argc, argv);
     if (setUp) {
         setUp();
