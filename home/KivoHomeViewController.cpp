@@ -5,8 +5,6 @@
 #include "platform/core/Bundle.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/StoryboardSegue.h"
-#include "screenbase/Handoff.h"
 #include "screenbase/Labels.h"
 #include "screenbase/RestartPrompt.h"
 #include "store/Notifications.h"
@@ -94,9 +92,9 @@ void KivoHomeViewController::viewDidLoad()
     }
     // The wheel and the styles open through their segues alone.
     connect(exploreButton_, &QPushButton::clicked, this,
-            [this] { performSegue(QStringLiteral("show_wheel_segue"), exploreButton_); });
+            [this] { open(Routes::wheel, exploreButton_); });
     connect(styleButton_, &QPushButton::clicked, this,
-            [this] { performSegue(QStringLiteral("show_style_segue"), styleButton_); });
+            [this] { open(Routes::styles, styleButton_); });
 
     // A newer catalogue is fetched in the background and installed; the
     // notification below then asks for a restart.
@@ -206,30 +204,23 @@ void KivoHomeViewController::buttonPressed(QObject* sender)
 
 void KivoHomeViewController::showFragranceSearch()
 {
-    searchType_ = SearchTypeFragrance;
-    performSegue(QStringLiteral("show_search_segue"), this);
+    showSearch(SearchMode::Fragrance);
 }
 
 void KivoHomeViewController::showBrandSearch()
 {
-    searchType_ = SearchTypeBrand;
-    performSegue(QStringLiteral("show_search_segue"), this);
+    showSearch(SearchMode::Brand);
 }
 
 void KivoHomeViewController::showScentSearch()
 {
-    searchType_ = SearchTypeScent;
-    performSegue(QStringLiteral("show_search_segue"), this);
+    showSearch(SearchMode::Scent);
 }
 
-void KivoHomeViewController::prepareForSegue(StoryboardSegue& segue, QObject* sender)
+void KivoHomeViewController::showSearch(SearchMode mode)
 {
-    KivoBaseViewController::prepareForSegue(segue, sender);
-    if (segue.identifier() == QLatin1String("show_search_segue")) {
-        if (auto* search = segue.destination<SearchModeReceiver>()) {
-            search->setSearchMode(static_cast<SearchMode>(searchType_));
-        }
-    }
+    searchType_ = mode;
+    open(Routes::search, mode, this);
 }
 
 void KivoHomeViewController::databaseReplaced()

@@ -20,9 +20,6 @@ namespace kivo {
 class KivoHomeViewController : public KivoBaseViewController {
     Q_OBJECT
 public:
-    // The search modes handed to the search screen.
-    enum SearchType { SearchTypeFragrance = 0, SearchTypeBrand = 1, SearchTypeScent = 2 };
-
     explicit KivoHomeViewController(QObject* parent = nullptr);
     ~KivoHomeViewController() override;
 
@@ -37,10 +34,10 @@ public:
     void showFragranceSearch();
     void showBrandSearch();
     void showScentSearch();
-    void prepareForSegue(StoryboardSegue& segue, QObject* sender) override;
     void databaseReplaced();
 
-    int searchType() const { return searchType_; }
+    // The last search mode chosen, kept until the next choice.
+    SearchMode searchType() const { return searchType_; }
     bool isHomeScreen() const override { return true; }
     QPushButton* matchButton() const { return matchButton_; }
     QPushButton* exploreButton() const { return exploreButton_; }
@@ -61,6 +58,7 @@ protected:
 
 private:
     void arrangeButtons();
+    void showSearch(SearchMode mode);
 
     QPointer<QPushButton> matchButton_;
     QPointer<QPushButton> exploreButton_;
@@ -68,7 +66,7 @@ private:
     QPointer<QPushButton> styleButton_;
     QPointer<QPushButton> brandButton_;
     int lowerButtonHeight_ = 0;
-    int searchType_ = SearchTypeFragrance;
+    SearchMode searchType_ = SearchMode::Fragrance;
     ObserverToken databaseReplacedObserver_;
 };
 

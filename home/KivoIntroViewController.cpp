@@ -24,7 +24,6 @@
 
 namespace kivo {
 
-const QString KivoIntroViewController::kHomeSegue = QStringLiteral("show_home_segue");
 
 namespace {
 
@@ -165,7 +164,7 @@ void KivoIntroViewController::viewDidLoad()
 {
     KivoBaseViewController::viewDidLoad();
     languagesLoaded_ = false;
-    connect(goButton_, &QPushButton::clicked, this, [this] { performSegue(kHomeSegue, goButton_); });
+    connect(goButton_, &QPushButton::clicked, this, [this] { open(Routes::home, goButton_); });
     // The footer answers a double tap; a single tap does nothing.
     broughtToYouLabel_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     broughtToYouLabel_->installEventFilter(this);

@@ -46,8 +46,6 @@ public:
     static int tagForLanguage(const QString& code);
     static QString languageForTag(int tag);
 
-    static const QString kHomeSegue;  // "show_home_segue"
-
 protected:
     void loadView() override;
     void viewDidLoad() override;

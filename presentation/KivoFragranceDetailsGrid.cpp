@@ -60,11 +60,7 @@ QList<RecommendationPtr> KivoFragranceDetailsViewController::chooseRecommendatio
 void KivoFragranceDetailsViewController::openResults(const QList<FragrancePtr>& fragrances, const QString& title,
                                                      const QString& headerImage, const QString& headerTitle)
 {
-    fragrances_ = fragrances;
-    fragranceResultsTitle_ = title;
-    headerImage_ = headerImage;
-    headerTitle_ = headerTitle;
-    performSegue(QStringLiteral("show_fragrances_segue"), this);
+    open(Routes::moreFragrances, {fragrances, title, headerImage, headerTitle, nullptr}, this);
 }
 
 void KivoFragranceDetailsViewController::buildGridView(QWidget* above)

@@ -10,7 +10,6 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PlainTableViewCell.h"
 #include "platform/ui/ScrollView.h"
-#include "platform/ui/StoryboardSegue.h"
 #include "platform/ui/StyledText.h"
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "store/BrandManager.h"
@@ -278,7 +277,7 @@ void KivoFragranceDetailsViewController::viewDidLoad()
     pyramidPanel->addConstraints(QStringLiteral("H:[viewDescriptionButton]-16-[pyramidPageButton]"));
     pyramidPanel->addConstraints(QStringLiteral("V:[pyramidPageButton]-40-|"));
     connect(pyramidPageButton_, &QPushButton::clicked, this,
-            [this] { performSegue(QStringLiteral("view_pyramid_segue"), pyramidPageButton_); });
+            [this] { open(Routes::pyramid, fragrance_, pyramidPageButton_); });
     connect(viewPyramidButton_, &QPushButton::clicked, this, &KivoFragranceDetailsViewController::showPyramid);
     connect(viewDescriptionButton_, &QPushButton::clicked, this, &KivoFragranceDetailsViewController::showBottle);
     connect(pyramidImageView_, &ImageView::tapped, this, &KivoFragranceDetailsViewController::pyramidTapped);
@@ -415,28 +414,6 @@ void KivoFragranceDetailsViewController::showBottle()
 void KivoFragranceDetailsViewController::share()
 {
     shareController_->showShareDialog();
-}
-
-void KivoFragranceDetailsViewController::prepareForSegue(StoryboardSegue& segue, QObject* sender)
-{
-    KivoBaseViewController::prepareForSegue(segue, sender);
-    if (segue.identifier() == QLatin1String("view_pyramid_segue")) {
-        if (auto* pyramid = segue.destination<FragranceReceiver>()) {
-            pyramid->setFragrance(fragrance_);
-        }
-        return;
-    }
-    if (segue.identifier() == QLatin1String("show_fragrances_segue")) {
-        if (auto* results = segue.destination<FragranceListReceiver>()) {
-            results->setFragrances(fragrances_);
-            results->setResultsTitle(fragranceResultsTitle_);
-        }
-        if (auto* header = segue.destination<ResultsHeaderReceiver>()) {
-            header->setHeaderImage(headerImage_);
-            header->setHeaderTitle(headerTitle_);
-            header->setNote(nullptr);
-        }
-    }
 }
 
 }  // namespace kivo

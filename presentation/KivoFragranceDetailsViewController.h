@@ -56,12 +56,6 @@ public:
     const QList<PyramidPtr>& pyramids() const { return pyramids_; }
     const QList<AccordPtr>& accords() const { return accords_; }
 
-    // The results hand-off: what the next results list is given.
-    const QList<FragrancePtr>& resultFragrances() const { return fragrances_; }
-    QString fragranceResultsTitle() const { return fragranceResultsTitle_; }
-    QString headerImage() const { return headerImage_; }
-    QString headerTitle() const { return headerTitle_; }
-
     // The pyramid level a tap at height `y` of a picture `height` high
     // selects: 1 in the top third, 2 in the middle third, 3 below.
     static int pyramidLevelForTap(qreal y, qreal height);
@@ -97,7 +91,6 @@ public:
 
     void buttonTapped(QWidget* view) override;
     void share() override;
-    void prepareForSegue(StoryboardSegue& segue, QObject* sender) override;
 
     int numberOfRowsInSection(TableView& view, int section) override;
     TableViewCell* cellForRowAtIndexPath(TableView& view, const IndexPath& path) override;
@@ -131,10 +124,6 @@ private:
     int pyramidType_ = 1;
     QList<PyramidPtr> pyramids_;
     QList<AccordPtr> accords_;
-    QList<FragrancePtr> fragrances_;
-    QString fragranceResultsTitle_;
-    QString headerImage_;
-    QString headerTitle_;
     bool viewHasLoaded_ = false;
 
     QPointer<ScrollView> contentScrollView_;
@@ -156,7 +145,7 @@ private:
     QPointer<QPushButton> viewDescriptionButton_;
     // The share popover, the mail composer and the print panel.
     FragranceShareController* shareController_ = nullptr;
-    // Opens the pyramid page ("view_pyramid_segue").
+    // Opens the pyramid page (Routes::pyramid).
     QPointer<QPushButton> pyramidPageButton_;
 };
 

@@ -4,7 +4,6 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/LanguageUtil.h"
 #include "platform/ui/ConstraintLayout.h"
-#include "platform/ui/StoryboardSegue.h"
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "screenbase/Labels.h"
 #include "screenbase/TextFormat.h"
@@ -20,7 +19,6 @@
 namespace kivo {
 
 const QString KivoNotStockedViewController::kIdentifier = QStringLiteral("not_stocked_view");
-const QString KivoNotStockedViewController::kFamilySegue = QStringLiteral("show_style_segue");
 
 namespace {
 
@@ -113,7 +111,7 @@ void KivoNotStockedViewController::loadView()
     setView(root);
 
     connect(matchButton_, &QPushButton::clicked, this, [this] { newMatch(); });
-    connect(familyButton_, &QPushButton::clicked, this, [this] { performSegue(kFamilySegue, familyButton_); });
+    connect(familyButton_, &QPushButton::clicked, this, [this] { openFamily(); });
 }
 
 void KivoNotStockedViewController::viewDidLoad()
@@ -252,22 +250,14 @@ void KivoNotStockedViewController::buttonTapped(QWidget* view)
     pushNewFragranceView(*recommendations_.at(tag - 1));
 }
 
-void KivoNotStockedViewController::prepareForSegue(StoryboardSegue& segue, QObject* sender)
+void KivoNotStockedViewController::openFamily()
 {
-    KivoBaseViewController::prepareForSegue(segue, sender);
-    if (segue.identifier() != kFamilySegue) {
-        return;
-    }
-    QList<FragrancePtr> fragrances;
+    ResultsList family;
     if (family_) {
-        fragrances = FragranceManager().findFragrancesForFamily(*family_, LanguageUtil::userLanguage());
+        family.fragrances = FragranceManager().findFragrancesForFamily(*family_, LanguageUtil::userLanguage());
+        family.title = formatText(text("results.scent.title"), family_->familyName);
     }
-    if (auto* list = segue.destination<FragranceListReceiver>()) {
-        list->setFragrances(fragrances);
-        if (family_) {
-            list->setResultsTitle(formatText(text("results.scent.title"), family_->familyName));
-        }
-    }
+    open(Routes::familyFragrances, family, familyButton_);
 }
 
 }  // namespace kivo

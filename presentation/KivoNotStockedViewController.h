@@ -22,7 +22,6 @@ class KivoNotStockedViewController : public KivoBaseViewController, public Fragr
     Q_OBJECT
 public:
     static const QString kIdentifier;   // "not_stocked_view"
-    static const QString kFamilySegue;  // "show_style_segue", to the family's list
 
     explicit KivoNotStockedViewController(QObject* parent = nullptr);
     ~KivoNotStockedViewController() override;
@@ -34,7 +33,6 @@ public:
     void newMatch();
     // A tap on suggestion tile t (1 to 4) opens its details page.
     void buttonTapped(QWidget* view) override;
-    void prepareForSegue(StoryboardSegue& segue, QObject* sender) override;
 
     // The stocked recommendations, in the order of the last draw.
     const QList<RecommendationPtr>& recommendations() const { return recommendations_; }
@@ -64,6 +62,8 @@ protected:
 
 private:
     void loadRecommendations();
+    // The family button: the family's fragrances in the results grid.
+    void openFamily();
     void arrangeTiles();
 
     FragrancePtr fragrance_;

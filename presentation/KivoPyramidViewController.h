@@ -14,7 +14,7 @@ namespace kivo {
 // The pyramid page: a plain text page about one fragrance (name, how to say
 // it, brand, year and main note, story) beside the picture of the top of the
 // scent pyramid, with the similar-fragrances heading below it. Opened from
-// the details page by "view_pyramid_segue" with the fragrance; the back and
+// the details page by Routes::pyramid with the fragrance; the back and
 // home buttons and the kiosk timeout come from the screen base.
 //
 // The content is built inside `pyramidScrollView` on the first appearance

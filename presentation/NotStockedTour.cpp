@@ -31,10 +31,7 @@ void addNotStockedTourStop()
                 break;
             }
         }
-        return chosen && openTourScreen<KivoNotStockedViewController>(
-                             Storyboard::named(QStringLiteral("Storyboard")), navigation,
-                             KivoNotStockedViewController::kIdentifier,
-                             [&chosen](KivoNotStockedViewController& screen) { screen.setFragrance(chosen); });
+        return chosen && openTourScreen<KivoNotStockedViewController>(navigation, Routes::notStocked, chosen);
     });
 }
 

@@ -40,9 +40,7 @@ KivoFragranceDetailsViewController* openDetails(NavigationController* navigation
     if (!fragrance) {
         return nullptr;
     }
-    return openTourScreen<KivoFragranceDetailsViewController>(
-        Storyboard::named(QStringLiteral("Storyboard")), navigation, KivoFragranceDetailsViewController::kIdentifier,
-        [&fragrance](KivoFragranceDetailsViewController& details) { details.setFragrance(fragrance); });
+    return openTourScreen<KivoFragranceDetailsViewController>(navigation, Routes::fragranceDetails, fragrance);
 }
 
 // A stop on the details page of a fragrance whose notes are shown (or not),
@@ -84,13 +82,12 @@ void addTourStops()
 void registerPresentationScreens(Storyboard* storyboard)
 {
     storyboard->registerScreen<KivoFragranceDetailsViewController>(KivoFragranceDetailsViewController::kIdentifier);
-    // Spelled so: the name the screens have always performed.
-    storyboard->registerSegue(QStringLiteral("fragance_details_segue"), KivoFragranceDetailsViewController::kIdentifier);
+    storyboard->registerSegue(Routes::fragranceDetails.name(), KivoFragranceDetailsViewController::kIdentifier);
     addTourStops();
     storyboard->registerScreen<KivoNotStockedViewController>(KivoNotStockedViewController::kIdentifier);
-    storyboard->registerSegue(QStringLiteral("not_stocked_segue"), KivoNotStockedViewController::kIdentifier);
+    storyboard->registerSegue(Routes::notStocked.name(), KivoNotStockedViewController::kIdentifier);
     // From the not-stocked page the family's fragrances open in the results grid.
-    storyboard->registerSegue(QStringLiteral("KivoNotStockedViewController"), KivoNotStockedViewController::kFamilySegue,
+    storyboard->registerSegue(QStringLiteral("KivoNotStockedViewController"), Routes::familyFragrances.name(),
                               QStringLiteral("results_view"));
     addNotStockedTourStop();
     registerShareScreens(storyboard);

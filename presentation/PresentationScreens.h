@@ -7,8 +7,8 @@ class Storyboard;
 // Registers the fragrance presentation's screens with the storyboard, the
 // segues that lead to them from any screen, and their tour stops:
 // "fragrance_detail_view" (the details page, reached by
-// "fragance_details_segue") and "not_stocked_view" (the page for a fragrance
-// the shop does not stock, reached by "not_stocked_segue").
+// Routes::fragranceDetails) and "not_stocked_view" (the page for a fragrance
+// the shop does not stock, reached by Routes::notStocked).
 void registerPresentationScreens(Storyboard* storyboard);
 
 }  // namespace kivo

@@ -38,22 +38,20 @@ FragrancePtr tourFragrance()
 }
 
 // The details page of the tour's fragrance, pushed from the home screen.
-KivoFragranceDetailsViewController* openDetails(Storyboard* storyboard, NavigationController* navigation)
+KivoFragranceDetailsViewController* openDetails(NavigationController* navigation)
 {
     const FragrancePtr fragrance = tourFragrance();
     if (!fragrance) {
         return nullptr;
     }
-    return openTourScreen<KivoFragranceDetailsViewController>(
-        storyboard, navigation, KivoFragranceDetailsViewController::kIdentifier,
-        [&fragrance](KivoFragranceDetailsViewController& details) { details.setFragrance(fragrance); });
+    return openTourScreen<KivoFragranceDetailsViewController>(navigation, Routes::fragranceDetails, fragrance);
 }
 
 // The details page with its share popover open, then `choice` tapped in it
 // (none: the popover itself).
-bool openShareChoice(Storyboard* storyboard, NavigationController* navigation, const char* choice)
+bool openShareChoice(NavigationController* navigation, const char* choice)
 {
-    KivoFragranceDetailsViewController* screen = openDetails(storyboard, navigation);
+    KivoFragranceDetailsViewController* screen = openDetails(navigation);
     if (screen == nullptr || screen->shareButtonItem() == nullptr) {
         return false;
     }
@@ -74,25 +72,23 @@ bool openShareChoice(Storyboard* storyboard, NavigationController* navigation, c
 void registerShareScreens(Storyboard* storyboard)
 {
     storyboard->registerScreen<KivoPyramidViewController>(QStringLiteral("pyramid_view"));
-    storyboard->registerSegue(QStringLiteral("view_pyramid_segue"), QStringLiteral("pyramid_view"));
+    storyboard->registerSegue(Routes::pyramid.name(), QStringLiteral("pyramid_view"));
 
-    TourStops::add(QStringLiteral("pyramid"), [storyboard](NavigationController* navigation) {
+    TourStops::add(QStringLiteral("pyramid"), [](NavigationController* navigation) {
         const FragrancePtr fragrance = tourFragrance();
-        return fragrance && openTourScreen<KivoPyramidViewController>(
-                                storyboard, navigation, QStringLiteral("pyramid_view"),
-                                [&fragrance](KivoPyramidViewController& screen) { screen.setFragrance(fragrance); });
+        return fragrance && openTourScreen<KivoPyramidViewController>(navigation, Routes::pyramid, fragrance);
     });
-    TourStops::add(QStringLiteral("share"), [storyboard](NavigationController* navigation) {
-        return openShareChoice(storyboard, navigation, nullptr);
+    TourStops::add(QStringLiteral("share"), [](NavigationController* navigation) {
+        return openShareChoice(navigation, nullptr);
     });
-    TourStops::add(QStringLiteral("share-mail"), [storyboard](NavigationController* navigation) {
-        return FragranceShareController::canSendMail() && openShareChoice(storyboard, navigation, "emailButton");
+    TourStops::add(QStringLiteral("share-mail"), [](NavigationController* navigation) {
+        return FragranceShareController::canSendMail() && openShareChoice(navigation, "emailButton");
     });
-    TourStops::add(QStringLiteral("share-print"), [storyboard](NavigationController* navigation) {
-        return openShareChoice(storyboard, navigation, "printButton");
+    TourStops::add(QStringLiteral("share-print"), [](NavigationController* navigation) {
+        return openShareChoice(navigation, "printButton");
     });
-    TourStops::add(QStringLiteral("share-phone"), [storyboard](NavigationController* navigation) {
-        return openShareChoice(storyboard, navigation, "phoneButton");
+    TourStops::add(QStringLiteral("share-phone"), [](NavigationController* navigation) {
+        return openShareChoice(navigation, "phoneButton");
     });
 }
 

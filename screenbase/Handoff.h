@@ -9,17 +9,34 @@ namespace kivo {
 
 // Typed hand-offs between screens. Screens of different folders never
 // include each other; a destination implements the receivers for what it
-// takes, and the source's prepareForSegue hands its data over through them:
+// takes, and a route (Routes.h) hands the opener's payload over through
+// them:
 //
-//     if (auto* details = segue.destination<FragranceReceiver>()) {
-//         details->setFragrance(selectedFragrance_);
-//     }
+//     open(Routes::fragranceDetails, fragrance);
 //
-// A source that opens a screen of another kind simply finds no receiver, so
-// a destination is only ever filled by data meant for it.
+// A route that opens a screen of another kind simply finds no receiver, so a
+// destination is only ever filled by data meant for it.
 
 // The three modes of the search screen, as the home screen chooses them.
 enum class SearchMode { Fragrance = 0, Brand = 1, Scent = 2 };
+
+// What the results grid is handed: the fragrances, its title, and the header
+// above them (a picture with a caption, or an ingredient). Null texts and a
+// null note leave the grid's own.
+struct ResultsList {
+    QList<FragrancePtr> fragrances;
+    QString title;
+    QString headerImage;
+    QString headerTitle;
+    NoteConsolidatedPtr note;
+};
+
+// What a style's list is handed: the style (null for an explore item) and
+// its fragrances.
+struct StyleSelection {
+    FragranceStylePtr style;
+    QList<FragrancePtr> fragrances;
+};
 
 // What every receiver below shares: a virtual destructor, so that a screen
 // held through one of its receivers is deleted whole.

@@ -230,17 +230,11 @@ void KivoBaseViewController::pushNewFragranceView(const Recommendation& recommen
                                                                        recommendation.recommendationFragranceId));
         return;
     }
-    std::unique_ptr<ViewController> details =
-        Storyboard::named(QStringLiteral("Storyboard"))->instantiateViewController(QStringLiteral("fragrance_detail_view"));
     NavigationController* navigation = navigationController();
-    if (!details || navigation == nullptr) {
+    ViewController* page = open(Routes::fragranceDetails, fragrance);
+    if (page == nullptr || navigation == nullptr) {
         return;
     }
-    if (auto* receiver = dynamic_cast<FragranceReceiver*>(details.get())) {
-        receiver->setFragrance(fragrance);
-    }
-    ViewController* page = details.get();
-    navigation->pushViewController(std::move(details), Animated::Yes);
     // The choice is logged only once its page is open, so the log never
     // counts a recommendation that the customer did not get to see.
     if (navigation->viewControllers().contains(page)) {

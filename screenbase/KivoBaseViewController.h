@@ -2,6 +2,7 @@
 
 #include "platform/ui/ViewController.h"
 #include "screenbase/LayoutResource.h"
+#include "screenbase/Routes.h"
 #include "store/Records.h"
 
 #include <QColor>
@@ -67,6 +68,16 @@ public:
     // Opens the details screen for a recommended fragrance and logs the
     // choice (action type 5).
     void pushNewFragranceView(const Recommendation& recommendation);
+
+    // Opens `route` from this screen and hands `payload` to its destination
+    // (Routes.h); returns the pushed screen, or null when nothing opened.
+    template <class Receiver, class Payload>
+    ViewController* open(const Route<Receiver, Payload>& route, const std::type_identity_t<Payload>& payload,
+                         QObject* sender = nullptr)
+    {
+        return openRoute(this, route, payload, sender);
+    }
+    ViewController* open(const PlainRoute& route, QObject* sender = nullptr) { return openRoute(this, route, sender); }
     // A button filled with `image`, with the label text in capitals 40 points
     // above its centre and the title 32 points above the label.
     QPushButton* buildImageButton(const QString& image, const QString& buttonTitle, const QString& buttonLabel,

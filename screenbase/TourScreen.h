@@ -2,6 +2,7 @@
 
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
+#include "screenbase/Routes.h"
 
 #include <QString>
 
@@ -30,6 +31,16 @@ Screen* openTourScreen(Storyboard* storyboard, NavigationController* navigation,
     Screen* opened = screen.get();
     navigation->pushViewController(std::move(screen), Animated::No);
     return opened;
+}
+
+// Opens the screen of a tour stop the way a customer reaches it: `route`
+// from the screen on top of `navigation`, given `payload`, without
+// animation. Returns the screen, or null when nothing of that class opened.
+template <class Screen, class Receiver, class Payload>
+Screen* openTourScreen(NavigationController* navigation, const Route<Receiver, Payload>& route,
+                       const std::type_identity_t<Payload>& payload)
+{
+    return dynamic_cast<Screen*>(openRoute(navigation->topViewController(), route, payload, nullptr, Animated::No));
 }
 
 }  // namespace kivo

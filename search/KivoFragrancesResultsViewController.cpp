@@ -1,7 +1,6 @@
 #include "search/KivoFragrancesResultsViewController.h"
 
 #include "platform/core/LanguageUtil.h"
-#include "platform/ui/StoryboardSegue.h"
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "screenbase/KivoStyleTitleCollectionViewCell.h"
 #include "search/KivoIngredientSearchHeaderCollectionViewCell.h"
@@ -156,16 +155,7 @@ void KivoFragrancesResultsViewController::didSelectItemAtIndexPath(CollectionVie
         return;
     }
     selectedFragrance_ = fragrance;
-    performSegue(fragrance->stocked ? QStringLiteral("fragance_details_segue") : QStringLiteral("not_stocked_segue"),
-                 this);
-}
-
-void KivoFragrancesResultsViewController::prepareForSegue(StoryboardSegue& segue, QObject* sender)
-{
-    KivoGridViewController::prepareForSegue(segue, sender);
-    if (auto* destination = segue.destination<FragranceReceiver>()) {
-        destination->setFragrance(selectedFragrance_);
-    }
+    open(fragrance->stocked ? Routes::fragranceDetails : Routes::notStocked, fragrance, this);
 }
 
 }  // namespace kivo

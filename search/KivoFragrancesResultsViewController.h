@@ -54,8 +54,6 @@ public:
     bool shouldSelectItemAtIndexPath(CollectionView& view, const IndexPath& path) override;
     void didSelectItemAtIndexPath(CollectionView& view, const IndexPath& path) override;
 
-    void prepareForSegue(StoryboardSegue& segue, QObject* sender) override;
-
 protected:
     void viewDidLoad() override;
 

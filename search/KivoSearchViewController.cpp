@@ -7,7 +7,6 @@
 #include "platform/core/Logging.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/Keyboard.h"
-#include "platform/ui/StoryboardSegue.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "search/KivoSearchResultTableViewCell.h"
@@ -22,9 +21,6 @@
 namespace kivo {
 
 const QString KivoSearchViewController::kIdentifier = QStringLiteral("search_view");
-const QString KivoSearchViewController::kDetailsSegue = QStringLiteral("fragance_details_segue");
-const QString KivoSearchViewController::kNotStockedSegue = QStringLiteral("not_stocked_segue");
-const QString KivoSearchViewController::kResultsSegue = QStringLiteral("show_results_segue");
 
 namespace {
 
@@ -41,14 +37,14 @@ constexpr int kActionFragrance = 1;
 constexpr int kActionBrand = 2;
 constexpr int kActionNote = 6;
 
-const char* placeholderKey(int searchType)
+const char* placeholderKey(SearchMode mode)
 {
-    switch (searchType) {
-    case KivoSearchViewController::SearchTypeFragrance:
+    switch (mode) {
+    case SearchMode::Fragrance:
         return "match_my_favourite_perfume.search_box";
-    case KivoSearchViewController::SearchTypeBrand:
+    case SearchMode::Brand:
         return "search_by_brand.search_box";
-    case KivoSearchViewController::SearchTypeScent:
+    case SearchMode::Scent:
         return "search_by_scent.search_box";
     default:
         return nullptr;
@@ -66,12 +62,7 @@ KivoSearchViewController::~KivoSearchViewController()
 
 void KivoSearchViewController::setSearchMode(SearchMode mode)
 {
-    setSearchType(static_cast<int>(mode));
-}
-
-void KivoSearchViewController::setSearchType(int searchType)
-{
-    searchType_ = searchType;
+    searchType_ = mode;
 }
 
 void KivoSearchViewController::loadView()
@@ -126,7 +117,7 @@ void KivoSearchViewController::viewDidLoad()
     brandManager_ = std::make_unique<BrandManager>();
     noteConsolidatedManager_ = std::make_unique<NoteConsolidatedManager>();
 
-    if (searchType_ == SearchTypeBrand) {
+    if (searchType_ == SearchMode::Brand) {
         // Read afresh: the setting may differ from what the kiosk started
         // with. Secret values never reach the log.
         const QVariantMap config = Configuration::load();
@@ -163,18 +154,18 @@ QList<std::shared_ptr<KivoObject>> KivoSearchViewController::query(const QString
     nextPage_ = SearchPosition();
     resultsComplete_ = true;
     switch (searchType_) {
-    case SearchTypeFragrance:
+    case SearchMode::Fragrance:
         resultsComplete_ = false;
         // A page may hold no shown row (rows without a name are left out).
         do {
             readFragrancePage(rows);
         } while (rows.isEmpty() && !resultsComplete_);
         break;
-    case SearchTypeBrand:
+    case SearchMode::Brand:
         rows = brandManager_->findBrandsForSearchTerm(
             text, language, consolidated_ ? BrandManager::BrandKind::Consolidated : BrandManager::BrandKind::Single);
         break;
-    case SearchTypeScent:
+    case SearchMode::Scent:
         for (NoteConsolidatedPtr& note : noteConsolidatedManager_->findNotesConsolidatedForSearchTerm(text, language)) {
             rows.append(std::move(note));
         }
@@ -199,7 +190,7 @@ void KivoSearchViewController::readFragrancePage(QList<std::shared_ptr<KivoObjec
 void KivoSearchViewController::readMoreResults()
 {
     morePending_ = false;
-    if (resultsComplete_ || searchType_ != SearchTypeFragrance || !resultsTableView_) {
+    if (resultsComplete_ || searchType_ != SearchMode::Fragrance || !resultsTableView_) {
         return;
     }
     const qsizetype before = results_.size();
@@ -308,17 +299,17 @@ bool KivoSearchViewController::willSelectRowAtIndexPath(TableView&, const IndexP
     }
     const std::shared_ptr<KivoObject>& row = results_.at(path.row());
     switch (searchType_) {
-    case SearchTypeFragrance:
+    case SearchMode::Fragrance:
         selectedFragrance_ = std::dynamic_pointer_cast<Fragrance>(row);
         break;
-    case SearchTypeBrand:
+    case SearchMode::Brand:
         if (consolidated_) {
             selectedConsolidatedBrand_ = std::dynamic_pointer_cast<BrandConsolidated>(row);
         } else {
             selectedBrand_ = std::dynamic_pointer_cast<Brand>(row);
         }
         break;
-    case SearchTypeScent:
+    case SearchMode::Scent:
         selectedNote_ = std::dynamic_pointer_cast<NoteConsolidated>(row);
         break;
     default:
@@ -331,13 +322,13 @@ void KivoSearchViewController::didSelectRowAtIndexPath(TableView& view, const In
 {
     const QString language = LanguageUtil::userLanguage();
     switch (searchType_) {
-    case SearchTypeFragrance:
+    case SearchMode::Fragrance:
         if (selectedFragrance_) {
             LogManager().addItem(selectedFragrance_->fragranceId, kActionFragrance);
-            performSegue(selectedFragrance_->stocked ? kDetailsSegue : kNotStockedSegue, this);
+            open(selectedFragrance_->stocked ? Routes::fragranceDetails : Routes::notStocked, selectedFragrance_, this);
         }
         break;
-    case SearchTypeBrand:
+    case SearchMode::Brand:
         if (consolidated_ && selectedConsolidatedBrand_) {
             AnalyticsTracker::shared()->sendEvent(
                 QStringLiteral("brand_search"), QStringLiteral("brand_search"), QStringLiteral("brand_search"),
@@ -346,49 +337,28 @@ void KivoSearchViewController::didSelectRowAtIndexPath(TableView& view, const In
             for (const BrandPtr& member : brandManager_->findBrandsForConsolidatedBrand(*selectedConsolidatedBrand_)) {
                 fragrances.append(fragranceManager_->findFragrancesForBrand(*member, language));
             }
-            selectedFragrances_ = fragrances;
             LogManager().addItem(selectedConsolidatedBrand_->consolidatedBrandId, kActionBrand);
-            performSegue(kResultsSegue, this);
+            open(Routes::results, {fragrances}, this);
         } else if (!consolidated_ && selectedBrand_) {
             LogManager().addItem(selectedBrand_->brandId, kActionBrand);
-            selectedFragrances_ = fragranceManager_->findFragrancesForBrand(*selectedBrand_, language);
-            performSegue(kResultsSegue, this);
+            open(Routes::results, {fragranceManager_->findFragrancesForBrand(*selectedBrand_, language)}, this);
         }
         break;
-    case SearchTypeScent:
+    case SearchMode::Scent:
         if (selectedNote_) {
             AnalyticsTracker::shared()->sendEvent(
                 QStringLiteral("ingredient_search"), QStringLiteral("ingredient_search"),
                 QStringLiteral("ingredient_search"), {{QStringLiteral("ingredient_name"), selectedNote_->name}});
             LogManager().addItem(selectedNote_->noteConsolidatedId, kActionNote);
-            selectedFragrances_ = noteConsolidatedManager_->findFragrancesForNoteConsolidated(*selectedNote_, language);
-            performSegue(kResultsSegue, this);
+            ResultsList results{noteConsolidatedManager_->findFragrancesForNoteConsolidated(*selectedNote_, language)};
+            results.note = selectedNote_;
+            open(Routes::results, results, this);
         }
         break;
     default:
         break;
     }
     view.deselectRow(path, Animated::Yes);
-}
-
-void KivoSearchViewController::prepareForSegue(StoryboardSegue& segue, QObject* sender)
-{
-    KivoBaseViewController::prepareForSegue(segue, sender);
-    const QString& id = segue.identifier();
-    if (id == kDetailsSegue || id == kNotStockedSegue) {
-        if (auto* destination = segue.destination<FragranceReceiver>()) {
-            destination->setFragrance(selectedFragrance_);
-        }
-    } else if (id == kResultsSegue) {
-        if (auto* destination = segue.destination<FragranceListReceiver>()) {
-            destination->setFragrances(selectedFragrances_);
-        }
-        if (searchType_ == SearchTypeScent) {
-            if (auto* header = segue.destination<ResultsHeaderReceiver>()) {
-                header->setNote(selectedNote_);
-            }
-        }
-    }
 }
 
 }  // namespace kivo

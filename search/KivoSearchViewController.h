@@ -34,8 +34,6 @@ class KivoSearchViewController : public KivoBaseViewController,
                                  public TableViewDelegate {
     Q_OBJECT
 public:
-    enum SearchType { SearchTypeFragrance = 0, SearchTypeBrand = 1, SearchTypeScent = 2 };
-
     static const QString kIdentifier;  // "search_view"
 
     explicit KivoSearchViewController(QObject* parent = nullptr);
@@ -44,8 +42,7 @@ public:
     // The mode, set before the screen loads. A value outside the three modes
     // queries nothing and leaves the list empty.
     void setSearchMode(SearchMode mode) override;
-    void setSearchType(int searchType);
-    int searchType() const { return searchType_; }
+    SearchMode searchType() const { return searchType_; }
     // Brand mode: whether brand groups are searched instead of single
     // brands (the configuration's "consolidated_brand_search_on").
     bool consolidated() const { return consolidated_; }
@@ -63,7 +60,6 @@ public:
     BrandPtr selectedBrand() const { return selectedBrand_; }
     BrandConsolidatedPtr selectedConsolidatedBrand() const { return selectedConsolidatedBrand_; }
     NoteConsolidatedPtr selectedNote() const { return selectedNote_; }
-    const QList<FragrancePtr>& selectedFragrances() const { return selectedFragrances_; }
 
     TextField* searchTextField() const { return searchTextField_; }
     TableView* resultsTableView() const { return resultsTableView_; }
@@ -75,18 +71,12 @@ public:
     void keyboardDidChangeFrame(const QVariant& notificationObject);
 
     void configureView() override;
-    void prepareForSegue(StoryboardSegue& segue, QObject* sender) override;
 
     int numberOfRowsInSection(TableView& view, int section) override;
     TableViewCell* cellForRowAtIndexPath(TableView& view, const IndexPath& path) override;
     qreal heightForRowAtIndexPath(TableView& view, const IndexPath& path) override;
     bool willSelectRowAtIndexPath(TableView& view, const IndexPath& path) override;
     void didSelectRowAtIndexPath(TableView& view, const IndexPath& path) override;
-
-    // The segues this screen performs.
-    static const QString kDetailsSegue;     // "fragance_details_segue" (spelled so)
-    static const QString kNotStockedSegue;  // "not_stocked_segue"
-    static const QString kResultsSegue;     // "show_results_segue"
 
 protected:
     void loadView() override;
@@ -103,7 +93,7 @@ private:
     // the end of what is read is about to show.
     void scheduleMoreResults(int row);
 
-    int searchType_ = SearchTypeFragrance;
+    SearchMode searchType_ = SearchMode::Fragrance;
     bool consolidated_ = false;
     QList<std::shared_ptr<KivoObject>> results_;
     QString searchedText_;          // the text of the rows read so far
@@ -114,7 +104,6 @@ private:
     BrandPtr selectedBrand_;
     BrandConsolidatedPtr selectedConsolidatedBrand_;
     NoteConsolidatedPtr selectedNote_;
-    QList<FragrancePtr> selectedFragrances_;
 
     std::unique_ptr<FragranceManager> fragranceManager_;
     std::unique_ptr<BrandManager> brandManager_;

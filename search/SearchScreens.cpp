@@ -4,6 +4,7 @@
 #include "platform/core/LanguageUtil.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
+#include "screenbase/Routes.h"
 #include "screenbase/TourScreen.h"
 #include "screenbase/TourStops.h"
 #include "search/KivoFragrancesResultsViewController.h"
@@ -57,8 +58,8 @@ void addTourStops()
 void registerSearchScreens(Storyboard* storyboard)
 {
     storyboard->registerScreen<KivoFragrancesResultsViewController>(KivoFragrancesResultsViewController::kIdentifier);
-    storyboard->registerSegue(QStringLiteral("show_results_segue"), KivoFragrancesResultsViewController::kIdentifier);
-    storyboard->registerSegue(QStringLiteral("show_fragrances_segue"), KivoFragrancesResultsViewController::kIdentifier);
+    storyboard->registerSegue(Routes::results.name(), KivoFragrancesResultsViewController::kIdentifier);
+    storyboard->registerSegue(Routes::moreFragrances.name(), KivoFragrancesResultsViewController::kIdentifier);
     addTourStops();
     storyboard->registerScreen<KivoSearchViewController>(KivoSearchViewController::kIdentifier);
     addSearchTourStops();

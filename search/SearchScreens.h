@@ -6,9 +6,9 @@ class Storyboard;
 
 // Registers the search subsystem's screens with the storyboard, the segues
 // that lead to them from any screen, and their tour stops: "results_view"
-// (the results grid, reached by "show_results_segue" and
-// "show_fragrances_segue") and "search_view" (the search screen, reached by
-// the home screen's "show_search_segue").
+// (the results grid, reached by Routes::results and Routes::moreFragrances)
+// and "search_view" (the search screen, reached by the home screen's
+// Routes::search).
 void registerSearchScreens(Storyboard* storyboard);
 
 }  // namespace kivo

@@ -12,7 +12,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
-#include "screenbase/Handoff.h"
+#include "screenbase/Routes.h"
 #include "screenbase/KivoBaseViewController.h"
 #include "store/DataUpdateManager.h"
 #include "store/DatabaseHelper.h"
@@ -255,18 +255,11 @@ void KivoAppDelegate::openProductLink(const QUrl& link)
     if (navigation == nullptr || !storyboard->hasScreen(QStringLiteral("fragrance_detail_view"))) {
         return;
     }
-    std::unique_ptr<ViewController> details =
-        storyboard->instantiateViewController(QStringLiteral("fragrance_detail_view"));
-    auto* screen = dynamic_cast<FragranceReceiver*>(details.get());
-    if (screen == nullptr) {
-        return;
-    }
-    screen->setFragrance(linkedFragrances_.first());
     if (!KivoBaseViewController::hasHomeScreen(navigation) && storyboard->hasScreen(QStringLiteral("home_view"))) {
         navigation->pushViewController(storyboard->instantiateViewController(QStringLiteral("home_view")),
                                        Animated::No);
     }
-    navigation->pushViewController(std::move(details), Animated::Yes);
+    openRoute(navigation->topViewController(), Routes::fragranceDetails, linkedFragrances_.first());
 }
 
 }  // namespace kivo

@@ -4,6 +4,7 @@
 #include "home/KivoIntroViewController.h"
 #include "home/KivoOutOfOrderViewController.h"
 #include "platform/ui/Storyboard.h"
+#include "screenbase/Routes.h"
 
 namespace kivo {
 
@@ -13,13 +14,13 @@ void registerShellScreens(Storyboard* storyboard)
     storyboard->registerScreen<KivoHomeViewController>(QStringLiteral("home_view"));
     storyboard->registerScreen<KivoOutOfOrderViewController>(QStringLiteral("out_of_order_view"));
 
-    storyboard->registerSegue(QStringLiteral("KivoIntroViewController"), KivoIntroViewController::kHomeSegue,
+    storyboard->registerSegue(QStringLiteral("KivoIntroViewController"), Routes::home.name(),
                               QStringLiteral("home_view"));
-    storyboard->registerSegue(QStringLiteral("KivoHomeViewController"), QStringLiteral("show_search_segue"),
+    storyboard->registerSegue(QStringLiteral("KivoHomeViewController"), Routes::search.name(),
                               QStringLiteral("search_view"));
-    storyboard->registerSegue(QStringLiteral("KivoHomeViewController"), QStringLiteral("show_wheel_segue"),
+    storyboard->registerSegue(QStringLiteral("KivoHomeViewController"), Routes::wheel.name(),
                               QStringLiteral("wheel_view"));
-    storyboard->registerSegue(QStringLiteral("KivoHomeViewController"), QStringLiteral("show_style_segue"),
+    storyboard->registerSegue(QStringLiteral("KivoHomeViewController"), Routes::styles.name(),
                               QStringLiteral("style_view"));
 }
 

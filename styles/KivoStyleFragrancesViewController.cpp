@@ -2,14 +2,12 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/core/LanguageUtil.h"
-#include "platform/ui/StoryboardSegue.h"
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "screenbase/KivoStyleTitleCollectionViewCell.h"
 
 namespace kivo {
 
 const QString KivoStyleFragrancesViewController::kIdentifier = QStringLiteral("style_fragrances_view");
-const QString KivoStyleFragrancesViewController::kDetailsSegue = QStringLiteral("fragance_details_segue");
 
 KivoStyleFragrancesViewController::KivoStyleFragrancesViewController(QObject* parent)
     : KivoGridViewController(QStringLiteral("fragrancesCollectionView"), Qt::white, parent)
@@ -115,18 +113,7 @@ void KivoStyleFragrancesViewController::didSelectItemAtIndexPath(CollectionView&
         return;
     }
     selectedFragrance_ = fragrances_.at(path.item());
-    performSegue(kDetailsSegue, this);
-}
-
-void KivoStyleFragrancesViewController::prepareForSegue(StoryboardSegue& segue, QObject* sender)
-{
-    KivoGridViewController::prepareForSegue(segue, sender);
-    if (segue.identifier() != kDetailsSegue) {
-        return;
-    }
-    if (auto* details = segue.destination<FragranceReceiver>()) {
-        details->setFragrance(selectedFragrance_);
-    }
+    open(Routes::fragranceDetails, selectedFragrance_, this);
 }
 
 }  // namespace kivo

@@ -13,7 +13,7 @@ namespace kivo {
 
 // The fragrances of one style: a full-width header with the style's picture
 // and name above a grid of fragrance tiles, four across. Choosing a tile
-// opens its details page ("fragance_details_segue"); the header does
+// opens its details page (Routes::fragranceDetails); the header does
 // nothing. Made anew for each chosen style.
 //
 // Ownership: the screen owns its query services and its grid (through its
@@ -25,7 +25,6 @@ class KivoStyleFragrancesViewController : public KivoGridViewController,
     Q_OBJECT
 public:
     static const QString kIdentifier;  // "style_fragrances_view"
-    static const QString kDetailsSegue;  // "fragance_details_segue" (spelled so)
     static constexpr int kHeaderHeight = 184;
     static constexpr int kTileHeight = 350;
 
@@ -42,7 +41,6 @@ public:
     FragrancePtr selectedFragrance() const { return selectedFragrance_; }
     CollectionView* fragrancesCollectionView() const { return grid(); }
 
-    void prepareForSegue(StoryboardSegue& segue, QObject* sender) override;
 
     int numberOfSectionsInCollectionView(CollectionView& view) override;
     int numberOfItemsInSection(CollectionView& view, int section) override;

@@ -4,7 +4,6 @@
 #include "platform/core/LanguageUtil.h"
 #include "platform/core/Logging.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/StoryboardSegue.h"
 #include "screenbase/Handoff.h"
 #include "store/ExploreManager.h"
 #include "store/FragranceManager.h"
@@ -14,7 +13,6 @@
 namespace kivo {
 
 const QString KivoStyleViewController::kIdentifier = QStringLiteral("style_view");
-const QString KivoStyleViewController::kStyleFragrancesSegue = QStringLiteral("show_style_fragrances_segue");
 
 namespace {
 constexpr int kActionStyle = 4;
@@ -82,7 +80,7 @@ void KivoStyleViewController::didSelectItemAtIndexPath(CollectionView&, const In
     qCInfo(lcUi, "Selected %s", qUtf8Printable(style->name));
     fragrances_ = FragranceManager().findFragrancesForFragranceStyle(*style, LanguageUtil::userLanguage());
     selectedStyle_ = style;
-    performSegue(kStyleFragrancesSegue, this);
+    open(Routes::styleFragrances, {style, fragrances_}, this);
     LogManager().addItem(style->styleId, kActionStyle);
 }
 
@@ -98,21 +96,7 @@ void KivoStyleViewController::exploreItemTapped(QWidget* view)
     currentStyle_ = index;
     // An explore item is no style: the style chosen before is not handed on.
     selectedStyle_ = nullptr;
-    performSegue(kStyleFragrancesSegue, view);
-}
-
-void KivoStyleViewController::prepareForSegue(StoryboardSegue& segue, QObject* sender)
-{
-    KivoGridViewController::prepareForSegue(segue, sender);
-    // Only a style's own list is filled; any other destination gets nothing.
-    auto* styleScreen = segue.destination<StyleReceiver>();
-    if (styleScreen == nullptr) {
-        return;
-    }
-    styleScreen->setStyle(selectedStyle_);
-    if (auto* list = dynamic_cast<FragranceListReceiver*>(styleScreen)) {
-        list->setFragrances(fragrances_);
-    }
+    open(Routes::styleFragrances, {nullptr, fragrances_}, view);
 }
 
 }  // namespace kivo

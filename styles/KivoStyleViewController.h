@@ -11,7 +11,7 @@ namespace kivo {
 
 // The style screen: the catalogue's styles as a grid of picture tiles, four
 // across and two down per grid height. Choosing a style opens its
-// fragrances ("show_style_fragrances_segue") and logs the choice. The style
+// fragrances (Routes::styleFragrances) and logs the choice. The style
 // list is read once per screen; coming back only repaints it.
 //
 // Ownership: the screen owns its style service and its grid (through its
@@ -21,7 +21,6 @@ class KivoStyleViewController : public KivoGridViewController {
     Q_OBJECT
 public:
     static const QString kIdentifier;           // "style_view"
-    static const QString kStyleFragrancesSegue;  // "show_style_fragrances_segue"
 
     explicit KivoStyleViewController(QObject* parent = nullptr);
     ~KivoStyleViewController() override;
@@ -37,7 +36,6 @@ public:
     // that open. A tag past the list does nothing.
     void exploreItemTapped(QWidget* view);
 
-    void prepareForSegue(StoryboardSegue& segue, QObject* sender) override;
 
     int numberOfItemsInSection(CollectionView& view, int section) override;
     CollectionViewCell* cellForItemAtIndexPath(CollectionView& view, const IndexPath& path) override;

@@ -3,6 +3,7 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
+#include "screenbase/Routes.h"
 #include "screenbase/TourScreen.h"
 #include "screenbase/TourStops.h"
 #include "styles/KivoStyleFragrancesViewController.h"
@@ -29,7 +30,7 @@ void registerStyleScreens(Storyboard* storyboard)
 {
     storyboard->registerScreen<KivoStyleViewController>(KivoStyleViewController::kIdentifier);
     storyboard->registerScreen<KivoStyleFragrancesViewController>(KivoStyleFragrancesViewController::kIdentifier);
-    storyboard->registerSegue(QStringLiteral("KivoStyleViewController"), KivoStyleViewController::kStyleFragrancesSegue,
+    storyboard->registerSegue(QStringLiteral("KivoStyleViewController"), Routes::styleFragrances.name(),
                               KivoStyleFragrancesViewController::kIdentifier);
 
     TourStops::add(QStringLiteral("styles"), [](NavigationController* navigation) {

@@ -4,7 +4,6 @@
 #include "platform/core/LanguageUtil.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/StoryboardSegue.h"
 #include "screenbase/Handoff.h"
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "screenbase/TextFormat.h"
@@ -27,8 +26,6 @@ namespace kivo {
 namespace {
 
 constexpr int kFamilyActionType = 3;
-const QString kResultsSegue = QStringLiteral("show_results_segue");
-const QString kDetailsSegue = QStringLiteral("fragance_details_segue");
 const QString kPointerImage = QStringLiteral("wheel_pointer");
 // How far the wheel's centre lies beyond the screen's left edge.
 constexpr double kWheelCentreLeft = 150;
@@ -266,7 +263,12 @@ void KivoWheelViewController::didSelectItemAtIndexPath(CollectionView& view, con
     view.deselectItem(path, Animated::No);
     if (path.item() == 0) {
         if (currentFamily_) {
-            performSegue(kResultsSegue, this);
+            const QString title =
+                formatText(Bundle::runTimeLocalizedStringForKey(QStringLiteral("results.scent.title")), familyTitle_);
+            open(Routes::results,
+                 {fragranceManager_.findFragrancesForFamily(*currentFamily_, LanguageUtil::userLanguage()), title,
+                  headerImage_, familyTitle_, nullptr},
+                 this);
         }
         return;
     }
@@ -275,28 +277,7 @@ void KivoWheelViewController::didSelectItemAtIndexPath(CollectionView& view, con
         return;
     }
     currentFragrance_ = fragrances_.at(index);
-    performSegue(kDetailsSegue, this);
-}
-
-void KivoWheelViewController::prepareForSegue(StoryboardSegue& segue, QObject* sender)
-{
-    KivoBaseViewController::prepareForSegue(segue, sender);
-    if (segue.identifier() == kResultsSegue && currentFamily_) {
-        const QString language = LanguageUtil::userLanguage();
-        if (auto* list = segue.destination<FragranceListReceiver>()) {
-            list->setFragrances(fragranceManager_.findFragrancesForFamily(*currentFamily_, language));
-            list->setResultsTitle(
-                formatText(Bundle::runTimeLocalizedStringForKey(QStringLiteral("results.scent.title")), familyTitle_));
-        }
-        if (auto* header = segue.destination<ResultsHeaderReceiver>()) {
-            header->setHeaderImage(headerImage_);
-            header->setHeaderTitle(familyTitle_);
-        }
-    } else if (segue.identifier() == kDetailsSegue) {
-        if (auto* details = segue.destination<FragranceReceiver>()) {
-            details->setFragrance(currentFragrance_);
-        }
-    }
+    open(Routes::fragranceDetails, currentFragrance_, this);
 }
 
 }  // namespace kivo

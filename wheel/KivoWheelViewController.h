@@ -75,7 +75,6 @@ public:
     QSizeF sizeForItemAtIndexPath(CollectionView& view, const IndexPath& path) override;
     void didSelectItemAtIndexPath(CollectionView& view, const IndexPath& path) override;
 
-    void prepareForSegue(StoryboardSegue& segue, QObject* sender) override;
 
 protected:
     void loadView() override;

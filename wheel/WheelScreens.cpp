@@ -1,5 +1,7 @@
 #include "wheel/WheelScreens.h"
 
+#include "screenbase/Routes.h"
+
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "screenbase/TourStops.h"
@@ -31,7 +33,7 @@ KivoWheelViewController* openWheel(NavigationController* navigation)
     if (home == nullptr) {
         return nullptr;
     }
-    home->performSegue(QStringLiteral("show_wheel_segue"), nullptr);
+    openRoute(home, Routes::wheel);
     navigation->finishAnimations();
     return dynamic_cast<KivoWheelViewController*>(navigation->topViewController());
 }

@@ -4,7 +4,7 @@ namespace kivo {
 
 class Storyboard;
 
-// Registers the wheel screen "wheel_view" (which home's "show_wheel_segue"
+// Registers the wheel screen "wheel_view" (which home's Routes::wheel
 // opens) and its tour stops: the wheel after a turn to another family.
 void registerWheelScreens(Storyboard* storyboard);
 

@@ -104,7 +104,7 @@ QString Storyboard::destinationForSegue(const QString& name, const ViewControlle
 }
 
 ViewController* Storyboard::performSegue(const QString& name, ViewController* source,
-                                         QObject* sender, Animated animated)
+                                         QObject* sender, Animated animated, const HandOff& handOff)
 {
     const char* sourceClass = source ? source->metaObject()->className() : "(none)";
     const QString destinationId = destinationForSegue(name, source);
@@ -124,6 +124,9 @@ ViewController* Storyboard::performSegue(const QString& name, ViewController* so
     }
     StoryboardSegue segue(name, source, destination.get());
     source->prepareForSegue(segue, sender);
+    if (handOff) {
+        handOff(*destination);
+    }
     ViewController* pushed = destination.get();
     navigation->pushViewController(std::move(destination), animated);
     return pushed;

@@ -70,12 +70,17 @@ public:
     // the segue is not registered for it.
     QString destinationForSegue(const QString& name, const ViewController* source) const;
 
-    // Makes the destination, lets the source prepare it, and pushes it,
-    // animated, on the source's navigation stack. Returns the pushed screen,
-    // or null when nothing opened (no such segue, no such screen, or a source
-    // on no stack), each with a log line.
+    // What the opener gives the destination, after the source's
+    // prepareForSegue() and before the push.
+    using HandOff = std::function<void(ViewController& destination)>;
+
+    // Makes the destination, lets the source prepare it, hands it
+    // `handOff`'s payload, and pushes it, animated, on the source's
+    // navigation stack. Returns the pushed screen, or null when nothing
+    // opened (no such segue, no such screen, or a source on no stack), each
+    // with a log line.
     ViewController* performSegue(const QString& name, ViewController* source, QObject* sender,
-                                 Animated animated = Animated::Yes);
+                                 Animated animated = Animated::Yes, const HandOff& handOff = {});
 
 private:
     static QString segueKey(const QString& sourceClassName, const QString& name);

@@ -258,12 +258,14 @@ TEST_F(BuildersTest, HomeButtonsOpenTheSearchInTheirMode)
     ASSERT_NE(home, nullptr);
     const struct {
         QPushButton* button;
-        int mode;
-    } taps[] = {{home->brandButton(), 1}, {home->scentButton(), 2}, {home->matchButton(), 0}};
+        SearchMode mode;
+    } taps[] = {{home->brandButton(), SearchMode::Brand},
+                {home->scentButton(), SearchMode::Scent},
+                {home->matchButton(), SearchMode::Fragrance}};
     for (const auto& tap : taps) {
         QTest::mouseClick(tap.button, Qt::LeftButton);
         auto* search = dynamic_cast<KivoSearchViewController*>(navigation->topViewController());
-        ASSERT_NE(search, nullptr) << tap.mode;
+        ASSERT_NE(search, nullptr) << static_cast<int>(tap.mode);
         EXPECT_EQ(search->searchType(), tap.mode);
         EXPECT_EQ(home->searchType(), tap.mode);
         navigation->popViewController(Animated::No);

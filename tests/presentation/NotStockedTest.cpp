@@ -2,6 +2,7 @@
 #include "presentation/KivoNotStockedViewController.h"
 #include "presentation/KivoOutOfStockView.h"
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
+#include "screenbase/Routes.h"
 #include "store/FragranceManager.h"
 #include "tests/support/ScreenTestSupport.h"
 
@@ -49,13 +50,9 @@ protected:
         storyboard->registerScreen<KivoNotStockedViewController>(KivoNotStockedViewController::kIdentifier);
         addRecordingDestination(QStringLiteral("family_list"), {});
         storyboard->registerSegue(QStringLiteral("KivoNotStockedViewController"),
-                                  KivoNotStockedViewController::kFamilySegue, QStringLiteral("family_list"));
-        // Tiles open the details page through the kiosk's own storyboard.
-        Storyboard::named(QStringLiteral("Storyboard"))->registerScreen(QStringLiteral("fragrance_detail_view"), [this] {
-            auto screen = std::make_unique<RecordingScreen>();
-            lastDestination = screen.get();
-            return std::unique_ptr<ViewController>(std::move(screen));
-        });
+                                  Routes::familyFragrances.name(), QStringLiteral("family_list"));
+        // Tiles open the details page through the page's own storyboard.
+        addRecordingDestination(QStringLiteral("fragrance_detail_view"), Routes::fragranceDetails.name());
     }
 
     KivoNotStockedViewController* open(qint64 fragranceId)

@@ -3,6 +3,7 @@
 #include "platform/ui/KeyboardKey.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
+#include "screenbase/Routes.h"
 #include "search/KivoFragrancesResultsViewController.h"
 #include "search/KivoSearchResultTableViewCell.h"
 #include "search/KivoSearchViewController.h"
@@ -54,9 +55,9 @@ protected:
         ScreenTest::SetUp();
         useCatalogue(QString::fromUtf8(kRows));
         storyboard->registerScreen<KivoSearchViewController>(KivoSearchViewController::kIdentifier);
-        addRecordingDestination(QStringLiteral("details"), KivoSearchViewController::kDetailsSegue);
-        addRecordingDestination(QStringLiteral("not_stocked"), KivoSearchViewController::kNotStockedSegue);
-        addRecordingDestination(QStringLiteral("results"), KivoSearchViewController::kResultsSegue);
+        addRecordingDestination(QStringLiteral("details"), Routes::fragranceDetails.name());
+        addRecordingDestination(QStringLiteral("not_stocked"), Routes::notStocked.name());
+        addRecordingDestination(QStringLiteral("results"), Routes::results.name());
     }
 
     KivoSearchViewController* open(int searchType, Brands brands = Brands::Groups, QVariantMap config = {})
@@ -65,7 +66,7 @@ protected:
         config.insert("smtp_password", "hunter2");
         writeConfig(config);
         auto screen = storyboard->instantiate<KivoSearchViewController>(KivoSearchViewController::kIdentifier);
-        screen->setSearchType(searchType);
+        screen->setSearchMode(static_cast<SearchMode>(searchType));
         return show(std::move(screen));
     }
 
@@ -377,7 +378,7 @@ namespace {
 TEST_F(SearchScreenTest, ABrandGroupWithNothingStockedOpensAnEmptyResultsGrid)
 {
     storyboard->registerScreen<KivoFragrancesResultsViewController>(KivoFragrancesResultsViewController::kIdentifier);
-    storyboard->registerSegue(KivoSearchViewController::kResultsSegue, KivoFragrancesResultsViewController::kIdentifier);
+    storyboard->registerSegue(Routes::results.name(), KivoFragrancesResultsViewController::kIdentifier);
     KivoSearchViewController* screen = open(1);
     const int row = rowNamed(screen, QStringLiteral("Ghost Group"));
     ASSERT_GE(row, 0);

@@ -1,6 +1,7 @@
 #include "platform/ui/ImageView.h"
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "screenbase/KivoStyleTitleCollectionViewCell.h"
+#include "screenbase/Routes.h"
 #include "store/FragranceManager.h"
 #include "store/StyleManager.h"
 #include "styles/KivoStyleCollectionViewCell.h"
@@ -74,7 +75,7 @@ protected:
             watching = screen.get();
             return std::unique_ptr<ViewController>(std::move(screen));
         });
-        storyboard->registerSegue(KivoStyleViewController::kStyleFragrancesSegue, QStringLiteral("style_list"));
+        storyboard->registerSegue(Routes::styleFragrances.name(), QStringLiteral("style_list"));
         storyboard->registerScreen(QStringLiteral("plain_list"), [this] {
             auto screen = std::make_unique<PlainList>();
             plain = screen.get();
@@ -82,7 +83,7 @@ protected:
         });
         storyboard->registerSegue(QStringLiteral("other_segue"), QStringLiteral("plain_list"));
         storyboard->registerScreen<KivoStyleFragrancesViewController>(KivoStyleFragrancesViewController::kIdentifier);
-        addRecordingDestination(QStringLiteral("details"), KivoStyleFragrancesViewController::kDetailsSegue);
+        addRecordingDestination(QStringLiteral("details"), Routes::fragranceDetails.name());
     }
 
     KivoStyleViewController* openStyles()
