@@ -6,8 +6,11 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <QFontMetricsF>
+
 #include <algorithm>
-#include <cmath>
+#include <limits>
+#include <utility>
 
 namespace kivo {
 
@@ -41,28 +44,69 @@ QFont plain(QFont font)
     return font;
 }
 
-// Draws `text` wrapped into `width` from `top`; returns the height it took.
-qreal drawWrapped(QPainter& painter, const QString& text, const QFont& font, const QColor& colour, qreal left,
-                  qreal top, qreal width, qreal lineSpacing = 0)
+// Lays `text` out in lines of `width`, `lineSpacing` apart, as far as they
+// fit in `maxHeight`; returns the height they take and whether text was left.
+std::pair<qreal, bool> layOut(QTextLayout& layout, qreal width, qreal lineSpacing, qreal maxHeight)
 {
-    if (text.isEmpty()) {
-        return 0;
-    }
-    QTextLayout layout(text, font, painter.device());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
     qreal y = 0;
+    bool cut = false;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
         line.setPosition(QPointF(0, y));
+        if (y + line.height() > maxHeight) {
+            // A line that does not fit is laid out but never drawn.
+            cut = true;
+            break;
+        }
         y += line.height() + lineSpacing;
     }
     layout.endLayout();
+    return {y > 0 ? y - lineSpacing : 0, cut};
+}
+
+qreal wrappedHeight(const QString& text, const QFont& font, qreal width, qreal lineSpacing = 0)
+{
+    if (text.isEmpty()) {
+        return 0;
+    }
+    QTextLayout layout(text, font);
+    return layOut(layout, width, lineSpacing, std::numeric_limits<qreal>::max()).first;
+}
+
+// Draws `text` wrapped into `width` from `top`, no more than `maxHeight`
+// high (the last line that fits ends in an ellipsis when text is left);
+// returns the height it took.
+qreal drawWrapped(QPainter& painter, const QString& text, const QFont& font, const QColor& colour, qreal left,
+                  qreal top, qreal width, qreal lineSpacing = 0,
+                  qreal maxHeight = std::numeric_limits<qreal>::max())
+{
+    if (text.isEmpty()) {
+        return 0;
+    }
+    QTextLayout layout(text, font);
+    const auto [height, cut] = layOut(layout, width, lineSpacing, maxHeight);
     painter.setPen(colour);
-    layout.draw(&painter, QPointF(left, top));
-    return y - lineSpacing;
+    painter.setFont(font);
+    int shown = 0;
+    while (shown < layout.lineCount() && layout.lineAt(shown).y() + layout.lineAt(shown).height() <= maxHeight) {
+        ++shown;
+    }
+    for (int i = 0; i < shown; ++i) {
+        const QTextLine line = layout.lineAt(i);
+        if (cut && i == shown - 1) {
+            QString rest = text.mid(line.textStart());
+            rest.replace(u'\n', u' ');
+            painter.drawText(QPointF(left, top + line.y() + line.ascent()),
+                             QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width));
+        } else {
+            line.draw(&painter, QPointF(left, top));
+        }
+    }
+    return height;
 }
 
 // The shop's branding at the head of the sheet: its picture when the
@@ -131,11 +175,14 @@ qreal drawGender(QPainter& painter, const QString& name, qreal left, qreal top, 
     return side;
 }
 
-// The words column beside the picture: gender, markers, story and notes;
-// returns its height.
+// The words column beside the picture: gender, markers, story and notes,
+// above `bottom`; returns its height. The notes keep their room: a story too
+// long for what is left is cut short.
 qreal drawWords(QPainter& painter, const FragrancePrintContent& content, qreal left, qreal top, qreal width,
-                qreal scale)
+                qreal bottom, qreal scale)
 {
+    const QFont body = plain(Fonts::helveticaNeue(11));
+    const QFont heading = spaced(Fonts::avenirHeavy(9), 1);
     qreal y = top;
     const qreal gender = drawGender(painter, content.genderImage, left, y, scale);
     if (!content.markers.isEmpty()) {
@@ -147,18 +194,25 @@ qreal drawWords(QPainter& painter, const FragrancePrintContent& content, qreal l
     if (gender > 0 || !content.markers.isEmpty()) {
         y += 18 + 14;
     }
-    const qreal story = drawWrapped(painter, content.story, plain(Fonts::helveticaNeue(11)), kInk, left, y, width, 4);
+    QList<FragrancePrintContent::NoteGroup> groups;
+    qreal notesHeight = 0;
+    for (const FragrancePrintContent::NoteGroup& group : content.notes) {
+        if (!group.names.isEmpty()) {
+            groups << group;
+            notesHeight += wrappedHeight(group.title.toUpper(), heading, width) + 4 +
+                           wrappedHeight(group.names.join(QStringLiteral(", ")), body, width, 2) + 12;
+        }
+    }
+    const qreal storyRoom = std::max<qreal>(0, bottom - y - notesHeight - 18);
+    const qreal story = drawWrapped(painter, content.story, body, kInk, left, y, width, 4, storyRoom);
     if (story > 0) {
         y += story + 18;
     }
-    for (const FragrancePrintContent::NoteGroup& group : content.notes) {
-        if (group.names.isEmpty()) {
-            continue;
-        }
-        y += drawWrapped(painter, group.title.toUpper(), spaced(Fonts::avenirHeavy(9), 1), kGold, left, y, width);
+    for (const FragrancePrintContent::NoteGroup& group : std::as_const(groups)) {
+        y += drawWrapped(painter, group.title.toUpper(), heading, kGold, left, y, width, 0, bottom - y);
         y += 4;
-        y += drawWrapped(painter, group.names.join(QStringLiteral(", ")), plain(Fonts::helveticaNeue(11)), kInk,
-                         left, y, width, 2);
+        y += drawWrapped(painter, group.names.join(QStringLiteral(", ")), body, kInk, left, y, width, 2,
+                         std::max<qreal>(0, bottom - y));
         y += 12;
     }
     return y - top;
@@ -217,7 +271,8 @@ QImage FragrancePrintPage::render(const FragrancePrintContent& content, int pixe
     const bool picture = !content.bottle.isNull();
     const qreal wordsLeft = picture ? kMargin + kPictureWidth + kColumnGap : kMargin;
     const qreal pictureHeight = drawPicture(painter, content.bottle, y);
-    const qreal wordsHeight = drawWords(painter, content, wordsLeft, y, kWidthPt - kMargin - wordsLeft, scale);
+    const qreal wordsHeight = drawWords(painter, content, wordsLeft, y, kWidthPt - kMargin - wordsLeft,
+                                        kHeightPt - kMargin - kFootHeight - 12, scale);
     y += std::max(pictureHeight, wordsHeight) + 28;
 
     drawSuggestions(painter, content, y);

@@ -25,11 +25,12 @@ double inkCoverage(const QImage& page)
     return ink / (255.0 * grey.width() * grey.height());
 }
 
-// Pixels of a colour close to `colour`.
-int pixelsLike(const QImage& page, const QColor& colour)
+// Pixels of a colour close to `colour`, in the rows from `top` to `bottom`
+// (all rows by default).
+int pixelsLike(const QImage& page, const QColor& colour, int top = 0, int bottom = -1)
 {
     int count = 0;
-    for (int y = 0; y < page.height(); ++y) {
+    for (int y = top; y < (bottom < 0 ? page.height() : bottom); ++y) {
         for (int x = 0; x < page.width(); ++x) {
             const QColor pixel = page.pixelColor(x, y);
             count += std::abs(pixel.red() - colour.red()) < 40 && std::abs(pixel.green() - colour.green()) < 40 &&
@@ -81,6 +82,43 @@ TEST_F(Sharing, ThePrintedPageIsDrawnForPaperWithThePictureAndTheShopsBranding)
     EXPECT_GT(pixelsLike(sheet, QColor(0xe0, 0x10, 0x10)), 100) << "the shop's branding picture";
     // Dark text on white: the name, the notes, the story.
     EXPECT_GT(pixelsLike(sheet, QColor(0x1c, 0x1a, 0x18)), 200);
+}
+
+// Rows of the page with anything but white paper between `top` and `bottom`.
+int inkedRows(const QImage& page, int top, int bottom)
+{
+    int rows = 0;
+    for (int y = top; y < bottom; ++y) {
+        bool ink = false;
+        for (int x = 0; x < page.width() && !ink; ++x) {
+            ink = page.pixel(x, y) != qRgb(255, 255, 255);
+        }
+        rows += ink;
+    }
+    return rows;
+}
+
+TEST(FragrancePrintPageTest, TextStaysOnTheSheetAndTheShopsNameStandsInForAMissingPicture)
+{
+    FragrancePrintContent content;
+    content.name = "Rose Absolue";
+    content.story = QString("Petals and rain. ").repeated(600);
+    content.notes = {{"Top notes", {"Bergamot", "Neroli"}}, {"Heart notes", {"Rose"}}};
+    content.retailer = "Parfumerie Lys";
+    content.brandImage = "no-such-picture";
+    const QImage page = FragrancePrintPage::render(content, 100);
+    EXPECT_EQ(page.size(), QSize(827, 1169)) << "A4 at 100 pixels an inch";
+    EXPECT_EQ(page.dotsPerMeterX(), qRound(100 / 0.0254));
+
+    const qreal scale = 100 / 72.0;
+    // The shop's name in the head (40 to 80 points), where the picture would be.
+    EXPECT_GT(inkedRows(page, qRound(40 * scale), qRound(80 * scale)), 5);
+    // The story was cut short: the strip above the foot's rule (at 758
+    // points) is clear, and the notes' gold headings are still on the page.
+    EXPECT_EQ(inkedRows(page, qRound(747 * scale), qRound(756 * scale)), 0);
+    EXPECT_GT(inkedRows(page, qRound(756 * scale), qRound(760 * scale)), 0) << "the foot's rule";
+    EXPECT_GT(pixelsLike(page, QColor(0x9a, 0x74, 0x32), qRound(600 * scale), qRound(747 * scale)), 30)
+        << "the notes' headings";
 }
 
 }  // namespace
