@@ -72,7 +72,9 @@ protected:
     {
         return MailMessage{QString(), to,
                            u"Éclat d'Été – Eau de Parfum Intense, édition limitée pour la boutique de la rue Lys"_qs,
-                           u"Merci de votre visite ! Demandez un échantillon à notre équipe."_qs,
+                           u"Merci de votre visite à la Parfumerie Lys ! Vous trouverez ci-joint le parfum "
+                           u"découvert sur notre borne : demandez un échantillon à notre équipe, en boutique, "
+                           u"du mardi au samedi."_qs,
                            {{"fragrance.png", "image/png", picture()}}};
     }
     // The message as Python's email package reads it.
