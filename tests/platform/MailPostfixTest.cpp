@@ -190,11 +190,15 @@ TEST_F(PostfixDelivery, OnlyACertificateForTheServersNameFromATrustedCaIsAccepte
         {"private_ca_not_configured", Listener::Tls, false, SmtpOutcome::Unreachable},
         {"wrong_name", Listener::TlsWrongName, true, SmtpOutcome::Unreachable},
         {"self_signed", Listener::TlsSelfSigned, true, SmtpOutcome::Unreachable},
+        // A server elsewhere that offers no STARTTLS gets nothing in the clear.
+        {"no_starttls_offered", Listener::Login, true, SmtpOutcome::Unreachable},
         {"private_ca", Listener::Tls, true, SmtpOutcome::Sent},
     };
     for (const Case& c : cases) {
         test::writeConfiguration(bundlePath(), c.caFile ? QVariantMap{{"ca_file", server_->caFile()}} : QVariantMap{});
-        const SmtpResult result = SmtpSender::sendNow(settings(c.listener), message());
+        SmtpSettings elsewhere = settings(c.listener);
+        elsewhere.url.replace("//127.0.0.1:", "//mail.localhost:");
+        const SmtpResult result = SmtpSender::sendNow(elsewhere, message());
         EXPECT_EQ(result.outcome, c.expected) << c.name << ": " << result.description.toStdString();
     }
     // Only the trusted server got a login and a message.
