@@ -32,6 +32,12 @@ QString readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// Where Debian installs a tool, whatever the test's PATH holds.
+QString program(const QString& name)
+{
+    return QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
+}
+
 // Free loopback ports, held together while they are chosen so that no two
 // are the same.
 QList<int> freeLoopbackPorts(int count)
@@ -105,9 +111,7 @@ postlog unix-dgram n - n - 1 postlogd
 PostfixServer::PostfixServer()
 {
     for (const char* tool : {"postfix", "postconf", "saslpasswd2", "openssl"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool), {QStringLiteral("/usr/sbin"),
-                                                                      QStringLiteral("/usr/bin")})
-                .isEmpty()) {
+        if (program(QString::fromLatin1(tool)).isEmpty()) {
             missing_ = true;
             failure_ = QStringLiteral("Postfix is not installed (no %1); scripts/install-deps installs postfix, "
                                       "sasl2-bin and openssl")
@@ -123,14 +127,15 @@ PostfixServer::PostfixServer()
     if (!scratch_.isValid() || !prepare()) {
         return;
     }
+    const QString postfix = program(QStringLiteral("postfix"));
     QProcess start;
     start.setProcessChannelMode(QProcess::MergedChannels);
-    start.start(QStringLiteral("postfix"), {QStringLiteral("-c"), path("conf"), QStringLiteral("start")});
+    start.start(postfix, {QStringLiteral("-c"), path("conf"), QStringLiteral("start")});
     if (!start.waitForFinished(60000) || start.exitCode() != 0) {
         // The postfix command reports to the log, not to a terminal it has not got.
         QProcess check;
         check.setProcessChannelMode(QProcess::MergedChannels);
-        check.start(QStringLiteral("postfix"), {QStringLiteral("-c"), path("conf"), QStringLiteral("check")});
+        check.start(postfix, {QStringLiteral("-c"), path("conf"), QStringLiteral("check")});
         check.waitForFinished(30000);
         failure_ = QStringLiteral("postfix start failed: %1 %2\n%3")
                        .arg(QString::fromUtf8(start.readAll()), QString::fromUtf8(check.readAll()), log());
@@ -163,7 +168,8 @@ PostfixServer::~PostfixServer()
         return;
     }
     const pid_t master = readFile(path("queue/pid/master.pid")).trimmed().toInt();
-    QProcess::execute(QStringLiteral("postfix"), {QStringLiteral("-c"), path("conf"), QStringLiteral("stop")});
+    const QString postfix = program(QStringLiteral("postfix"));
+    QProcess::execute(postfix, {QStringLiteral("-c"), path("conf"), QStringLiteral("stop")});
     // The queue folder goes with the scratch folder: wait for the master
     // and its children to let it go (bounded: 10 s), then stop it hard.
     QElapsedTimer waited;
@@ -172,7 +178,7 @@ PostfixServer::~PostfixServer()
         QThread::msleep(50);
     }
     if (master > 0 && ::kill(master, 0) == 0) {
-        QProcess::execute(QStringLiteral("postfix"), {QStringLiteral("-c"), path("conf"), QStringLiteral("abort")});
+        QProcess::execute(postfix, {QStringLiteral("-c"), path("conf"), QStringLiteral("abort")});
     }
 }
 
@@ -245,7 +251,7 @@ bool PostfixServer::writeCertificates()
                              QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
                              QStringLiteral("-days"), QStringLiteral("2")};
     auto file = [&](const QString& name) { return tls + u'/' + name; };
-    if (!runTool(QStringLiteral("openssl"),
+    if (!runTool(program(QStringLiteral("openssl")),
                  QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + newKey +
                      QStringList{QStringLiteral("-keyout"), file("ca.key"), QStringLiteral("-out"), file("ca.pem"),
                                  QStringLiteral("-subj"), QStringLiteral("/CN=Kivo Test Shop CA"),
@@ -262,12 +268,12 @@ bool PostfixServer::writeCertificates()
                                                   "extendedKeyUsage=serverAuth\n")
                                        .arg(host)
                                        .toUtf8()) ||
-            !runTool(QStringLiteral("openssl"),
+            !runTool(program(QStringLiteral("openssl")),
                      QStringList{QStringLiteral("req")} + newKey +
                          QStringList{QStringLiteral("-keyout"), file(name + QStringLiteral(".key")),
                                      QStringLiteral("-out"), file(name + QStringLiteral(".csr")),
                                      QStringLiteral("-subj"), QStringLiteral("/CN=") + host}) ||
-            !runTool(QStringLiteral("openssl"),
+            !runTool(program(QStringLiteral("openssl")),
                      {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
                       file(name + QStringLiteral(".csr")), QStringLiteral("-CA"), file("ca.pem"),
                       QStringLiteral("-CAkey"), file("ca.key"), QStringLiteral("-CAcreateserial"),
@@ -277,11 +283,12 @@ bool PostfixServer::writeCertificates()
         }
     }
     // The right name, signed by nobody the kiosk trusts.
-    return runTool(QStringLiteral("openssl"),
+    return runTool(program(QStringLiteral("openssl")),
                    QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + newKey +
                        QStringList{QStringLiteral("-keyout"), file("self-signed.key"), QStringLiteral("-out"),
-                                   file("self-signed.pem"), QStringLiteral("-subj"), QStringLiteral("/CN=mail.localhost"),
-                                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=DNS:mail.localhost")});
+                                   file("self-signed.pem"), QStringLiteral("-subj"),
+                                   QStringLiteral("/CN=mail.localhost"), QStringLiteral("-addext"),
+                                   QStringLiteral("subjectAltName=DNS:mail.localhost")});
 }
 
 bool PostfixServer::prepare()
@@ -362,7 +369,7 @@ bool PostfixServer::prepare()
         return false;
     }
     const QString user = QString::fromLatin1(kUser);
-    if (!runTool(QStringLiteral("saslpasswd2"),
+    if (!runTool(program(QStringLiteral("saslpasswd2")),
                  {QStringLiteral("-f"), path("conf/sasl/sasldb2"), QStringLiteral("-p"), QStringLiteral("-c"),
                   QStringLiteral("-u"), user.section(u'@', 1), user.section(u'@', 0, 0)},
                  QByteArray(kPassword))) {
