@@ -2,7 +2,6 @@
 
 #include "platform/core/LanguageUtil.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
 #include "presentation/KivoNotStockedViewController.h"
 #include "screenbase/TourScreen.h"
 #include "screenbase/TourStops.h"

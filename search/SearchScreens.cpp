@@ -23,13 +23,8 @@ bool openResults(NavigationController* navigation, const QList<FragrancePtr>& fr
                  const QString& headerTitle)
 {
     return !fragrances.isEmpty() &&
-           openTourScreen<KivoFragrancesResultsViewController>(
-               Storyboard::named(QStringLiteral("Storyboard")), navigation,
-               KivoFragrancesResultsViewController::kIdentifier, [&](KivoFragrancesResultsViewController& results) {
-                   results.setFragrances(fragrances);
-                   results.setHeaderImage(headerImage);
-                   results.setHeaderTitle(headerTitle);
-               });
+           openTourScreen<KivoFragrancesResultsViewController>(navigation, Routes::results,
+                                                               {fragrances, {}, headerImage, headerTitle, nullptr});
 }
 
 void addTourStops()

@@ -3,7 +3,6 @@
 #include "platform/core/LanguageUtil.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
 #include "platform/ui/TextField.h"
 #include "screenbase/TourScreen.h"
 #include "screenbase/TourStops.h"
@@ -32,9 +31,7 @@ bool openSearch(NavigationController* navigation, const SearchStop& stop)
         LanguageUtil::setProcessLanguage(QString::fromLatin1(stop.language));
         QTimer::singleShot(0, [] { LanguageUtil::setProcessLanguage({}); });
     }
-    KivoSearchViewController* search = openTourScreen<KivoSearchViewController>(
-        Storyboard::named(QStringLiteral("Storyboard")), navigation, KivoSearchViewController::kIdentifier,
-        [&](KivoSearchViewController& screen) { screen.setSearchMode(stop.mode); });
+    KivoSearchViewController* search = openTourScreen<KivoSearchViewController>(navigation, Routes::search, stop.mode);
     if (search == nullptr) {
         return false;
     }

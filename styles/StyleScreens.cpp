@@ -16,8 +16,7 @@ namespace {
 // Opens the style grid on top of the home screen.
 KivoStyleViewController* openStyles(NavigationController* navigation)
 {
-    KivoStyleViewController* styles = openTourScreen<KivoStyleViewController>(
-        Storyboard::named(QStringLiteral("Storyboard")), navigation, KivoStyleViewController::kIdentifier);
+    KivoStyleViewController* styles = openTourScreen<KivoStyleViewController>(navigation, Routes::styles);
     if (styles != nullptr) {
         navigation->finishAnimations();
     }
