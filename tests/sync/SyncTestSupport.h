@@ -113,6 +113,10 @@ private:
 
 // A port on loopback where nothing listens.
 int closedPort();
+// A socket connected to `port` on loopback; -1 when nothing accepts there.
+int connectLoopback(int port);
+// The file's bytes; empty when it cannot be read.
+QByteArray readWhole(const QString& path);
 
 // A scratch documents and bundle folder with a configuration and, on request,
 // an installed catalogue and a stored token.
@@ -131,6 +135,9 @@ protected:
     void storeToken(const QString& token);
     // A catalogue file outside the documents folder, for a service to serve.
     QString writeServedCatalogue(const QString& name, double lastUpdate, const QString& fileName = {});
+    // Downloads the catalogue from the configured service with the kiosk's
+    // agent, as "newDatabase.sqlite", and waits (bounded) for its completion.
+    std::optional<HttpError> downloadCatalogue();
     // Counts kDatabaseReplacedNotification while the test runs.
     int replacedCount() const { return replaced_->load(); }
 
