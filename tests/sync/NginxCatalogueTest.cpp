@@ -196,7 +196,7 @@ TEST_F(NginxCatalogueTest, TheKioskUpdatesFromNginxWithTheFileGzippedAndByteForB
     EXPECT_EQ(readWhole(DatabaseHelper::databasePath()), readWhole(served_));
     EXPECT_EQ(installedCatalogueName(), QStringLiteral("from the cache"));
     // nginx sent the precompressed form, and the report came from the origin.
-    EXPECT_EQ(downloadLines(), QStringList{"GET /api/DeviceServices/DownloadSqlite 200 gzip -"});
+    EXPECT_EQ(downloadLines(), QStringList{"GET /api/DeviceServices/DownloadSqlite 200 gzip - -"});
     EXPECT_TRUE(nginx_.accessLog().contains(QStringLiteral("GET /api/DeviceServices/CatalogueInfo 200")));
     EXPECT_LT(QFileInfo(served_ + ".gz").size(), QFileInfo(served_).size() * 2 / 5);
 
@@ -238,7 +238,7 @@ TEST_F(NginxCatalogueTest, ADownloadCutOnTheWayFromNginxResumesWithARange)
         const QStringList lines = downloadLines().mid(before);
         ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
         EXPECT_TRUE(lines[0].contains(QStringLiteral(" gzip "))) << lines[0].toStdString();
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^GET \\S+ 206 - bytes=\\d+-$")).match(lines[1]).hasMatch())
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^GET \\S+ 206 - bytes=\\d+- -$")).match(lines[1]).hasMatch())
             << lines[1].toStdString();
     }
 }

@@ -63,7 +63,7 @@ bool NginxServer::start(QString servers)
                        "events { worker_connections 128; }\n"
                        "http {\n"
                        "  include /etc/nginx/mime.types;\n"
-                       "  log_format kivo '$request_method $uri $status $sent_http_content_encoding $http_range';\n"
+                       "  log_format kivo '$request_method $uri $status $sent_http_content_encoding $http_range $upstream_addr';\n"
                        "  access_log %2/access.log kivo;\n"
                        "  client_body_temp_path %3/body;\n"
                        "  proxy_temp_path %3/proxy;\n"

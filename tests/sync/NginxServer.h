@@ -32,7 +32,8 @@ public:
     // "http://127.0.0.1:PORT"
     QString url() const;
     // The access log so far: one line per request, "METHOD URI STATUS
-    // CONTENT-ENCODING RANGE" (a dash for a header not there).
+    // CONTENT-ENCODING RANGE UPSTREAMS" (a dash for a header not there; the
+    // upstream servers tried, as "HOST:PORT, HOST:PORT", or a dash).
     QString accessLog() const;
 
 private:

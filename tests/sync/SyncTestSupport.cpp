@@ -124,6 +124,12 @@ int ServiceProcess::terminate()
     return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
 }
 
+void ServiceProcess::kill()
+{
+    process_.kill();
+    process_.waitForFinished(10000);
+}
+
 QString ServiceProcess::errorOutput()
 {
     return QString::fromUtf8(process_.readAllStandardError());

@@ -52,6 +52,8 @@ public:
     QString url() const { return url_; }
     // Sends SIGTERM and waits (bounded); the exit code, or -1 when it did not end.
     int terminate();
+    // Kills it at once (SIGKILL), as a crash or a pulled plug would.
+    void kill();
     QString errorOutput();
 
 private:
