@@ -146,6 +146,7 @@ struct SqliteLogStore::Pending {
     QByteArray fingerprint;
     QByteArray digest;
     const QList<LogRecord>* records = nullptr;
+    const KioskReport* report = nullptr;  // a kiosk report instead of an upload
     Outcome outcome = Outcome::Failed;
     bool done = false;
 };
@@ -156,7 +157,11 @@ LogStore::Outcome SqliteLogStore::storeUpload(const QString& tokenFingerprint, c
     upload.fingerprint = tokenFingerprint.toUtf8();
     upload.digest = uploadDigest(records);
     upload.records = &records;
+    return commitInTurn(upload);
+}
 
+LogStore::Outcome SqliteLogStore::commitInTurn(Pending& upload)
+{
     std::unique_lock lock(queueMutex_);
     waiting_.push_back(&upload);
     // One caller at a time writes every upload waiting; the others wait
@@ -193,7 +198,7 @@ void SqliteLogStore::writeBatch(const std::deque<Pending*>& batch)
             upload->outcome = Outcome::Failed;
             continue;
         }
-        upload->outcome = writeOne(*upload, now);
+        upload->outcome = upload->report != nullptr ? writeReport(*upload->report, now) : writeOne(*upload, now);
         if (upload->outcome == Outcome::Failed) {
             exec(db_, "rollback to upload");
         }
@@ -282,17 +287,23 @@ std::optional<int> SqliteLogStore::schemaVersion()
 
 bool SqliteLogStore::noteReport(const KioskReport& report)
 {
+    // In the group commit with the uploads: a report costs no flush of its own.
+    Pending pending;
+    pending.report = &report;
+    return commitInTurn(pending) == Outcome::Stored;
+}
+
+LogStore::Outcome SqliteLogStore::writeReport(const KioskReport& report, const QByteArray& now)
+{
     const QByteArray fingerprint = report.tokenFingerprint.toUtf8();
     const QByteArray name = report.name.toUtf8();
     const QByteArray version = report.version.toUtf8();
-    const QByteArray now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8();
-    std::lock_guard lock(mutex_);
     Statement st(db_,
                  "insert into kiosk_reports (token_fingerprint, name, version, catalogue_ms, reported_at)"
                  " values (?, ?, ?, ?, ?) on conflict (token_fingerprint) do update set name = excluded.name,"
                  " version = excluded.version, catalogue_ms = excluded.catalogue_ms, reported_at = excluded.reported_at");
     if (!st) {
-        return false;
+        return Outcome::Failed;
     }
     sqlite3_bind_text(st.get(), 1, fingerprint.constData(), static_cast<int>(fingerprint.size()), SQLITE_STATIC);
     sqlite3_bind_text(st.get(), 2, name.constData(), static_cast<int>(name.size()), SQLITE_STATIC);
@@ -303,7 +314,7 @@ bool SqliteLogStore::noteReport(const KioskReport& report)
         sqlite3_bind_null(st.get(), 4);
     }
     sqlite3_bind_text(st.get(), 5, now.constData(), static_cast<int>(now.size()), SQLITE_STATIC);
-    return sqlite3_step(st.get()) == SQLITE_DONE;
+    return sqlite3_step(st.get()) == SQLITE_DONE ? Outcome::Stored : Outcome::Failed;
 }
 
 std::optional<QList<KioskStatus>> SqliteLogStore::fleet()
