@@ -2,6 +2,7 @@
 // kivo-fleet-sim, the page rendered by Debian's headless Chromium.
 
 #include "tests/sync/SyncTestSupport.h"
+#include "tools/service/FleetPage.h"
 #include "tools/service/ReferenceService.h"
 
 #include <httplib.h>
@@ -146,6 +147,39 @@ TEST_F(FleetPageTest, ChromiumShowsTheFleetSilentLongestFirstWithItsTotals)
         EXPECT_EQ(QImage(shot).size(), size) << shot.toStdString();
     }
     EXPECT_FALSE(service.errorOutput().contains(kOperatorToken));
+}
+
+TEST(FleetPageRenderTest, TheLaterOfReportAndUploadOrdersTheKiosksAndADayWithoutEitherIsSilence)
+{
+    const QDateTime now = QDateTime::fromString(QStringLiteral("2026-12-21T12:00:00.000Z"), Qt::ISODateWithMs);
+    auto kiosk = [&](const char* fingerprint, qint64 reportAgo, qint64 uploadAgo, std::optional<qint64> catalogueMs) {
+        service::KioskStatus status;
+        status.tokenFingerprint = QString::fromLatin1(fingerprint);
+        status.lastReport = reportAgo < 0 ? QDateTime() : now.addSecs(-reportAgo);
+        status.lastUpload = uploadAgo < 0 ? QDateTime() : now.addSecs(-uploadAgo);
+        status.uploads = uploadAgo < 0 ? 0 : 1;
+        status.catalogueMs = catalogueMs;
+        return status;
+    };
+    const qint64 day = 86400;
+    const std::string page = service::FleetPage::render(
+        {kiosk("aaaa000000000001", 10, 3 * day, 5000),     // reported just now, uploaded long ago
+         kiosk("aaaa000000000002", 2 * day, -1, 4000),     // silent two days, a day behind
+         kiosk("aaaa000000000003", day + 60, day - 60, std::nullopt),  // its upload is under a day old
+         kiosk("aaaa000000000004", -1, 5 * day, 5000)},    // never reported, uploaded five days ago
+        5000, now);
+    const QString html = QString::fromStdString(page);
+    QStringList order;
+    static const QRegularExpression fingerprint(QStringLiteral("class=\"fingerprint\">(\\w+)<"));
+    for (auto match = fingerprint.globalMatch(html); match.hasNext();) {
+        order << match.next().captured(1).right(1);
+    }
+    EXPECT_EQ(order, (QStringList{"4", "2", "3", "1"}));
+    EXPECT_TRUE(html.contains(QStringLiteral("<dd id=\"total-silent\">2</dd>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<dd id=\"total-behind\">1</dd>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<dd id=\"total-current\">2</dd>")));  // the unknown catalogue is neither
+    EXPECT_EQ(html.count(QStringLiteral("<tr class=\"current silent\">")), 1);
+    EXPECT_EQ(html.count(QStringLiteral("<tr class=\"behind silent\">")), 1);
 }
 
 }  // namespace
