@@ -6,6 +6,7 @@
 #include "store/DatabaseHelper.h"
 #include "sync/CatalogueService.h"
 #include "sync/CatalogueUpdate.h"
+#include "sync/ImageManager.h"
 #include "tests/sync/NginxServer.h"
 #include "tests/sync/SyncTestSupport.h"
 
@@ -155,11 +156,13 @@ protected:
                                     " SELECT i, 'Fragrance ' || i, 'Maison ' || (i % 97),"
                                     " 'A fresh accord of bergamot and cedar, number ' || (i * 7919 % 10007) FROM n;"));
         ASSERT_EQ(QProcess::execute(QStringLiteral("gzip"), {"-k", "-9", served_}), 0);
+        // One picture in its size's folder, one for both sizes.
         QDir(nginx_.content()).mkpath(QStringLiteral("pictures/md"));
         picture_ = pictureBytes("PNG", 8);
-        QFile md(QDir(nginx_.content()).filePath(QStringLiteral("pictures/md/Rose Noir.png")));
-        ASSERT_TRUE(md.open(QIODevice::WriteOnly) && md.write(picture_) == picture_.size());
-        md.close();
+        for (const char* name : {"pictures/md/Rose Noir.png", "pictures/Vetiver.png"}) {
+            QFile file(QDir(nginx_.content()).filePath(QString::fromLatin1(name)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(picture_) == picture_.size());
+        }
 
         // The origin serves the same catalogue (for the update report) and
         // checks tokens; nginx serves the file with the documented configuration.
@@ -185,7 +188,7 @@ protected:
     QByteArray picture_;
 };
 
-TEST_F(NginxCatalogueTest, TheKioskUpdatesFromNginxWithTheFileGzippedAndByteForByte)
+TEST_F(NginxCatalogueTest, TheKioskUpdatesGzippedByteForByteAndFetchesItsPicturesFromNginx)
 {
     configure(nginx_.url(), nginx_.url() + QStringLiteral("/"));
     const int before = replacedCount();
@@ -207,16 +210,19 @@ TEST_F(NginxCatalogueTest, TheKioskUpdatesFromNginxWithTheFileGzippedAndByteForB
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 401);
     EXPECT_FALSE(refused->body.contains("SQLite format"));
-    for (const char* path : {"/md/Rose%20Noir.png", "/lg/Rose%20Noir.png"}) {
-        HttpRequest picture;
-        picture.url = nginx_.url() + QString::fromLatin1(path);
-        const std::optional<HttpResponse> answer = fetch(picture);
-        ASSERT_TRUE(answer) << path;
-        EXPECT_EQ(answer->status, QByteArray(path).startsWith("/md/") ? 200 : 404) << path;
-        if (answer->status == 200) {
-            EXPECT_EQ(answer->body, picture_);
-        }
-    }
+    // The kiosk's image store fetches its pictures from nginx as from any image server.
+    Fragrance fragrance;
+    fragrance.mediumImage = QStringLiteral("Rose Noir.png");
+    fragrance.largeImage = QStringLiteral("Vetiver.png");
+    auto images = ImageManager::create();
+    images->downloadMediumImageForFragrance(fragrance);
+    images->downloadLargeImageForFragrance(fragrance);
+    ASSERT_TRUE(waitFor([&] { return !images->isDownloading(); }));
+    ASSERT_TRUE(waitFor([] { return HttpClient::shared().pendingTransfers() == 0; }));
+    EXPECT_EQ(readWhole(documentsFile(QStringLiteral("Rose Noir.png"))), picture_);
+    EXPECT_EQ(readWhole(documentsFile(QStringLiteral("Vetiver.png"))), picture_);
+    EXPECT_TRUE(nginx_.accessLog().contains(QStringLiteral("GET /md/Rose Noir.png 200")));
+    EXPECT_TRUE(nginx_.accessLog().contains(QStringLiteral("GET /Vetiver.png 200")));  // try_files found it for both sizes
 }
 
 TEST_F(NginxCatalogueTest, ADownloadCutOnTheWayFromNginxResumesWithARange)
