@@ -101,6 +101,11 @@ TEST_F(FleetPageTest, ChromiumShowsTheFleetSilentLongestFirstWithItsTotals)
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, status) << token;
     }
+    const auto compressed = client.Get("/fleet", httplib::Headers{{"Token", kOperatorToken.toStdString()},
+                                                                  {"Accept-Encoding", "gzip"}});
+    ASSERT_TRUE(compressed);
+    EXPECT_EQ(compressed->get_header_value("Content-Encoding"), "gzip");
+    EXPECT_EQ(compressed->body.rfind("<!DOCTYPE html>", 0), 0u);  // as the client decoded it
 
     const QString url = QStringLiteral("http://operator:%1@%2/fleet").arg(kOperatorToken, service.url().mid(7));
     const QString dom = QString::fromUtf8(chromium(url, {"--dump-dom"}));

@@ -3,6 +3,7 @@
 #include "tools/catalogue/sample/ProductPicture.h"
 
 #include "tools/service/CatalogueRoutes.h"
+#include "tools/service/ContentCoding.h"
 #include "tools/service/FleetPage.h"
 #include "tools/service/LogFeed.h"
 #include "tools/service/LogStore.h"
@@ -319,7 +320,7 @@ void ReferenceService::handle(const ServiceRequest& req, ServiceResponse& res)
     }
 
     if (req.path == "/fleet") {
-        answerFleet(res);
+        answerFleet(req, res);
         return;
     }
 
@@ -416,7 +417,7 @@ void ReferenceService::handle(const ServiceRequest& req, ServiceResponse& res)
     res.body = rendered.toStdString();
 }
 
-void ReferenceService::answerFleet(ServiceResponse& res)
+void ReferenceService::answerFleet(const ServiceRequest& req, ServiceResponse& res)
 {
     const std::optional<QList<KioskStatus>> kiosks = store_->fleet();
     if (!kiosks) {
@@ -431,6 +432,16 @@ void ReferenceService::answerFleet(ServiceResponse& res)
     res.contentType = "text/html; charset=utf-8";
     res.headers.push_back({"Cache-Control", "no-store"});
     res.body = FleetPage::render(*kiosks, newestMs, QDateTime::currentDateTimeUtc());
+    // A fleet of thousands is megabytes of table, a tenth of that compressed:
+    // it matters on a phone.
+    res.headers.push_back({"Vary", "Accept-Encoding"});
+    if (const Coding coding = chooseCoding(req.header("accept-encoding")); coding != Coding::Identity) {
+        std::string compressed = encode(res.body, coding);
+        if (!compressed.empty()) {
+            res.body = std::move(compressed);
+            res.headers.push_back({"Content-Encoding", codingName(coding)});
+        }
+    }
 }
 
 }  // namespace kivo::service

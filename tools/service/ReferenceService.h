@@ -68,7 +68,7 @@ private:
     // Whether the request carries an operator token (basic authentication's
     // password, or the "Token" header).
     bool isOperator(const ServiceRequest& request) const;
-    void answerFleet(ServiceResponse& response);
+    void answerFleet(const ServiceRequest& request, ServiceResponse& response);
 
     ServiceOptions options_;
     CatalogueRoutes catalogues_;
