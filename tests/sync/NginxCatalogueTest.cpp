@@ -138,23 +138,35 @@ private:
     std::vector<std::thread> pipes_;
 };
 
+// A few thousand rows, so that the file spans many pages and compresses as
+// a real catalogue does.
+const QString kRows = QStringLiteral(
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000)"
+    " INSERT INTO fragrance (id, name, brand_name, salesbites)"
+    " SELECT i, 'Fragrance ' || i, 'Maison ' || (i % 97),"
+    " 'A fresh accord of bergamot and cedar, number ' || (i * 7919 % 10007) FROM n;");
+
+QString yesterday()
+{
+    return QStringLiteral("INSERT INTO data_update VALUES (1, 1500);"
+                          "INSERT INTO client_profile VALUES (1, 'yesterday', '2017-03-09');") +
+           kRows + QStringLiteral("UPDATE fragrance SET name = 'Rose Noire' WHERE id = 7;");
+}
+
 class NginxCatalogueTest : public SyncEnvironment {
 protected:
     void SetUp() override
     {
         SyncEnvironment::SetUp();
-        // The catalogue nginx serves, a few thousand rows so that it spans
-        // many pages and compresses as a real one does, with its gzip form.
+        // The catalogue nginx serves, with its gzip form.
         const QString folder = QDir(nginx_.content()).filePath(QStringLiteral("catalogue"));
         QDir().mkpath(folder);
         served_ = QDir(folder).filePath(QStringLiteral("current.sqlite"));
-        writeCatalogue(served_, QStringLiteral(
-                                    "INSERT INTO data_update VALUES (1, 2000);"
-                                    "INSERT INTO client_profile VALUES (1, 'from the cache', '2017-03-09');"
-                                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000)"
-                                    " INSERT INTO fragrance (id, name, brand_name, salesbites)"
-                                    " SELECT i, 'Fragrance ' || i, 'Maison ' || (i % 97),"
-                                    " 'A fresh accord of bergamot and cedar, number ' || (i * 7919 % 10007) FROM n;"));
+        writeCatalogue(served_, QStringLiteral("INSERT INTO data_update VALUES (1, 2000);"
+                                               "INSERT INTO client_profile VALUES (1, 'from the cache', '2017-03-09');") +
+                                    kRows);
+        // The day before's catalogue stays in the origin's folder, for deltas.
+        writeCatalogue(QDir(folder).filePath(QStringLiteral("yesterday.sqlite")), yesterday());
         ASSERT_EQ(QProcess::execute(QStringLiteral("gzip"), {"-k", "-9", served_}), 0);
         // One picture in its size's folder, one for both sizes.
         QDir(nginx_.content()).mkpath(QStringLiteral("pictures/md"));
@@ -167,13 +179,12 @@ protected:
         // The origin serves the same catalogue (for the update report) and
         // checks tokens; nginx serves the file with the documented configuration.
         origin_ = std::make_unique<ServiceProcess>(
-            QStringList{"--catalogue", served_, "--token", kToken, "--store", scratch_.filePath("store.sqlite")});
+            QStringList{"--catalogue", folder, "--token", kToken, "--store", scratch_.filePath("store.sqlite")});
         ASSERT_TRUE(origin_->isListening());
         QString config = QString::fromUtf8(readWhole(QStringLiteral(KIVO_SOURCE_DIR "/tools/service/nginx/catalogue-cache.conf")));
         ASSERT_FALSE(config.isEmpty());
         config.replace(QLatin1String("@ORIGIN@"), origin_->url().mid(7));
         ASSERT_TRUE(nginx_.start(config)) << nginx_.failure().toStdString();
-        installCatalogue(QStringLiteral("installed"), 1000);
         storeToken(kToken);
     }
 
@@ -190,6 +201,7 @@ protected:
 
 TEST_F(NginxCatalogueTest, TheKioskUpdatesGzippedByteForByteAndFetchesItsPicturesFromNginx)
 {
+    installCatalogue(QStringLiteral("installed"), 1000);
     configure(nginx_.url(), nginx_.url() + QStringLiteral("/"));
     const int before = replacedCount();
     CatalogueUpdate::start();
@@ -225,8 +237,26 @@ TEST_F(NginxCatalogueTest, TheKioskUpdatesGzippedByteForByteAndFetchesItsPicture
     EXPECT_TRUE(nginx_.accessLog().contains(QStringLiteral("GET /Vetiver.png 200")));  // try_files found it for both sizes
 }
 
+TEST_F(NginxCatalogueTest, AKioskADayBehindGetsItsDeltaFromTheServiceThroughNginx)
+{
+    writeBundleCatalogue(yesterday());  // installed on first use
+    ASSERT_NE(DatabaseHelper::sharedInstance().database(), nullptr);
+    ASSERT_EQ(installedCatalogueName(), QStringLiteral("yesterday"));
+    configure(nginx_.url());
+    const int before = replacedCount();
+    CatalogueUpdate::start();
+    ASSERT_TRUE(waitFor([&] { return replacedCount() == before + 1; }, 30000));
+    ASSERT_TRUE(waitFor([] { return HttpClient::shared().pendingTransfers() == 0; }));
+
+    EXPECT_EQ(installedCatalogueName(), QStringLiteral("from the cache"));
+    const QString log = nginx_.accessLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("GET /api/DeviceServices/DownloadDelta 200"))) << log.toStdString();
+    EXPECT_TRUE(downloadLines().isEmpty()) << log.toStdString();
+}
+
 TEST_F(NginxCatalogueTest, ADownloadCutOnTheWayFromNginxResumesWithARange)
 {
+    installCatalogue(QStringLiteral("installed"), 1000);
     const QByteArray file = readWhole(served_);
     for (int percent : {10, 50, 99}) {
         SCOPED_TRACE(percent);
