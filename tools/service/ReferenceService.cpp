@@ -109,7 +109,11 @@ QString kioskText(const QString& text, int length)
             kept += c;
         }
     }
-    return kept.left(length);
+    kept.truncate(length);
+    if (!kept.isEmpty() && kept.back().isHighSurrogate()) {
+        kept.chop(1);  // never half a character
+    }
+    return kept;
 }
 
 // The report an update-report request makes, when it names its kiosk.
@@ -224,8 +228,6 @@ std::optional<QString> ReferenceService::acceptedTokenFingerprint(const ServiceR
     return std::nullopt;
 }
 
-// Decided on the head alone, so that a body nobody will keep is never read:
-// an interface request without an accepted token, a path that is not served.
 bool ReferenceService::isOperator(const ServiceRequest& request) const
 {
     QByteArray sent = QByteArray::fromStdString(request.header("token"));
@@ -247,6 +249,8 @@ bool ReferenceService::isOperator(const ServiceRequest& request) const
     return accepted;
 }
 
+// Decided on the head alone, so that a body nobody will keep is never read:
+// an interface request without an accepted token, a path that is not served.
 std::optional<ServiceResponse> ReferenceService::admit(const ServiceRequest& head) const
 {
     ServiceResponse answer;
