@@ -172,7 +172,29 @@ void KivoWheelViewController::itemSelected(qint64 segment)
         fragrances_ = *shown;
     }
     currentSegment_ = segment;
+    if (fragranceWheelImageView_) {
+        // The wheel is spoken and read out by the family it rests on.
+        fragranceWheelImageView_->setAccessibleName(familyTitle_);
+    }
     reloadStrip();
+}
+
+void KivoWheelViewController::wheelActivated()
+{
+    openFamily();
+}
+
+void KivoWheelViewController::openFamily()
+{
+    if (!currentFamily_) {
+        return;
+    }
+    const QString title =
+        formatText(Bundle::runTimeLocalizedStringForKey(QStringLiteral("results.scent.title")), familyTitle_);
+    open(Routes::results,
+         {fragranceManager_.findFragrancesForFamily(*currentFamily_, LanguageUtil::userLanguage()), title, headerImage_,
+          familyTitle_, nullptr},
+         this);
 }
 
 std::optional<QList<FragrancePtr>> KivoWheelViewController::resultsForSegment(qint64 segment)
@@ -262,14 +284,7 @@ void KivoWheelViewController::didSelectItemAtIndexPath(CollectionView& view, con
 {
     view.deselectItem(path, Animated::No);
     if (path.item() == 0) {
-        if (currentFamily_) {
-            const QString title =
-                formatText(Bundle::runTimeLocalizedStringForKey(QStringLiteral("results.scent.title")), familyTitle_);
-            open(Routes::results,
-                 {fragranceManager_.findFragrancesForFamily(*currentFamily_, LanguageUtil::userLanguage()), title,
-                  headerImage_, familyTitle_, nullptr},
-                 this);
-        }
+        openFamily();
         return;
     }
     const qsizetype index = path.item() - 1;
