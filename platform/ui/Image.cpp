@@ -170,8 +170,30 @@ QPixmap Image::rendered(const QString& name, const QSize& size)
 
 QSize Image::naturalSize(const QString& name)
 {
-    const QPixmap picture = rendered(name);
-    return picture.isNull() ? QSize() : picture.size();
+    // Read from the file's header where it tells the size, so asking for a
+    // size decodes no picture and fills no render cache.
+    const QString path = pathForName(name);
+    if (path.isEmpty()) {
+        return {};
+    }
+    if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+        const QSvgRenderer renderer(path);
+        return renderer.isValid() ? renderer.defaultSize() : QSize();
+    }
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (!size.isValid()) {
+        const QPixmap picture = rendered(name);
+        return picture.isNull() ? QSize() : picture.size();
+    }
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90) {
+        size.transpose();
+    }
+    if (QFileInfo(path).completeBaseName().endsWith(QLatin1String("@2x"))) {
+        size = (QSizeF(size) / 2.0).toSize();
+    }
+    return size;
 }
 
 void Image::show(QLabel* label, const QString& name, const QSize& size)
