@@ -9,7 +9,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/Storyboard.h"
-#include "app/KivoAppDelegate.h"
+#include "shell/KivoAppDelegate.h"
 #include "platform/ui/Window.h"
 #include "presentation/FragranceShareController.h"
 #include "presentation/KivoFragranceDetailsViewController.h"
