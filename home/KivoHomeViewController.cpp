@@ -15,7 +15,7 @@
 #include "screenbase/Labels.h"
 #include "store/Notifications.h"
 #include "sync/CatalogueUpdate.h"
-#include "sync/LogManager.h"
+#include "screenbase/KioskServices.h"
 #include "util/Fonts.h"
 
 #include <QCoreApplication>
@@ -122,7 +122,10 @@ const ButtonLook kLooks[] = {
 
 }  // namespace
 
-KivoHomeViewController::KivoHomeViewController(QObject* parent) : KivoBaseViewController(parent) {}
+KivoHomeViewController::KivoHomeViewController(KioskServices& services, QObject* parent)
+    : KivoBaseViewController(services, parent)
+{
+}
 
 KivoHomeViewController::~KivoHomeViewController() = default;
 
@@ -208,7 +211,7 @@ void KivoHomeViewController::viewWillAppear(Animated animated)
     setScreenName(QStringLiteral("Home"));
     // The kiosk never goes to the background, where finished days would be
     // sent: a return home on a new day sends them.
-    LogManager().checkFilesIfDayChanged();
+    services().log().checkFilesIfDayChanged();
 }
 
 void KivoHomeViewController::arrangeButtons()

@@ -9,6 +9,7 @@
 #include "platform/ui/QrCode.h"
 #include "presentation/MailComposerPanel.h"
 #include "presentation/PrintPanel.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/KivoBaseViewController.h"
 #include "util/Fonts.h"
 
@@ -42,7 +43,7 @@ void release(QPointer<Popover>& popover)
 }  // namespace
 
 FragranceShareController::FragranceShareController(KivoBaseViewController* screen, FragranceSource fragrance)
-    : QObject(screen), screen_(screen), fragrance_(std::move(fragrance))
+    : QObject(screen), services_(screen->services()), screen_(screen), fragrance_(std::move(fragrance))
 {
 }
 
@@ -73,9 +74,9 @@ FragranceShareController::~FragranceShareController()
     delete phonePopover_.data();
 }
 
-bool FragranceShareController::canSendMail()
+bool FragranceShareController::canSendMail(const QVariantMap& configuration)
 {
-    return !Configuration::shared().value(Configuration::kSmtpUrl).toString().trimmed().isEmpty();
+    return !configuration.value(Configuration::kSmtpUrl).toString().trimmed().isEmpty();
 }
 
 QString FragranceShareController::productLink(const QString& pattern, const QString& code)
@@ -126,7 +127,7 @@ QString FragranceShareController::currentProductLink() const
     if (!fragrance) {
         return {};
     }
-    return productLink(Configuration::shared().value(Configuration::kProductUrl).toString(),
+    return productLink(services_.configurationValue(Configuration::kProductUrl).toString(),
                        fragrance->externalProductId);
 }
 
@@ -161,7 +162,7 @@ void FragranceShareController::showShareDialog()
         return;
     }
     watchScreen();
-    auto* share = new KivoShareFragranceViewController(!currentProductLink().isEmpty());
+    auto* share = new KivoShareFragranceViewController(services_.tracker(), !currentProductLink().isEmpty());
     share->view()->resize(share->contentSize());
     share->setDelegate(this);
     Popover* popover = presentPopover(share->view(), share->view()->size(), sharePopOverController_);
@@ -182,7 +183,7 @@ QImage FragranceShareController::takeSnapshot(qreal scale)
     }
     QWidget* root = screen_->view();
     ImageView* overlay = nullptr;
-    const QString brandImage = Configuration::shared().value(Configuration::kShareBrandImage).toString();
+    const QString brandImage = services_.configurationValue(Configuration::kShareBrandImage).toString();
     if (!brandImage.isEmpty()) {
         // A name the bundle lacks gives an empty overlay: no branding.
         overlay = new ImageView(brandImage, root);
@@ -205,7 +206,7 @@ QImage FragranceShareController::takeSnapshot(qreal scale)
 void FragranceShareController::emailFragrance()
 {
     dismissSharePopover();
-    if (!canSendMail() || !screen_) {
+    if (!canSendMail(services_.configuration()) || !screen_) {
         return;
     }
     const FragrancePtr fragrance = fragrance_ ? fragrance_() : nullptr;
@@ -217,7 +218,7 @@ void FragranceShareController::emailFragrance()
 
     MailMessage draft;
     draft.subject = fragrance ? fragrance->name : QString();
-    draft.body = Configuration::shared().value(Configuration::kEmailLink).toString();
+    draft.body = services_.configurationValue(Configuration::kEmailLink).toString();
     draft.attachments.append({QStringLiteral("fragrance.png"), "image/png", png});
     auto* composer = new MailComposerPanel(screen_->view(), draft, QPixmap::fromImage(snapshot));
     mailComposer_ = composer;
@@ -237,7 +238,8 @@ void FragranceShareController::printFragrance()
     dismissPrintPanel();
     watchScreen();
     const FragrancePtr fragrance = fragrance_ ? fragrance_() : nullptr;
-    auto* panel = new PrintPanel(takeSnapshot(kPrintScale), printJobName(fragrance ? fragrance->name : QString()));
+    auto* panel = new PrintPanel(takeSnapshot(kPrintScale), printJobName(fragrance ? fragrance->name : QString()),
+                                services_.configurationValue(Configuration::kPrinter).toString());
     connect(panel, &PrintPanel::printed, this, [this] { dismissPrintPanel(); });
     connect(panel, &PrintPanel::cancelled, this, [this] { dismissPrintPanel(); });
     presentPopover(panel, PrintPanel::kSize, printInteractionController_);

@@ -13,6 +13,7 @@
 
 namespace kivo {
 
+class KioskServices;
 class KivoBaseViewController;
 
 // The share work of the details page: the share button's toggle of the share
@@ -28,14 +29,17 @@ class KivoBaseViewController;
 // outside the print panel or the QR panel closes that panel. All of them
 // close when the page leaves the screen.
 //
-// Ownership: a child of the screen it serves; owns its popovers. The mail
-// composer belongs to the screen's view it covers.
+// Ownership: a child of the screen it serves; owns its popovers and borrows
+// the screen's services. The mail composer belongs to the screen's view it
+// covers.
 class FragranceShareController : public QObject, public KivoShareFragranceViewControllerDelegate {
     Q_OBJECT
 public:
     using FragranceSource = std::function<FragrancePtr()>;
 
     FragranceShareController(KivoBaseViewController* screen, FragranceSource fragrance);
+    // The services of the screen it serves.
+    KioskServices& services() const { return services_; }
     ~FragranceShareController() override;
 
     // The share button's action.
@@ -50,8 +54,8 @@ public:
     // before this returns), `scale` pixels to the point.
     QImage takeSnapshot(qreal scale = 1);
 
-    // Whether the kiosk can send mail: `smtp_url` is set.
-    static bool canSendMail();
+    // Whether the kiosk can send mail: `smtp_url` is set in `configuration`.
+    static bool canSendMail(const QVariantMap& configuration);
     // The product link for a code: `product_url` with "{code}" replaced by
     // the percent-encoded code, in its ASCII form; empty without a pattern
     // holding "{code}" or without a code.
@@ -79,6 +83,7 @@ private:
     // tap outside it closes it and lets it go.
     Popover* presentPopover(QWidget* content, const QSize& size, QPointer<Popover>& slot);
 
+    KioskServices& services_;
     QPointer<KivoBaseViewController> screen_;
     FragranceSource fragrance_;
     QPointer<Popover> sharePopOverController_;

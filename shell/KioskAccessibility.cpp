@@ -5,7 +5,7 @@
 #include "platform/core/Logging.h"
 #include "platform/core/SpeechService.h"
 #include "platform/ui/KeypadNavigator.h"
-#include "screenbase/KioskTimeout.h"
+#include "screenbase/KioskServices.h"
 
 #include <QDir>
 
@@ -15,9 +15,9 @@ namespace kivo {
 
 namespace {
 
-QString speechFile()
+QString speechFile(const QVariantMap& configuration)
 {
-    const QString name = Configuration::shared().value(Configuration::kSpeechOutput).toString();
+    const QString name = configuration.value(Configuration::kSpeechOutput).toString();
     if (name.isEmpty()) {
         return {};
     }
@@ -26,28 +26,29 @@ QString speechFile()
 
 }  // namespace
 
-KioskAccessibility::KioskAccessibility(NavigationController* navigation, QObject* parent)
+KioskAccessibility::KioskAccessibility(NavigationController* navigation, KioskServices& services, QObject* parent)
     : QObject(parent),
-      speech_(std::make_unique<SpeechService>(speechFile())),
+      services_(services),
+      speech_(std::make_unique<SpeechService>(speechFile(services.configuration()))),
       navigator_(std::make_unique<KeypadNavigator>(navigation, speech_.get()))
 {
-    connect(navigator_.get(), &KeypadNavigator::accessibleModeChanged, this, [](bool on) {
-        KioskTimeout::shared().setFactor(on ? timeoutFactor() : 1);
+    connect(navigator_.get(), &KeypadNavigator::accessibleModeChanged, this, [this](bool on) {
+        services_.timeout().setFactor(on ? timeoutFactor(services_.configuration()) : 1);
     });
     KeypadNavigator* navigator = navigator_.get();
-    KioskTimeout::shared().setExpiredHandler([navigator] { navigator->endAccessibleMode(); });
+    services_.timeout().setExpiredHandler([navigator] { navigator->endAccessibleMode(); });
 }
 
 KioskAccessibility::~KioskAccessibility()
 {
-    KioskTimeout::shared().setExpiredHandler({});
-    KioskTimeout::shared().setFactor(1);
+    services_.timeout().setExpiredHandler({});
+    services_.timeout().setFactor(1);
 }
 
-double KioskAccessibility::timeoutFactor()
+double KioskAccessibility::timeoutFactor(const QVariantMap& configuration)
 {
     bool ok = false;
-    const double factor = Configuration::shared().value(Configuration::kAccessibleTimeoutFactor).toDouble(&ok);
+    const double factor = configuration.value(Configuration::kAccessibleTimeoutFactor).toDouble(&ok);
     if (!ok || !std::isfinite(factor) || factor < 1) {
         return kDefaultTimeoutFactor;
     }

@@ -11,18 +11,21 @@ namespace kivo {
 
 class HttpClient;
 class KioskAccessibility;
+class KioskServices;
 class KivoAppDelegate;
 class LinkServer;
 class NavigationController;
+class Storyboard;
 
 // The running kiosk: the delegate's launch, the storyboard with every screen,
 // the navigation stack with the intro screen at its root, the window, the
 // network-activity mark in the bar and the link hand-over socket.
 //
 // Ownership: owns the kiosk's HTTP client (installed as the shared one while
-// the kiosk lives), the delegate, the navigation controller (and through it
-// the window and every screen), the link server and the accessible operation
-// (keypad and speech). Made after the
+// the kiosk lives), the storyboard and the services every screen is handed,
+// the delegate, the navigation controller (and through it the window and
+// every screen), the link server and the accessible operation (keypad and
+// speech). Made after the
 // application object and destroyed before it; see shutdown().
 //
 // Threads: the main thread only.
@@ -35,8 +38,8 @@ public:
     // Points the documents and bundle folders at the options' folders;
     // runs before anything reads them.
     static void applyFolders(const KioskOptions& options);
-    // Registers every screen that exists in the process-wide storyboard.
-    static void registerScreens();
+    // Registers every screen that exists with the storyboard of `services`.
+    static void registerScreens(KioskServices& services);
 
     // Launches: the delegate's sequence, the screens, the window (shown
     // unless `showWindow` is false), the link server. A link from the
@@ -52,11 +55,18 @@ public:
     KivoAppDelegate* delegate() const { return delegate_.get(); }
     NavigationController* navigationController() const { return navigation_.get(); }
     KioskAccessibility* accessibility() const { return accessibility_.get(); }
+    // What every screen is handed: made with the kiosk, every screen
+    // registered; the launch gives it the tracker and the configuration it
+    // read.
+    KioskServices& services() const { return *services_; }
 
 private:
     KioskOptions options_;
     std::unique_ptr<HttpClient> http_;
     HttpClient* previousHttp_ = nullptr;
+    std::unique_ptr<Storyboard> storyboard_;
+    // Made after the storyboard and destroyed after every screen.
+    std::unique_ptr<KioskServices> services_;
     std::unique_ptr<KivoAppDelegate> delegate_;
     std::unique_ptr<NavigationController> navigation_;
     std::unique_ptr<LinkServer> linkServer_;

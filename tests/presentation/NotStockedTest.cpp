@@ -46,13 +46,13 @@ protected:
         writeTable("en", {{"not_stocked.based_on", "Based on %@"},
                           {"not_stocked.new_match", "SHOW ME OTHERS"},
                           {"results.scent.title", "%@ fragrances"}});
-        storyboard->registerScreen<KivoNotStockedViewController>(KivoNotStockedViewController::kIdentifier);
+        services->registerScreen<KivoNotStockedViewController>(KivoNotStockedViewController::kIdentifier);
         addRecordingDestination(QStringLiteral("family_list"), {});
         storyboard->registerSegue(QStringLiteral("KivoNotStockedViewController"),
                                   KivoNotStockedViewController::kFamilySegue, QStringLiteral("family_list"));
-        // Tiles open the details page through the kiosk's own storyboard.
-        Storyboard::named(QStringLiteral("Storyboard"))->registerScreen(QStringLiteral("fragrance_detail_view"), [this] {
-            auto screen = std::make_unique<RecordingScreen>();
+        // Tiles open the details page through the services' storyboard.
+        storyboard->registerScreen(QStringLiteral("fragrance_detail_view"), [this] {
+            auto screen = std::make_unique<RecordingScreen>(*services);
             lastDestination = screen.get();
             return std::unique_ptr<ViewController>(std::move(screen));
         });
