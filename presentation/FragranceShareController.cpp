@@ -26,9 +26,6 @@ namespace {
 
 constexpr int kQrSide = 360;  // points: about 9 cm on a kiosk screen, read from a metre
 constexpr QSize kPhonePanel(400, 460);
-// The printed page is drawn at three pixels a point: the 1024-point page
-// across a sheet's 10 to 11 inches comes to about 290 pixels an inch.
-constexpr qreal kPrintScale = 3;
 
 // Closes a popover and lets it go once the event that closed it has finished.
 void release(QPointer<Popover>& popover)
@@ -42,8 +39,13 @@ void release(QPointer<Popover>& popover)
 
 }  // namespace
 
-FragranceShareController::FragranceShareController(KivoBaseViewController* screen, FragranceSource fragrance)
-    : QObject(screen), services_(screen->services()), screen_(screen), fragrance_(std::move(fragrance))
+FragranceShareController::FragranceShareController(KivoBaseViewController* screen, FragranceSource fragrance,
+                                                   PrintContentSource printContent)
+    : QObject(screen),
+      services_(screen->services()),
+      screen_(screen),
+      fragrance_(std::move(fragrance)),
+      printContent_(std::move(printContent))
 {
 }
 
@@ -203,6 +205,20 @@ QImage FragranceShareController::takeSnapshot(qreal scale)
     return picture;
 }
 
+QImage FragranceShareController::printPage() const
+{
+    FragrancePrintContent content;
+    if (printContent_) {
+        content = printContent_();
+    } else if (const FragrancePtr fragrance = fragrance_ ? fragrance_() : nullptr) {
+        content.name = fragrance->name;
+    }
+    const QVariantMap& configuration = services_.configuration();
+    content.brandImage = configuration.value(Configuration::kShareBrandImage).toString();
+    content.retailer = configuration.value(Configuration::kRetailer).toString();
+    return FragrancePrintPage::render(content);
+}
+
 void FragranceShareController::emailFragrance()
 {
     dismissSharePopover();
@@ -238,8 +254,8 @@ void FragranceShareController::printFragrance()
     dismissPrintPanel();
     watchScreen();
     const FragrancePtr fragrance = fragrance_ ? fragrance_() : nullptr;
-    auto* panel = new PrintPanel(takeSnapshot(kPrintScale), printJobName(fragrance ? fragrance->name : QString()),
-                                services_.configurationValue(Configuration::kPrinter).toString());
+    auto* panel = new PrintPanel(printPage(), printJobName(fragrance ? fragrance->name : QString()),
+                                 services_.configurationValue(Configuration::kPrinter).toString());
     connect(panel, &PrintPanel::printed, this, [this] { dismissPrintPanel(); });
     connect(panel, &PrintPanel::cancelled, this, [this] { dismissPrintPanel(); });
     presentPopover(panel, PrintPanel::kSize, printInteractionController_);

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Popover.h"
 #include "presentation/KivoShareFragranceViewController.h"
+#include "presentation/FragrancePrintPage.h"
 #include "presentation/MailComposerPanel.h"
 #include "store/Records.h"
 
@@ -19,7 +20,7 @@ class KivoBaseViewController;
 // The share work of the details page: the share button's toggle of the share
 // popover, the snapshot of the page with the shop's branding picture laid
 // over it, and the three choices: e-mail (the kiosk's mail composer), print
-// (the print panel) and, where the shop's product link is set and the
+// (the print panel, with the page drawn for paper) and, where the shop's product link is set and the
 // fragrance has a product code, a QR code of that link for the customer's
 // phone.
 //
@@ -36,8 +37,12 @@ class FragranceShareController : public QObject, public KivoShareFragranceViewCo
     Q_OBJECT
 public:
     using FragranceSource = std::function<FragrancePtr()>;
+    using PrintContentSource = std::function<FragrancePrintContent()>;
 
-    FragranceShareController(KivoBaseViewController* screen, FragranceSource fragrance);
+    // `printContent` gives what the printed page shows; without it the page
+    // shows the fragrance's name. The shop's branding is added to either.
+    FragranceShareController(KivoBaseViewController* screen, FragranceSource fragrance,
+                             PrintContentSource printContent = {});
     // The services of the screen it serves.
     KioskServices& services() const { return services_; }
     ~FragranceShareController() override;
@@ -53,6 +58,9 @@ public:
     // named by "share_brand_image" over its top-left corner (removed again
     // before this returns), `scale` pixels to the point.
     QImage takeSnapshot(qreal scale = 1);
+    // The printed page: the screen's content laid out for paper, with the
+    // shop's branding, at print resolution.
+    QImage printPage() const;
 
     // Whether the kiosk can send mail: `smtp_url` is set in `configuration`.
     static bool canSendMail(const QVariantMap& configuration);
@@ -86,6 +94,7 @@ private:
     KioskServices& services_;
     QPointer<KivoBaseViewController> screen_;
     FragranceSource fragrance_;
+    PrintContentSource printContent_;
     QPointer<Popover> sharePopOverController_;
     QPointer<Popover> printInteractionController_;
     QPointer<Popover> phonePopover_;

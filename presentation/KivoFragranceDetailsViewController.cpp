@@ -134,7 +134,8 @@ StyledText informationText(const Brand* brand, qint64 year, const Family* family
 
 KivoFragranceDetailsViewController::KivoFragranceDetailsViewController(KioskServices& services, QObject* parent)
     : KivoBaseViewController(services, parent),
-      shareController_(new FragranceShareController(this, [this] { return fragrance_; }))
+      shareController_(new FragranceShareController(
+          this, [this] { return fragrance_; }, [this] { return printContent(); }))
 {
 }
 

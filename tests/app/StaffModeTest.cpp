@@ -33,7 +33,6 @@ protected:
     }
     void TearDown() override
     {
-        KivoHomeViewController::setExitHandler({});
         ShellEnvironment::TearDown();
     }
     // The boot clock of the test: now_ counts from the boot's start.
@@ -304,7 +303,7 @@ TEST_F(StaffModeTest, PanelActionsAreLoggedAndEndTheKioskAsAsked)
 {
     navigation_ = launch();
     std::vector<int> exits;
-    KivoHomeViewController::setExitHandler([&exits](int status) { exits.push_back(status); });
+    kiosk_->setExitHandler([&exits](int status) { exits.push_back(status); });
     LogCapture log;
     StaffPanel* panel = StaffPanel::open(navigation_->canvas(), services());
     // No service address or image server in this bundle's settings.
