@@ -4,6 +4,7 @@
 #include "platform/core/Documents.h"
 #include "platform/core/Logging.h"
 #include "platform/core/SpeechService.h"
+#include "platform/ui/AccessibleNames.h"
 #include "platform/ui/KeypadNavigator.h"
 #include "screenbase/KioskServices.h"
 
@@ -32,6 +33,9 @@ KioskAccessibility::KioskAccessibility(NavigationController* navigation, KioskSe
       speech_(std::make_unique<SpeechService>(speechFile(services.configuration()))),
       navigator_(std::make_unique<KeypadNavigator>(navigation, speech_.get()))
 {
+    // A screen reader over the accessibility bridge gets the names and roles
+    // the keypad speaks.
+    AccessibleNames::install();
     connect(navigator_.get(), &KeypadNavigator::accessibleModeChanged, this, [this](bool on) {
         services_.timeout().setFactor(on ? timeoutFactor(services_.configuration()) : 1);
     });
