@@ -11,6 +11,8 @@
 #include "platform/core/LanguageUtil.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Storyboard.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/KivoBaseViewController.h"
 #include "search/KivoFragrancesResultsViewController.h"
 #include "search/KivoSearchViewController.h"
@@ -66,12 +68,14 @@ void useCatalogue(int size)
 
 // Drives the search screen in a window, as the kiosk shows it.
 struct Kiosk {
+    Storyboard storyboard;
+    KioskServices services{{&storyboard, nullptr, nullptr, {}, {}}};
     NavigationController navigation;
     KivoSearchViewController* screen = nullptr;
 
     Kiosk()
     {
-        navigation.setRootViewController(std::make_unique<KivoBaseViewController>());
+        navigation.setRootViewController(std::make_unique<KivoBaseViewController>(services));
         navigation.window()->show();
     }
     void push(std::unique_ptr<ViewController> screen)
@@ -92,7 +96,7 @@ std::unique_ptr<Kiosk> gKiosk;
 
 std::unique_ptr<KivoSearchViewController> searchScreen()
 {
-    auto screen = std::make_unique<KivoSearchViewController>();
+    auto screen = std::make_unique<KivoSearchViewController>(gKiosk->services);
     screen->setSearchMode(SearchMode::Fragrance);
     return screen;
 }
@@ -152,7 +156,7 @@ void openGrid(benchmark::State& state, int size)
     family.familyId = 1;
     size_t tiles = 0;
     for (auto _ : state) {
-        auto grid = std::make_unique<KivoFragrancesResultsViewController>();
+        auto grid = std::make_unique<KivoFragrancesResultsViewController>(gKiosk->services);
         const QList<FragrancePtr> fragrances = FragranceManager().findFragrancesForFamily(family, QStringLiteral("en"));
         tiles = static_cast<size_t>(fragrances.size());
         grid->setFragrances(fragrances);

@@ -2,7 +2,7 @@
 
 #include "screenbase/Handoff.h"
 #include "screenbase/KivoGridViewController.h"
-#include "store/BrandManager.h"
+#include "store/Records.h"
 
 
 #include <memory>
@@ -25,7 +25,7 @@ class KivoFragrancesResultsViewController : public KivoGridViewController,
 public:
     static const QString kIdentifier;  // "results_view"
 
-    explicit KivoFragrancesResultsViewController(QObject* parent = nullptr);
+    explicit KivoFragrancesResultsViewController(KioskServices& services, QObject* parent = nullptr);
     ~KivoFragrancesResultsViewController() override;
 
     void setFragrances(const QList<FragrancePtr>& fragrances) override;
@@ -67,7 +67,6 @@ private:
     QString headerTitle_;
     NoteConsolidatedPtr note_;
     FragrancePtr selectedFragrance_;
-    std::unique_ptr<BrandManager> brandManager_;
 };
 
 }  // namespace kivo

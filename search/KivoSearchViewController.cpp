@@ -12,7 +12,7 @@
 #include "platform/ui/TextField.h"
 #include "search/KivoSearchResultTableViewCell.h"
 #include "store/DeviceManager.h"
-#include "sync/LogManager.h"
+#include "screenbase/KioskServices.h"
 #include "util/Fonts.h"
 
 #include <QTimer>
@@ -53,7 +53,10 @@ const char* placeholderKey(int searchType)
 
 }  // namespace
 
-KivoSearchViewController::KivoSearchViewController(QObject* parent) : KivoBaseViewController(parent) {}
+KivoSearchViewController::KivoSearchViewController(KioskServices& services, QObject* parent)
+    : KivoBaseViewController(services, parent)
+{
+}
 
 KivoSearchViewController::~KivoSearchViewController()
 {
@@ -125,10 +128,6 @@ void KivoSearchViewController::viewDidLoad()
 {
     KivoBaseViewController::viewDidLoad();
 
-    fragranceManager_ = std::make_unique<FragranceManager>();
-    brandManager_ = std::make_unique<BrandManager>();
-    noteConsolidatedManager_ = std::make_unique<NoteConsolidatedManager>();
-
     if (searchType_ == SearchTypeBrand) {
         // Read afresh: the setting may differ from what the kiosk started
         // with. Secret values never reach the log.
@@ -174,11 +173,12 @@ QList<std::shared_ptr<KivoObject>> KivoSearchViewController::query(const QString
         } while (rows.isEmpty() && !resultsComplete_);
         break;
     case SearchTypeBrand:
-        rows = brandManager_->findBrandsForSearchTerm(
+        rows = services().catalogue().brands.findBrandsForSearchTerm(
             text, language, consolidated_ ? BrandManager::BrandKind::Consolidated : BrandManager::BrandKind::Single);
         break;
     case SearchTypeScent:
-        for (NoteConsolidatedPtr& note : noteConsolidatedManager_->findNotesConsolidatedForSearchTerm(text, language)) {
+        for (NoteConsolidatedPtr& note :
+             services().catalogue().consolidatedNotes.findNotesConsolidatedForSearchTerm(text, language)) {
             rows.append(std::move(note));
         }
         break;
@@ -190,7 +190,7 @@ QList<std::shared_ptr<KivoObject>> KivoSearchViewController::query(const QString
 
 void KivoSearchViewController::readFragrancePage(QList<std::shared_ptr<KivoObject>>& rows)
 {
-    SearchPage<Fragrance> page = fragranceManager_->findFragrancesForSearchTermFrom(
+    SearchPage<Fragrance> page = services().catalogue().fragrances.findFragrancesForSearchTermFrom(
         searchedText_, LanguageUtil::userLanguage(), nextPage_, kSearchPageRows);
     for (FragrancePtr& fragrance : page.rows) {
         rows.append(std::move(fragrance));
@@ -336,35 +336,37 @@ void KivoSearchViewController::didSelectRowAtIndexPath(TableView& view, const In
     switch (searchType_) {
     case SearchTypeFragrance:
         if (selectedFragrance_) {
-            LogManager().addItem(selectedFragrance_->fragranceId, kActionFragrance);
+            services().log().addItem(selectedFragrance_->fragranceId, kActionFragrance);
             performSegue(selectedFragrance_->stocked ? kDetailsSegue : kNotStockedSegue, this);
         }
         break;
     case SearchTypeBrand:
         if (consolidated_ && selectedConsolidatedBrand_) {
-            AnalyticsTracker::shared()->sendEvent(
+            services().tracker().sendEvent(
                 QStringLiteral("brand_search"), QStringLiteral("brand_search"), QStringLiteral("brand_search"),
                 {{QStringLiteral("brand_name"), selectedConsolidatedBrand_->name}});
             QList<FragrancePtr> fragrances;
-            for (const BrandPtr& member : brandManager_->findBrandsForConsolidatedBrand(*selectedConsolidatedBrand_)) {
-                fragrances.append(fragranceManager_->findFragrancesForBrand(*member, language));
+            for (const BrandPtr& member :
+                 services().catalogue().brands.findBrandsForConsolidatedBrand(*selectedConsolidatedBrand_)) {
+                fragrances.append(services().catalogue().fragrances.findFragrancesForBrand(*member, language));
             }
             selectedFragrances_ = fragrances;
-            LogManager().addItem(selectedConsolidatedBrand_->consolidatedBrandId, kActionBrand);
+            services().log().addItem(selectedConsolidatedBrand_->consolidatedBrandId, kActionBrand);
             performSegue(kResultsSegue, this);
         } else if (!consolidated_ && selectedBrand_) {
-            LogManager().addItem(selectedBrand_->brandId, kActionBrand);
-            selectedFragrances_ = fragranceManager_->findFragrancesForBrand(*selectedBrand_, language);
+            services().log().addItem(selectedBrand_->brandId, kActionBrand);
+            selectedFragrances_ = services().catalogue().fragrances.findFragrancesForBrand(*selectedBrand_, language);
             performSegue(kResultsSegue, this);
         }
         break;
     case SearchTypeScent:
         if (selectedNote_) {
-            AnalyticsTracker::shared()->sendEvent(
+            services().tracker().sendEvent(
                 QStringLiteral("ingredient_search"), QStringLiteral("ingredient_search"),
                 QStringLiteral("ingredient_search"), {{QStringLiteral("ingredient_name"), selectedNote_->name}});
-            LogManager().addItem(selectedNote_->noteConsolidatedId, kActionNote);
-            selectedFragrances_ = noteConsolidatedManager_->findFragrancesForNoteConsolidated(*selectedNote_, language);
+            services().log().addItem(selectedNote_->noteConsolidatedId, kActionNote);
+            selectedFragrances_ =
+                services().catalogue().consolidatedNotes.findFragrancesForNoteConsolidated(*selectedNote_, language);
             performSegue(kResultsSegue, this);
         }
         break;

@@ -25,8 +25,9 @@ namespace kivo {
 // list's bottom inset, so its last rows can be scrolled into sight. Coming
 // back to the screen finds the text, the list and the choice as they were.
 //
-// Ownership: the screen owns its query services, the field and the list
-// (children of its view), and its keyboard observer; it shares the records.
+// Ownership: the screen owns the field and the list (children of its view)
+// and its keyboard observer; it shares the records and borrows the query
+// services of the kiosk's services.
 // Threads: main thread only, like every screen.
 class KivoSearchViewController : public KivoBaseViewController,
                                  public SearchModeReceiver,
@@ -38,7 +39,7 @@ public:
 
     static const QString kIdentifier;  // "search_view"
 
-    explicit KivoSearchViewController(QObject* parent = nullptr);
+    explicit KivoSearchViewController(KioskServices& services, QObject* parent = nullptr);
     ~KivoSearchViewController() override;
 
     // The mode, set before the screen loads. A value outside the three modes
@@ -121,10 +122,6 @@ private:
     BrandConsolidatedPtr selectedConsolidatedBrand_;
     NoteConsolidatedPtr selectedNote_;
     QList<FragrancePtr> selectedFragrances_;
-
-    std::unique_ptr<FragranceManager> fragranceManager_;
-    std::unique_ptr<BrandManager> brandManager_;
-    std::unique_ptr<NoteConsolidatedManager> noteConsolidatedManager_;
 
     QPointer<TextField> searchTextField_;
     QPointer<TableView> resultsTableView_;

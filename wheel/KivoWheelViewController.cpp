@@ -5,6 +5,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/StoryboardSegue.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/Handoff.h"
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "screenbase/TextFormat.h"
@@ -55,7 +56,10 @@ private:
 
 }  // namespace
 
-KivoWheelViewController::KivoWheelViewController(QObject* parent) : KivoBaseViewController(parent) {}
+KivoWheelViewController::KivoWheelViewController(KioskServices& services, QObject* parent)
+    : KivoBaseViewController(services, parent)
+{
+}
 
 KivoWheelViewController::~KivoWheelViewController()
 {
@@ -210,7 +214,7 @@ std::optional<QList<FragrancePtr>> KivoWheelViewController::resultsForSegment(qi
     }
     currentFamilyId_ = familyId;
     const QString language = LanguageUtil::userLanguage();
-    FamilyPtr family = familyManager_.findFamily(familyId, language);
+    FamilyPtr family = services().catalogue().families.findFamily(familyId, language);
     if (!family) {
         // Nothing of another family stays behind the family cell, and the
         // list cannot be opened for a family that is not there.
@@ -218,9 +222,9 @@ std::optional<QList<FragrancePtr>> KivoWheelViewController::resultsForSegment(qi
         return QList<FragrancePtr>{};
     }
     currentFamily_ = family;
-    QList<FragrancePtr> list = fragranceManager_.findFragrancesForFamily(*family, language);
+    QList<FragrancePtr> list = services().catalogue().fragrances.findFragrancesForFamily(*family, language);
     shuffle(list);
-    LogManager().addItem(family->familyId, kFamilyActionType);
+    services().log().addItem(family->familyId, kFamilyActionType);
     if (list.size() >= 4) {
         list = list.mid(0, 3);
     }
@@ -264,9 +268,11 @@ CollectionViewCell* KivoWheelViewController::cellForItemAtIndexPath(CollectionVi
     const qsizetype index = path.item() - 1;
     if (tile != nullptr && index >= 0 && index < fragrances_.size()) {
         const FragrancePtr& fragrance = fragrances_.at(index);
+        tile->setLargeImageProvider(largeImageProvider());
         tile->setFragrance(fragrance);
-        tile->setBrand(fragrance ? brandManager_.findBrand(fragrance->brandId, LanguageUtil::userLanguage())
-                                 : BrandPtr());
+        tile->setBrand(fragrance
+                           ? services().catalogue().brands.findBrand(fragrance->brandId, LanguageUtil::userLanguage())
+                           : BrandPtr());
         tile->layoutSubviews();
     }
     return tile;
@@ -298,7 +304,7 @@ void KivoWheelViewController::prepareForSegue(StoryboardSegue& segue, QObject* s
     if (segue.identifier() == kResultsSegue && currentFamily_) {
         const QString language = LanguageUtil::userLanguage();
         if (auto* list = segue.destination<FragranceListReceiver>()) {
-            list->setFragrances(fragranceManager_.findFragrancesForFamily(*currentFamily_, language));
+            list->setFragrances(services().catalogue().fragrances.findFragrancesForFamily(*currentFamily_, language));
             list->setResultsTitle(
                 formatText(Bundle::runTimeLocalizedStringForKey(QStringLiteral("results.scent.title")), familyTitle_));
         }
