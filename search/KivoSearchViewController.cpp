@@ -83,12 +83,11 @@ void KivoSearchViewController::loadView()
     field->setStyleSheet(QStringLiteral(
         "QLineEdit { background: white; border: 1px solid #b8b8bd; border-radius: 8px;"
         " padding: 0 14px; } QLineEdit:focus { border: 2px solid #1c1c1e; }"));
-    // The colours through the palette: a style sheet's text colour would make
-    // the placeholder that colour at half strength, too faint (3.3:1) to
-    // read; this grey keeps 5:1 against the white field.
+    // The text colour through the palette, not the style sheet: a style
+    // sheet's colour would also make the placeholder that colour at half
+    // strength, too faint to read (the field's own placeholder grey keeps 5:1).
     QPalette colours = field->palette();
     colours.setColor(QPalette::Text, QColor(0x1c, 0x1c, 0x1e));
-    colours.setColor(QPalette::PlaceholderText, QColor(0x6e, 0x6e, 0x73));
     field->setPalette(colours);
     searchTextField_ = field;
 
