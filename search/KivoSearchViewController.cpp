@@ -30,7 +30,7 @@ namespace {
 
 const QString kResultCell = QStringLiteral("result_cell");
 
-// A page of the fragrance search: more than a screen of rows (about ten
+// A page of a search: more than a screen of rows (about ten
 // show above the keyboard, a dozen without it), so the first page fills the
 // list, and the next one is asked for while a few read rows are still below.
 constexpr int kPageRows = 40;
@@ -157,56 +157,60 @@ void KivoSearchViewController::viewWillAppear(Animated animated)
 
 QList<std::shared_ptr<KivoObject>> KivoSearchViewController::query(const QString& text)
 {
-    const QString language = LanguageUtil::userLanguage();
     QList<std::shared_ptr<KivoObject>> rows;
     searchedText_ = text;
     nextPage_ = SearchPosition();
-    resultsComplete_ = true;
-    switch (searchType_) {
-    case SearchTypeFragrance:
-        resultsComplete_ = false;
-        // A page may hold no shown row (rows without a name are left out).
-        do {
-            readFragrancePage(rows);
-        } while (rows.isEmpty() && !resultsComplete_);
-        break;
-    case SearchTypeBrand:
-        rows = brandManager_->findBrandsForSearchTerm(
-            text, language, consolidated_ ? BrandManager::BrandKind::Consolidated : BrandManager::BrandKind::Single);
-        break;
-    case SearchTypeScent:
-        for (NoteConsolidatedPtr& note : noteConsolidatedManager_->findNotesConsolidatedForSearchTerm(text, language)) {
-            rows.append(std::move(note));
-        }
-        break;
-    default:
-        break;
+    const bool knownMode =
+        searchType_ == SearchTypeFragrance || searchType_ == SearchTypeBrand || searchType_ == SearchTypeScent;
+    resultsComplete_ = !knownMode;
+    // A page may hold no shown row (fragrances without a name are left out).
+    while (rows.isEmpty() && !resultsComplete_) {
+        readPage(rows);
     }
     return rows;
 }
 
-void KivoSearchViewController::readFragrancePage(QList<std::shared_ptr<KivoObject>>& rows)
+void KivoSearchViewController::readPage(QList<std::shared_ptr<KivoObject>>& rows)
 {
-    SearchPage<Fragrance> page = fragranceManager_->findFragrancesForSearchTermFrom(
-        searchedText_, LanguageUtil::userLanguage(), nextPage_, kPageRows);
-    for (FragrancePtr& fragrance : page.rows) {
-        rows.append(std::move(fragrance));
+    const QString language = LanguageUtil::userLanguage();
+    const auto take = [&](auto page) {
+        for (auto& row : page.rows) {
+            rows.append(std::move(row));
+        }
+        nextPage_ = page.next;
+        resultsComplete_ = page.atEnd;
+    };
+    switch (searchType_) {
+    case SearchTypeFragrance:
+        take(fragranceManager_->findFragrancesForSearchTermFrom(searchedText_, language, nextPage_, kPageRows));
+        break;
+    case SearchTypeBrand:
+        take(brandManager_->findBrandsForSearchTermFrom(
+            searchedText_, language,
+            consolidated_ ? BrandManager::BrandKind::Consolidated : BrandManager::BrandKind::Single, nextPage_,
+            kPageRows));
+        break;
+    case SearchTypeScent:
+        take(noteConsolidatedManager_->findNotesConsolidatedForSearchTermFrom(searchedText_, language, nextPage_,
+                                                                              kPageRows));
+        break;
+    default:
+        resultsComplete_ = true;
+        break;
     }
-    nextPage_ = page.next;
-    resultsComplete_ = page.atEnd;
 }
 
 void KivoSearchViewController::readMoreResults()
 {
     morePending_ = false;
-    if (resultsComplete_ || searchType_ != SearchTypeFragrance || !resultsTableView_) {
+    if (resultsComplete_ || !resultsTableView_) {
         return;
     }
     const qsizetype before = results_.size();
-    // A page may hold no shown row (rows without a name are left out), so
-    // reading goes on until one does or the search ends.
+    // A page may hold no shown row (fragrances without a name are left
+    // out), so reading goes on until one does or the search ends.
     while (!resultsComplete_ && results_.size() == before) {
-        readFragrancePage(results_);
+        readPage(results_);
     }
     resultsTableView_->itemsAppended();
 }

@@ -18,14 +18,14 @@ namespace kivo {
 namespace {
 
 // Opens a results list as the tour shows it.
-bool openResults(NavigationController* navigation, const QList<FragrancePtr>& fragrances, const QString& headerImage,
+bool openResults(NavigationController* navigation, const FragranceList& fragrances, const QString& headerImage,
                  const QString& headerTitle)
 {
     return !fragrances.isEmpty() &&
            openTourScreen<KivoFragrancesResultsViewController>(
                Storyboard::named(QStringLiteral("Storyboard")), navigation,
                KivoFragrancesResultsViewController::kIdentifier, [&](KivoFragrancesResultsViewController& results) {
-                   results.setFragrances(fragrances);
+                   results.setFragranceList(fragrances);
                    results.setHeaderImage(headerImage);
                    results.setHeaderTitle(headerTitle);
                });
@@ -46,7 +46,7 @@ void addTourStops()
         const QString language = LanguageUtil::userLanguage();
         // The floral family, under its header picture.
         const FamilyPtr family = FamilyManager().findFamily(1, language);
-        return family && openResults(navigation, FragranceManager().findFragrancesForFamily(*family, language),
+        return family && openResults(navigation, FragranceList::ofFamily(*family, language),
                                      QStringLiteral("header_floral"),
                                      Bundle::runTimeLocalizedStringForKey(QStringLiteral("explore.floral.title")));
     });

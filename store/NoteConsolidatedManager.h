@@ -2,6 +2,7 @@
 
 #include "store/QueryService.h"
 #include "store/Records.h"
+#include "store/SearchPage.h"
 
 #include <QList>
 #include <QString>
@@ -18,6 +19,13 @@ public:
     // (lower-cased; "%" and "_" keep their LIKE meaning), ordered by that name.
     // The stored user language wins over `language` when they differ.
     QList<NoteConsolidatedPtr> findNotesConsolidatedForSearchTerm(const QString& term, const QString& language);
+    // The same search read a page at a time: up to `count` notes from `from`
+    // (a page's `next`, or a default position for the first page). Pages read
+    // one after the other until one is at its end give exactly the notes, in
+    // the order, of the whole search above; the search index narrows and
+    // orders them when it is attached (see FragranceManager).
+    SearchPage<NoteConsolidated> findNotesConsolidatedForSearchTermFrom(const QString& term, const QString& language,
+                                                                       const SearchPosition& from, int count);
     // Every fragrance linked to the note, stocked or not, each once, in
     // fragrance-id order.
     QList<FragrancePtr> findFragrancesForNoteConsolidated(const NoteConsolidated& noteConsolidated,

@@ -284,7 +284,7 @@ void KivoWheelViewController::prepareForSegue(StoryboardSegue& segue, QObject* s
     if (segue.identifier() == kResultsSegue && currentFamily_) {
         const QString language = LanguageUtil::userLanguage();
         if (auto* list = segue.destination<FragranceListReceiver>()) {
-            list->setFragrances(fragranceManager_.findFragrancesForFamily(*currentFamily_, language));
+            list->setFragranceList(FragranceList::ofFamily(*currentFamily_, language));
             list->setResultsTitle(
                 formatText(Bundle::runTimeLocalizedStringForKey(QStringLiteral("results.scent.title")), familyTitle_));
         }
