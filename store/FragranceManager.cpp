@@ -43,32 +43,28 @@ const QueryService::LanguageTexts kSearchTexts{
 // of the two search texts the index keeps beside each row's places), so the
 // index only decides which rows are looked at and in which order: the place
 // of each row in the search's name order, ties by id, as the plain query
-// sorts them. See QueryService::searchPage for the parameters. The trigram
-// candidates are sorted by place on the index alone; only the page's rows
-// are read from the catalogue.
+// sorts them. See QueryService::searchPage for the parameters. A term with a
+// trigram reads the trigram index of the search's order, whose rows stand
+// under their places, from the last row's place on: its candidates come in
+// order, so the page needs no sort and stops at its last row.
 #define KIVO_LAST_PLACE(column) "coalesce((select x." column " from kivo_search.fragrance_rank x where x.id = ?2), 0)"
 #define KIVO_LIKE " and (r.eng_search like ?1 or r.brand_search like ?1)"
 #define KIVO_INDEXED_SCAN(column)                                                                              \
     "select f.* from kivo_search.fragrance_rank r cross join fragrance f where r." column " > " KIVO_LAST_PLACE( \
         column) KIVO_LIKE " and f.id = r.id order by r." column " limit ?3"
-#define KIVO_INDEXED_WINDOW(column)                                                                            \
-    "select f.* from kivo_search.fragrance_rank r cross join fragrance f where r." column " > " KIVO_LAST_PLACE( \
-        column) " and r." column " <= " KIVO_LAST_PLACE(column) " + ?5" KIVO_LIKE " and f.id = r.id order by r." \
-        column " limit ?3"
 #define KIVO_INDEXED_MATCH(column)                                                                             \
-    "select f.* from (select r.id as id, r." column " as place from kivo_search.fragrance_text t cross join "    \
-    "kivo_search.fragrance_rank r where t.fragrance_text match ?4 and r.id = t.rowid and r." column " > "        \
-        KIVO_LAST_PLACE(column) " + ?5" KIVO_LIKE " order by r." column " limit ?3) m cross join fragrance f "   \
-        "where f.id = m.id order by m.place"
+    "select f.* from kivo_search.fragrance_text_" column " t cross join kivo_search.fragrance_rank r cross join " \
+    "fragrance f where t.fragrance_text_" column " match ?4 and t.rowid > " KIVO_LAST_PLACE(column) " + ?5 and r." \
+        column " = t.rowid" KIVO_LIKE " and f.id = r.id order by t.rowid limit ?3"
 
 const QueryService::PagedTexts kSearchPageTexts{
     kSearchTexts,
     {KIVO_INDEXED_SCAN("base"), KIVO_INDEXED_SCAN("fr"), KIVO_INDEXED_SCAN("nl"), KIVO_INDEXED_SCAN("de")},
-    {KIVO_INDEXED_WINDOW("base"), KIVO_INDEXED_WINDOW("fr"), KIVO_INDEXED_WINDOW("nl"), KIVO_INDEXED_WINDOW("de")},
+    // No window: the trigram candidates already come in the search's order.
+    {nullptr, nullptr, nullptr, nullptr},
     {KIVO_INDEXED_MATCH("base"), KIVO_INDEXED_MATCH("fr"), KIVO_INDEXED_MATCH("nl"), KIVO_INDEXED_MATCH("de")}};
 
 #undef KIVO_INDEXED_MATCH
-#undef KIVO_INDEXED_WINDOW
 #undef KIVO_INDEXED_SCAN
 #undef KIVO_LIKE
 #undef KIVO_LAST_PLACE

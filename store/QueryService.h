@@ -41,8 +41,10 @@ public:
     // The statements of a search read page by page (searchPage): the plain
     // query, and on the search index a walk of the search's order, the same
     // walk within a window of places after the last row read, and the
-    // trigram candidates after that window. Each holds four slots from its
-    // first one (base, French, Dutch, German), like languageStatement.
+    // trigram candidates after that window (a search whose candidates come
+    // in its order has no window: its `window` texts are null). Each holds
+    // four slots from its first one (base, French, Dutch, German), like
+    // languageStatement.
     struct PagedTexts {
         LanguageTexts plain;
         LanguageTexts scan;
@@ -113,7 +115,8 @@ protected:
     // pattern (empty when it has no run of three characters). Every
     // statement gives the row's id in column 0 and takes the pattern as ?1;
     // the indexed ones the last row's id as ?2, the page's size as ?3, the
-    // trigram query as ?4 and the window's size as ?5. With the search index
+    // trigram query as ?4 and the window's size as ?5 (0 for a search without
+    // a window statement, whose trigram candidates come in its order). With the search index
     // attached the page walks the index; without it, the plain query steps
     // over the rows before `from`. Pages read one after another until one
     // is at its end give the plain query's rows in its order.
@@ -187,7 +190,7 @@ SearchPage<R> QueryService::searchPage(int firstSlot, const PagedTexts& texts, c
         return page;
     }
     // Runs one indexed statement for the rest of the page.
-    const auto readIndexed = [&](int offset, const LanguageTexts& which, qint64 limit) {
+    const auto readIndexed = [&](int offset, const LanguageTexts& which, qint64 limit, int window) {
         Statement st = languageStatement(firstSlot + offset, language, which);
         st.bindText(1, pattern);
         if (from.kind == Kind::AfterId) {
@@ -196,15 +199,20 @@ SearchPage<R> QueryService::searchPage(int firstSlot, const PagedTexts& texts, c
         st.bindInt32(3, limit);
         if (!match.isEmpty()) {
             st.bindText(4, match);
-            st.bindInt32(5, kWindowPlaces);
+            st.bindInt32(5, window);
         }
         return readRows(st, 0, limit);
     };
-    auto [stepped, ended] = match.isEmpty() ? readIndexed(4, texts.scan, count) : readIndexed(8, texts.window, count);
+    // A search without a window statement has trigram candidates that come
+    // in its order: they are read from the last row on.
+    const bool windowed = texts.window.base != nullptr;
+    auto [stepped, ended] = match.isEmpty() ? readIndexed(4, texts.scan, count, 0)
+                            : windowed      ? readIndexed(8, texts.window, count, kWindowPlaces)
+                                            : std::pair{qint64(0), false};
     if (!match.isEmpty() && stepped < count) {
         // The window is walked: the rest of the page comes from the places
         // after it, narrowed by the trigrams.
-        std::tie(stepped, ended) = readIndexed(12, texts.match, count - stepped);
+        std::tie(stepped, ended) = readIndexed(12, texts.match, count - stepped, windowed ? kWindowPlaces : 0);
     }
     // A page that the limit cut exactly at the last row finds that out with
     // the next one, which is empty.

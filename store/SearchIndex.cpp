@@ -21,7 +21,7 @@ namespace kivo {
 namespace {
 
 // Bumped whenever the index file's layout changes, so an older file is built again.
-constexpr const char* kLayout = "kivo-search-2";
+constexpr const char* kLayout = "kivo-search-3";
 
 // What the stamp and the index are made from: the searched and ordered
 // columns of the fragrances, brands, brand groups and ingredients, the family
@@ -59,14 +59,16 @@ constexpr const char* kCopySql =
     "create temp table brand_src as select id, name, eng_search, consolidated_brand_id from cat.brand;"
     "create temp table group_src as select id, name from cat.consolidated_brand;"
     "create temp table note_src as select id, name, fr_name, nl_name, de_name from cat.note_consolidated;";
+#define KIVO_ORDERED_TEXT(order)                                                                                 \
+    "create virtual table fragrance_text_" order " using fts5(eng_search, brand_search, tokenize = 'trigram',"  \
+    " content = '', detail = 'none');"                                                                          \
+    "insert into fragrance_text_" order "(rowid, eng_search, brand_search) select " order ", eng_search,"       \
+    " brand_search from fragrance_rank;"                                                                        \
+    "insert into fragrance_text_" order "(fragrance_text_" order ") values ('optimize');"
 constexpr const char* kBuildSql =
     "pragma synchronous = full;"
     "begin;"
     "create table meta(key text primary key, value blob);"
-    "create virtual table fragrance_text using fts5(eng_search, brand_search, tokenize = 'trigram',"
-    " content = '', detail = 'none');"
-    "insert into fragrance_text(rowid, eng_search, brand_search) select id, eng_search, brand_search from temp.src;"
-    "insert into fragrance_text(fragrance_text) values ('optimize');"
     "create table fragrance_rank(id integer primary key, base integer, fr integer, nl integer, de integer,"
     " eng_search, brand_search);"
     "insert into fragrance_rank select id, row_number() over (order by name, id),"
@@ -76,6 +78,10 @@ constexpr const char* kBuildSql =
     "create index rank_fr on fragrance_rank(fr);"
     "create index rank_nl on fragrance_rank(nl);"
     "create index rank_de on fragrance_rank(de);"
+    // One trigram index per name order, each row under its place in that
+    // order: the candidates of a term come in the search's order, so a page
+    // stops after its last row rather than sorting every candidate.
+    KIVO_ORDERED_TEXT("base") KIVO_ORDERED_TEXT("fr") KIVO_ORDERED_TEXT("nl") KIVO_ORDERED_TEXT("de")
     "create virtual table brand_text using fts5(eng_search, tokenize = 'trigram', content = '', detail = 'none');"
     "insert into brand_text(rowid, eng_search) select id, eng_search from temp.brand_src;"
     "insert into brand_text(brand_text) values ('optimize');"
@@ -103,6 +109,7 @@ constexpr const char* kBuildSql =
     "create table family_order(family_id integer, place integer, fragrance_id integer,"
     " primary key (family_id, place)) without rowid;"
     "create table family_size(family_id integer primary key, size integer);";
+#undef KIVO_ORDERED_TEXT
 
 // A connection that closes itself.
 struct Connection {
