@@ -86,6 +86,10 @@ struct Kiosk {
         navigation.popViewController(Animated::No);
         navigation.finishAnimations();
         QApplication::processEvents();
+        // The popped screen is deleted later, which outside a running event
+        // loop only an explicit delivery does: otherwise every popped screen
+        // stays in the window and each push walks all of their widgets.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     void paint() { QCoreApplication::sendPostedEvents(navigation.window(), QEvent::UpdateRequest); }
 };
