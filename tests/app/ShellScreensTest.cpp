@@ -1,9 +1,9 @@
 // The shell's screens on Qt's offscreen platform: links, the kiosk timeout,
 // the bar, the intro and home screens and the catalogue update alert.
-#include "app/DateStyle.h"
-#include "app/KivoAppDelegate.h"
-#include "app/KivoHomeViewController.h"
-#include "app/KivoIntroViewController.h"
+#include "platform/core/DateStyle.h"
+#include "shell/KivoAppDelegate.h"
+#include "home/KivoHomeViewController.h"
+#include "home/KivoIntroViewController.h"
 #include "platform/core/LanguageUtil.h"
 #include "platform/core/NetworkActivity.h"
 #include "platform/core/NotificationCenter.h"

@@ -1,11 +1,11 @@
 // Staff mode on the offscreen platform: the PIN and its lock, the PIN pad in
 // the kiosk, the intro's long press, and the staff panel's figures and
 // actions.
-#include "app/KivoHomeViewController.h"
-#include "app/KivoIntroViewController.h"
-#include "app/StaffAccess.h"
-#include "app/StaffPanel.h"
-#include "app/StaffPinPad.h"
+#include "home/KivoHomeViewController.h"
+#include "home/KivoIntroViewController.h"
+#include "staff/StaffAccess.h"
+#include "staff/StaffPanel.h"
+#include "staff/StaffPinPad.h"
 #include "tests/app/ShellTestSupport.h"
 #include "tests/platform/ui/CupsServer.h"
 
