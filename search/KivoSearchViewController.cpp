@@ -365,7 +365,7 @@ void KivoSearchViewController::didSelectRowAtIndexPath(TableView& view, const In
                 QStringLiteral("ingredient_search"), QStringLiteral("ingredient_search"),
                 QStringLiteral("ingredient_search"), {{QStringLiteral("ingredient_name"), selectedNote_->name}});
             LogManager().addItem(selectedNote_->noteConsolidatedId, kActionNote);
-            selectedFragrances_ = noteConsolidatedManager_->findFragrancesForNoteConsolidated(*selectedNote_, language);
+            selectedFragrances_ = FragranceList::ofNote(*selectedNote_, language);
             performSegue(kResultsSegue, this);
         }
         break;
@@ -385,7 +385,7 @@ void KivoSearchViewController::prepareForSegue(StoryboardSegue& segue, QObject* 
         }
     } else if (id == kResultsSegue) {
         if (auto* destination = segue.destination<FragranceListReceiver>()) {
-            destination->setFragrances(selectedFragrances_);
+            destination->setFragranceList(selectedFragrances_);
         }
         if (searchType_ == SearchTypeScent) {
             if (auto* header = segue.destination<ResultsHeaderReceiver>()) {

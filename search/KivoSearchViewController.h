@@ -63,7 +63,8 @@ public:
     BrandPtr selectedBrand() const { return selectedBrand_; }
     BrandConsolidatedPtr selectedConsolidatedBrand() const { return selectedConsolidatedBrand_; }
     NoteConsolidatedPtr selectedNote() const { return selectedNote_; }
-    const QList<FragrancePtr>& selectedFragrances() const { return selectedFragrances_; }
+    // The list handed to the results screen (an ingredient's is read as it is shown).
+    const FragranceList& selectedFragrances() const { return selectedFragrances_; }
 
     TextField* searchTextField() const { return searchTextField_; }
     TableView* resultsTableView() const { return resultsTableView_; }
@@ -114,7 +115,7 @@ private:
     BrandPtr selectedBrand_;
     BrandConsolidatedPtr selectedConsolidatedBrand_;
     NoteConsolidatedPtr selectedNote_;
-    QList<FragrancePtr> selectedFragrances_;
+    FragranceList selectedFragrances_;
 
     std::unique_ptr<FragranceManager> fragranceManager_;
     std::unique_ptr<BrandManager> brandManager_;

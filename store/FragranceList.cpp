@@ -1,10 +1,12 @@
 #include "store/FragranceList.h"
 
 #include "store/FragranceManager.h"
+#include "store/NoteConsolidatedManager.h"
 
 #include <QHash>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -19,15 +21,22 @@ constexpr int kHeldPages = 8;
 
 }  // namespace
 
-// The pages of a family's list read so far.
+// The pages of a list read so far, and how to read the list: its size,
+// the rows from a place, and the whole list at once.
 class FragranceList::Pages {
 public:
-    Pages(const Family& family, QString language) : family_(family), language_(std::move(language)) {}
+    using Count = std::function<int()>;
+    using Read = std::function<QList<FragrancePtr>(int offset, int count)>;
+    using ReadAll = std::function<QList<FragrancePtr>()>;
+
+    Pages(Count count, Read read, ReadAll all) : count_(std::move(count)), read_(std::move(read)), all_(std::move(all))
+    {
+    }
 
     int size()
     {
         if (!size_) {
-            size_ = manager_.countFragrancesForFamily(family_);
+            size_ = count_();
         }
         return *size_;
     }
@@ -38,13 +47,12 @@ public:
         auto held = pages_.constFind(page);
         if (held == pages_.constEnd()) {
             dropFarFrom(page);
-            held = pages_.insert(page, manager_.findFragrancesForFamilyAt(family_, language_, page * kPageRows,
-                                                                          kPageRows));
+            held = pages_.insert(page, read_(page * kPageRows, kPageRows));
         }
         return held->value(index % kPageRows);
     }
 
-    QList<FragrancePtr> all() { return manager_.findFragrancesForFamily(family_, language_); }
+    QList<FragrancePtr> all() { return all_(); }
 
 private:
     // Makes room for one more page by letting go of the one farthest from `page`.
@@ -62,9 +70,9 @@ private:
         pages_.remove(farthest);
     }
 
-    Family family_;
-    QString language_;
-    FragranceManager manager_;
+    Count count_;
+    Read read_;
+    ReadAll all_;
     std::optional<int> size_;
     QHash<int, QList<FragrancePtr>> pages_;
 };
@@ -73,8 +81,27 @@ FragranceList::FragranceList(QList<FragrancePtr> rows) : rows_(std::move(rows)) 
 
 FragranceList FragranceList::ofFamily(const Family& family, const QString& language)
 {
+    auto manager = std::make_shared<FragranceManager>();
     FragranceList list;
-    list.pages_ = std::make_shared<Pages>(family, language);
+    list.pages_ = std::make_shared<Pages>(
+        [manager, family] { return manager->countFragrancesForFamily(family); },
+        [manager, family, language](int offset, int count) {
+            return manager->findFragrancesForFamilyAt(family, language, offset, count);
+        },
+        [manager, family, language] { return manager->findFragrancesForFamily(family, language); });
+    return list;
+}
+
+FragranceList FragranceList::ofNote(const NoteConsolidated& note, const QString& language)
+{
+    auto manager = std::make_shared<NoteConsolidatedManager>();
+    FragranceList list;
+    list.pages_ = std::make_shared<Pages>(
+        [manager, note] { return manager->countFragrancesForNoteConsolidated(note); },
+        [manager, note, language](int offset, int count) {
+            return manager->findFragrancesForNoteConsolidatedAt(note, language, offset, count);
+        },
+        [manager, note, language] { return manager->findFragrancesForNoteConsolidated(note, language); });
     return list;
 }
 

@@ -10,9 +10,11 @@
 namespace kivo {
 
 // A list of fragrances that one screen hands to another: either rows given
-// whole, or a family's list (FragranceManager::findFragrancesForFamily),
-// whose size is asked for once and whose rows are read a page at a time as
-// they are asked for. Only a few pages are held, those around the rows last
+// whole, or a family's or an ingredient's list
+// (FragranceManager::findFragrancesForFamily,
+// NoteConsolidatedManager::findFragrancesForNoteConsolidated), whose size is
+// asked for once and whose rows are read a page at a time as they are asked
+// for. Only a few pages are held, those around the rows last
 // asked for, so a list of tens of thousands of fragrances costs what a
 // screen of them costs. Either way the rows and their order are the list's.
 //
@@ -28,6 +30,9 @@ public:
     // The stocked fragrances the family recommends, in the family's order,
     // named in `language`.
     static FragranceList ofFamily(const Family& family, const QString& language);
+    // Every fragrance linked to the ingredient, stocked or not, each once, by
+    // id, named in `language`.
+    static FragranceList ofNote(const NoteConsolidated& note, const QString& language);
 
     int size() const;
     bool isEmpty() const { return size() == 0; }

@@ -21,7 +21,15 @@ enum Slot {
     kSearch,
     // The paged search: its plain and indexed statements.
     kSearchPages = kSearch + 4,
+    kFragrancesAt = kSearchPages + QueryService::kPagedSlots,
+    kFragrancesCount,
 };
+
+// The fragrances of a note as findFragrancesForNoteConsolidated keeps them:
+// each linked fragrance that has its brand, once, by id.
+#define KIVO_NOTE_FRAGRANCES                                                                                     \
+    " from fragrance f, brand b where f.id in (select fragrance_id from note_consolidated_fragrance_link where " \
+    "note_consolidated_id = ?1) and b.id = f.brand_id"
 
 const QueryService::LanguageTexts kSearchTexts{
     "select id, name, fr_name, nl_name from note_consolidated where lower(name) like ?001 order by name",
@@ -179,6 +187,28 @@ QList<FragrancePtr> NoteConsolidatedManager::findFragrancesForNoteConsolidated(c
     }
     return byId.values();
 }
+
+QList<FragrancePtr> NoteConsolidatedManager::findFragrancesForNoteConsolidatedAt(
+    const NoteConsolidated& noteConsolidated, const QString& language, int offset, int count)
+{
+    if (offset < 0 || count <= 0) {
+        return {};
+    }
+    Statement st = statement(kFragrancesAt, "select f.*, b.*" KIVO_NOTE_FRAGRANCES " order by f.id limit ?3 offset ?2");
+    st.bindInt32(1, noteConsolidated.noteConsolidatedId);
+    st.bindInt32(2, offset);
+    st.bindInt32(3, count);
+    return FragranceManager::createFragrances(st, language);
+}
+
+int NoteConsolidatedManager::countFragrancesForNoteConsolidated(const NoteConsolidated& noteConsolidated)
+{
+    Statement st = statement(kFragrancesCount, "select count(*)" KIVO_NOTE_FRAGRANCES);
+    st.bindInt32(1, noteConsolidated.noteConsolidatedId);
+    return st.step() ? int(st.columnInt32(0)) : 0;
+}
+
+#undef KIVO_NOTE_FRAGRANCES
 
 QList<NoteConsolidatedPtr> NoteConsolidatedManager::findNotesConsolidatedForFragrance(const Fragrance& fragrance,
                                                                                      const QString& language)

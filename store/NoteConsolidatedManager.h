@@ -30,6 +30,12 @@ public:
     // fragrance-id order.
     QList<FragrancePtr> findFragrancesForNoteConsolidated(const NoteConsolidated& noteConsolidated,
                                                           const QString& language);
+    // The same fragrances from place `offset` (0-based) of that order, at
+    // most `count` of them, without reading the others' records.
+    QList<FragrancePtr> findFragrancesForNoteConsolidatedAt(const NoteConsolidated& noteConsolidated,
+                                                            const QString& language, int offset, int count);
+    // How many fragrances findFragrancesForNoteConsolidated gives, without reading them.
+    int countFragrancesForNoteConsolidated(const NoteConsolidated& noteConsolidated);
     // The notes linked to a fragrance, in row order. German reads the base
     // name: this statement does not select de_name.
     QList<NoteConsolidatedPtr> findNotesConsolidatedForFragrance(const Fragrance& fragrance, const QString& language);

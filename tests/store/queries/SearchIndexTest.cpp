@@ -56,7 +56,11 @@ const char* const kEdgeRows =
     // fragrance the family recommends twice.
     "insert into family_recommendation (family_id, fragrance_id, priority) values"
     " (1, 900003, 0), (1, 900002, 0), (1, 900001, 0), (1, 900005, 0), (1, 900005, 0), (77, 900002, 5),"
-    " (77, 900003, 5);";
+    " (77, 900003, 5);"
+    // An ingredient linked twice to one fragrance, and to one whose brand
+    // the catalogue lacks.
+    "insert into fragrance (id, name, eng_search, brand_id, stocked) values (900010, 'No Brand', 'NO BRAND', 999999, 1);"
+    "insert into note_consolidated_fragrance_link values (1, 900005), (1, 900005), (1, 900010), (1, 900002);";
 
 const QStringList kLanguages{QStringLiteral("en"), QStringLiteral("fr"), QStringLiteral("nl"), QStringLiteral("de")};
 
@@ -311,7 +315,7 @@ TEST_F(SearchIndexTest, EdgeTermsGiveTheWholeSearchWithAndWithoutTheIndex)
     withAndWithoutIndex(compareAll);
 }
 
-TEST_F(SearchIndexTest, AFamilysListReadAtAnyPlaceGivesTheWholeList)
+TEST_F(SearchIndexTest, AFamilysOrAnIngredientsListReadAtAnyPlaceGivesTheWholeList)
 {
     writeSample(1500);
     std::mt19937 random(5);
@@ -340,6 +344,27 @@ TEST_F(SearchIndexTest, AFamilysListReadAtAnyPlaceGivesTheWholeList)
             }
             EXPECT_EQ(idsOf(backwards), idsOf(whole)) << mode << ", family " << id;
             EXPECT_EQ(list.at(list.size()), nullptr);
+        }
+        NoteConsolidatedManager notes;
+        for (const qint64 id : {1, 2, 40, 9001}) {
+            NoteConsolidated note;
+            note.noteConsolidatedId = id;
+            const QList<FragrancePtr> whole = notes.findFragrancesForNoteConsolidated(note, QStringLiteral("nl"));
+            ASSERT_EQ(notes.countFragrancesForNoteConsolidated(note), whole.size()) << mode << ", note " << id;
+            for (int i = 0; i < 10; ++i) {
+                const int offset = int(random() % (whole.size() + 2));
+                const int count = 1 + int(random() % 50);
+                EXPECT_EQ(idsOf(notes.findFragrancesForNoteConsolidatedAt(note, QStringLiteral("nl"), offset, count)),
+                          idsOf(whole.mid(offset, count)))
+                    << mode << ", note " << id << " at " << offset;
+            }
+            const FragranceList list = FragranceList::ofNote(note, QStringLiteral("nl"));
+            QList<FragrancePtr> read;
+            for (int i = 0; i < list.size(); ++i) {
+                read.append(list.at(i));
+            }
+            EXPECT_EQ(idsOf(read), idsOf(whole)) << mode << ", note " << id;
+            EXPECT_EQ(namesOf(read), namesOf(whole));
         }
     };
     withAndWithoutIndex(compareAll);
