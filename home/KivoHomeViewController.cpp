@@ -2,106 +2,30 @@
 
 #include "home/HomeButton.h"
 #include "home/ResizeWatcher.h"
-#include "platform/core/AtomicFile.h"
 #include "platform/core/Bundle.h"
-#include "platform/core/Documents.h"
-#include "platform/core/HttpClient.h"
-#include "platform/core/MainThread.h"
-#include "platform/ui/Alert.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StoryboardSegue.h"
 #include "screenbase/Handoff.h"
 #include "screenbase/Labels.h"
+#include "screenbase/RestartPrompt.h"
 #include "store/Notifications.h"
 #include "sync/CatalogueUpdate.h"
 #include "sync/LogManager.h"
 #include "util/Fonts.h"
 
-#include <QCoreApplication>
 #include <QLabel>
-#include <QTimer>
 #include <QPainter>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
 
 namespace kivo {
-
-const QString KivoHomeViewController::kDatabaseUpdatedTitle = QStringLiteral("Database Updated");
-const QString KivoHomeViewController::kDatabaseUpdatedMessage = QStringLiteral(
-    "The database for this app has been updated and the app needs to restart to use it. Please tap 'OK' and then "
-    "restart the app.");
 
 namespace {
 
 constexpr unsigned long kTitlePadding = 60;
 constexpr int kGutter = 6;
 constexpr char kBodyProperty[] = "preparedBody";
-
-std::mutex gExitMutex;
-KivoHomeViewController::ExitHandler gExitHandler;
-
-void exitProcess(int status)
-{
-    KivoHomeViewController::ExitHandler handler;
-    {
-        std::lock_guard lock(gExitMutex);
-        handler = gExitHandler;
-    }
-    if (handler) {
-        handler(status);
-        return;
-    }
-    // At once: every file the kiosk keeps is written whole when it changes,
-    // so nothing waits to be saved. A download still being written (a
-    // picture, a catalogue) is given up: the HTTP client stops (within its
-    // poll interval), dropping its transfers and their half-made files, and
-    // any such file left by a writer elsewhere goes too, rather than waiting
-    // for the next start to clear it. Only the output streams are flushed:
-    // flushing every stream would wait for standard input's lock, which a
-    // reader thread (the remote driver's) holds while it waits for a line.
-    HttpClient::shared().shutdown();
-    AtomicFile::removeLeftovers(Documents::path());
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(status);
-}
-
-// Main thread only: the restart prompt waits for another alert to close.
-bool gRestartPromptWaiting = false;
-
-// Shows "Database Updated", whose "OK" ends the process. Once per replacement:
-// the prompt already on screen or already waiting is not shown again. While
-// another alert shows, the prompt waits for it to close, since alerts are not
-// stacked and it would otherwise be lost.
-void showRestartPrompt()
-{
-    if (gRestartPromptWaiting) {
-        return;
-    }
-    Alert* current = Alert::current();
-    if (current != nullptr && current->isShowing()) {
-        if (current->title() == KivoHomeViewController::kDatabaseUpdatedTitle) {
-            return;
-        }
-        gRestartPromptWaiting = true;
-        QObject::connect(current, &Alert::closed, QCoreApplication::instance(), [] {
-            // After the closing alert's own handler has run.
-            QTimer::singleShot(0, QCoreApplication::instance(), [] {
-                gRestartPromptWaiting = false;
-                showRestartPrompt();
-            });
-        });
-        return;
-    }
-    auto alert = std::make_unique<Alert>(KivoHomeViewController::kDatabaseUpdatedTitle,
-                                         KivoHomeViewController::kDatabaseUpdatedMessage);
-    alert->addButton(QStringLiteral("OK"), [] { exitProcess(1); }, Alert::ButtonStyle::Default);
-    Alert::show(std::move(alert));
-}
 
 // The artwork of the five buttons: a bundle picture behind each, and the
 // fragrance wheel as the emblem of the families.
@@ -125,22 +49,6 @@ const ButtonLook kLooks[] = {
 KivoHomeViewController::KivoHomeViewController(QObject* parent) : KivoBaseViewController(parent) {}
 
 KivoHomeViewController::~KivoHomeViewController() = default;
-
-void KivoHomeViewController::setExitHandler(ExitHandler handler)
-{
-    std::lock_guard lock(gExitMutex);
-    gExitHandler = std::move(handler);
-}
-
-void KivoHomeViewController::exitKiosk(int status)
-{
-    exitProcess(status);
-}
-
-void KivoHomeViewController::promptForRestart()
-{
-    runOnMain([] { showRestartPrompt(); });
-}
 
 void KivoHomeViewController::addHomeButton() {}
 
@@ -329,7 +237,7 @@ void KivoHomeViewController::databaseReplaced()
     // Delivered on the thread that installed the catalogue; the alert is
     // shown from the main thread. The second notification of one download
     // finds the prompt on screen (or waiting) and shows nothing more.
-    promptForRestart();
+    RestartPrompt::show();
 }
 
 }  // namespace kivo

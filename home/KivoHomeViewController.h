@@ -6,8 +6,6 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include <functional>
-
 namespace kivo {
 
 // The home screen: five large buttons for the five ways of finding a
@@ -55,22 +53,6 @@ public:
     QString preparedBody(const QPushButton* button) const;
 
     static int lowerButtonHeightFor(int screenHeight);
-
-    // What "OK" of "Database Updated" does: ends the process at once with
-    // the status given. Tests replace it to watch it; an empty handler
-    // restores the default.
-    using ExitHandler = std::function<void(int status)>;
-    static void setExitHandler(ExitHandler handler);
-    // Ends the kiosk with `status` the way "OK" of "Database Updated" does
-    // (through the exit handler when one is set); staff mode's restart and
-    // leave use it too.
-    static void exitKiosk(int status);
-    // Shows "Database Updated" from the main thread, once per replacement;
-    // staff mode's catalogue check uses it when no home screen is loaded.
-    static void promptForRestart();
-
-    static const QString kDatabaseUpdatedTitle;
-    static const QString kDatabaseUpdatedMessage;
 
 protected:
     void loadView() override;

@@ -12,7 +12,7 @@
 #include "store/FragranceManager.h"
 #include "store/RecommendationManager.h"
 #include "store/StyleManager.h"
-#include "wheel/FamilyPalette.h"
+#include "palette/FamilyPalette.h"
 
 // The similar-fragrances grid at the foot of the details page: the choice of
 // recommendations, the eight cells and what a tap on each opens.
@@ -100,6 +100,14 @@ void KivoFragranceDetailsViewController::buildGridView(QWidget* above)
     QWidget* brandButton = named(buildImageButton(QStringLiteral("button_brand"), QString(),
                                                   brand ? brand->brandName : QString(), BrandTag, white),
                                  "brandButton_2");
+    // The family and brand buttons are named by the list each opens, so they
+    // differ from a note or accord of the same name on the page.
+    if (family) {
+        familyButton->setAccessibleName(formatText(text(QStringLiteral("results.scent.title")), family->familyName));
+    }
+    if (brand) {
+        brandButton->setAccessibleName(formatText(text(QStringLiteral("results.brand.title")), brand->brandName));
+    }
     QWidget* scentButton = named(buildImageButton(QStringLiteral("button_scent"),
                                                   text(scentTitleKey(fragrance_->genderId)),
                                                   QString(), ScentTag, white),

@@ -15,12 +15,6 @@ class TokenProvisioning {
 public:
     enum class Token { CatalogueService, Analytics };
 
-    // The token in `input`: its first line without surrounding white space.
-    static QString readToken(std::FILE* input);
-    // The first line of `input` without its line end, as typed: at a
-    // terminal `prompt` is shown and echo is off while it reads. Shared by
-    // every secret staff provision this way.
-    static QString readSecretLine(std::FILE* input, const char* prompt);
     // Stores a non-empty token and writes the user defaults at once; false,
     // with `error` set, when the token is empty or cannot be stored.
     static bool storeToken(const QString& token, QString& error, Token which = Token::CatalogueService);

@@ -5,9 +5,11 @@
 #include "shell/LinkChannel.h"
 #include "shell/ShellStoryboard.h"
 #include "platform/core/AnalyticsTracker.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Configuration.h"
 #include "platform/core/Documents.h"
+#include "platform/core/ExitRequest.h"
 #include "platform/core/HttpClient.h"
 #include "platform/core/Logging.h"
 #include "platform/core/NetworkActivity.h"
@@ -29,6 +31,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace kivo {
 
 namespace {
@@ -39,6 +44,9 @@ KioskApplication::KioskApplication(const KioskOptions& options, QObject* parent)
     : QObject(parent), options_(options), http_(std::make_unique<HttpClient>()), previousHttp_(&HttpClient::shared())
 {
     HttpClient::setShared(http_.get());
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        application->installEventFilter(this);
+    }
 }
 
 KioskApplication::~KioskApplication()
@@ -65,6 +73,36 @@ void KioskApplication::shutdown()
     // the process; its unsent hits stay queued on disk.
     AnalyticsTracker::setShared(nullptr);
     HttpClient::setShared(previousHttp_ != nullptr && !previousHttp_->isShutDown() ? previousHttp_ : nullptr);
+}
+
+bool KioskApplication::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == ExitRequest::eventType() && watched == QCoreApplication::instance()) {
+        event->accept();
+        exitKiosk(static_cast<ExitRequest*>(event)->status());
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void KioskApplication::exitKiosk(int status)
+{
+    if (exitHandler_) {
+        exitHandler_(status);
+        return;
+    }
+    // A download still being written (a picture, a catalogue) is given up:
+    // the HTTP client stops (within its poll interval), dropping its
+    // transfers and their half-made files, and any such file left by a
+    // writer elsewhere goes too, rather than waiting for the next start to
+    // clear it. Only the output streams are flushed: flushing every stream
+    // would wait for standard input's lock, which a reader thread (the
+    // remote driver's) holds while it waits for a line.
+    http_->shutdown();
+    AtomicFile::removeLeftovers(Documents::path());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
 }
 
 void KioskApplication::applyFolders(const KioskOptions& options)

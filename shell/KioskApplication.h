@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 namespace kivo {
@@ -17,7 +18,10 @@ class NavigationController;
 
 // The running kiosk: the delegate's launch, the storyboard with every screen,
 // the navigation stack with the intro screen at its root, the window, the
-// network-activity mark in the bar and the link hand-over socket.
+// network-activity mark in the bar and the link hand-over socket; and the
+// process's end: the exit requests of the parts below (ExitRequest: "OK" of
+// "Database Updated", staff mode's restart and leave) end it at once, and
+// shutdown() stops the background work in order when it ends normally.
 //
 // Ownership: owns the kiosk's HTTP client (installed as the shared one while
 // the kiosk lives), the delegate, the navigation controller (and through it
@@ -49,12 +53,27 @@ public:
     // worker. The destructor runs it; running it twice does nothing more.
     void shutdown();
 
+    // Ends the process at once with `status` (ExitRequest's statuses): every
+    // file the kiosk keeps is written whole when it changes, so nothing waits
+    // to be saved, while a download still being written is given up. Through
+    // the exit handler instead when one is set.
+    void exitKiosk(int status);
+    // Tests watch the exits through a handler; an empty one restores the
+    // exit at once.
+    using ExitHandler = std::function<void(int status)>;
+    void setExitHandler(ExitHandler handler) { exitHandler_ = std::move(handler); }
+
     KivoAppDelegate* delegate() const { return delegate_.get(); }
     NavigationController* navigationController() const { return navigation_.get(); }
     KioskAccessibility* accessibility() const { return accessibility_.get(); }
 
+protected:
+    // Takes the exit requests sent to the application object.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     KioskOptions options_;
+    ExitHandler exitHandler_;
     std::unique_ptr<HttpClient> http_;
     HttpClient* previousHttp_ = nullptr;
     std::unique_ptr<KivoAppDelegate> delegate_;

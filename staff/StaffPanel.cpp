@@ -2,7 +2,6 @@
 
 #include "platform/core/DateStyle.h"
 #include "staff/KioskHealth.h"
-#include "home/KivoHomeViewController.h"
 #include "platform/core/AnalyticsTracker.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Configuration.h"
@@ -11,6 +10,7 @@
 #include "platform/core/Logging.h"
 #include "platform/core/MainThread.h"
 #include "platform/ui/PrintController.h"
+#include "screenbase/RestartPrompt.h"
 #include "store/FragranceManager.h"
 #include "store/Notifications.h"
 #include "sync/CatalogueService.h"
@@ -106,7 +106,7 @@ StaffPanel::StaffPanel(QWidget* host) : StaffOverlay(host, QStringLiteral("staff
     // A catalogue installed while the panel shows asks for the restart that
     // puts it on screen, as on the home screen.
     replacedObserver_ = ObserverToken(NotificationCenter::defaultCenter().addObserver(
-        kDatabaseReplacedNotification, [](const QVariant&) { KivoHomeViewController::promptForRestart(); }));
+        kDatabaseReplacedNotification, [](const QVariant&) { RestartPrompt::show(); }));
 
     // Uploads finish in the background: the local figures follow them.
     localRefresh_.setInterval(1000);
@@ -279,13 +279,13 @@ void StaffPanel::uploadDays()
 void StaffPanel::restartKiosk()
 {
     qCInfo(lcApp, "staff: restart the kiosk");
-    KivoHomeViewController::exitKiosk(kRestartStatus);
+    ExitRequest::send(kRestartStatus);
 }
 
 void StaffPanel::leaveKioskMode()
 {
     qCInfo(lcApp, "staff: leave kiosk mode");
-    KivoHomeViewController::exitKiosk(0);
+    ExitRequest::send(ExitRequest::Left);
 }
 
 void StaffPanel::closePanel()

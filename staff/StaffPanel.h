@@ -1,6 +1,7 @@
 #pragma once
 
 #include "staff/StaffOverlay.h"
+#include "platform/core/ExitRequest.h"
 #include "platform/core/NotificationCenter.h"
 
 #include <QHash>
@@ -28,9 +29,9 @@ class StaffPanel : public StaffOverlay {
     Q_OBJECT
 public:
     static constexpr std::chrono::seconds kIdle{60};
-    // The exit status of "restart the kiosk": a failure (EX_TEMPFAIL), so the
+    // The exit status of "restart the kiosk" (ExitRequest::Restart), so the
     // service manager starts the kiosk again. "Leave kiosk mode" ends with 0.
-    static constexpr int kRestartStatus = 75;
+    static constexpr int kRestartStatus = ExitRequest::Restart;
 
     explicit StaffPanel(QWidget* host);
 

@@ -10,7 +10,7 @@
 #include "screenbase/TextFormat.h"
 #include "sync/LogManager.h"
 #include "util/Shuffle.h"
-#include "wheel/FamilyPalette.h"
+#include "palette/FamilyPalette.h"
 #include "wheel/KivoFamilyDetailsCollectionViewCell.h"
 #include "wheel/ReflectionView.h"
 #include "wheel/WheelScreenConfiguration.h"
@@ -176,7 +176,23 @@ void KivoWheelViewController::itemSelected(qint64 segment)
         fragrances_ = *shown;
     }
     currentSegment_ = segment;
+    if (fragranceWheelImageView_) {
+        // The wheel is spoken and read out by the family it rests on.
+        fragranceWheelImageView_->setAccessibleName(familyTitle_);
+    }
     reloadStrip();
+}
+
+void KivoWheelViewController::wheelActivated()
+{
+    openFamily();
+}
+
+void KivoWheelViewController::openFamily()
+{
+    if (currentFamily_) {
+        performSegue(kResultsSegue, this);
+    }
 }
 
 std::optional<QList<FragrancePtr>> KivoWheelViewController::resultsForSegment(qint64 segment)
@@ -275,9 +291,7 @@ void KivoWheelViewController::didSelectItemAtIndexPath(CollectionView& view, con
 {
     view.deselectItem(path, Animated::No);
     if (path.item() == 0) {
-        if (currentFamily_) {
-            performSegue(kResultsSegue, this);
-        }
+        openFamily();
         return;
     }
     const qsizetype index = path.item() - 1;

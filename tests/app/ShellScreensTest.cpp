@@ -316,8 +316,8 @@ TEST_F(ScreensTest, FooterDoubleTapShowsAppDetailsAndASingleTapNothing)
 TEST_F(ScreensTest, TwoReplacedNotificationsShowOneDatabaseUpdatedAlert)
 {
     std::atomic<int> exitStatus{-1};
-    KivoHomeViewController::setExitHandler([&exitStatus](int status) { exitStatus = status; });
     navigation_ = launch();
+    kiosk_->setExitHandler([&exitStatus](int status) { exitStatus = status; });
     ASSERT_NE(openHome(), nullptr);
 
     std::thread installer([] {
@@ -339,14 +339,13 @@ TEST_F(ScreensTest, TwoReplacedNotificationsShowOneDatabaseUpdatedAlert)
     EXPECT_EQ(exitStatus, -1);
     ASSERT_TRUE(alert->tapButton("OK"));
     EXPECT_EQ(exitStatus, 1);
-    KivoHomeViewController::setExitHandler({});
 }
 
 TEST_F(ScreensTest, TheRestartPromptWaitsForAnotherAlertAndThenShowsOnce)
 {
     std::atomic<int> exitStatus{-1};
-    KivoHomeViewController::setExitHandler([&exitStatus](int status) { exitStatus = status; });
     navigation_ = launch();
+    kiosk_->setExitHandler([&exitStatus](int status) { exitStatus = status; });
     ASSERT_NE(openHome(), nullptr);
     auto other = std::make_unique<Alert>(QStringLiteral("No Matching Fragrance"), QStringLiteral("try our search"));
     other->addButton(QStringLiteral("OK"));
@@ -375,7 +374,6 @@ TEST_F(ScreensTest, TheRestartPromptWaitsForAnotherAlertAndThenShowsOnce)
     EXPECT_EQ(exitStatus, 1);
     processEvents(20);
     EXPECT_EQ(Alert::current(), nullptr);
-    KivoHomeViewController::setExitHandler({});
 }
 
 }  // namespace

@@ -34,7 +34,6 @@ protected:
     }
     void TearDown() override
     {
-        KivoHomeViewController::setExitHandler({});
         ShellEnvironment::TearDown();
     }
     // The boot clock of the test: now_ counts from the boot's start.
@@ -305,7 +304,7 @@ TEST_F(StaffModeTest, PanelActionsAreLoggedAndEndTheKioskAsAsked)
 {
     navigation_ = launch();
     std::vector<int> exits;
-    KivoHomeViewController::setExitHandler([&exits](int status) { exits.push_back(status); });
+    kiosk_->setExitHandler([&exits](int status) { exits.push_back(status); });
     LogCapture log;
     StaffPanel* panel = StaffPanel::open(navigation_->canvas());
     // No service address or image server in this bundle's settings.

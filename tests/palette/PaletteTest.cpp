@@ -1,6 +1,6 @@
 #include "platform/core/Bundle.h"
-#include "wheel/FamilyPalette.h"
-#include "wheel/KivoColor.h"
+#include "palette/FamilyPalette.h"
+#include "palette/KivoColor.h"
 
 #include <QSet>
 

@@ -1,4 +1,4 @@
-#include "wheel/KivoColor.h"
+#include "palette/KivoColor.h"
 
 namespace kivo {
 

@@ -1,6 +1,6 @@
-#include "wheel/FamilyPalette.h"
+#include "palette/FamilyPalette.h"
 
-#include "wheel/KivoColor.h"
+#include "palette/KivoColor.h"
 
 namespace kivo {
 
