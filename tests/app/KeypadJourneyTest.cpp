@@ -371,7 +371,8 @@ TEST_F(KeypadJourney, StaffEnterThePinAndUseThePanelWithTheKeypad)
     a = pressUntilOn("Left", "pinKey_1", 16);
     ASSERT_EQ(a.focus, "pinKey_1");
     a = pressUntilOn("Right", "pinKey_4", 3);
-    EXPECT_EQ(a.spoken, "en\t4, button");
+    // Said aloud, but the speech file must not hold the keys of the PIN.
+    EXPECT_EQ(a.spoken, "en\t(private)");
     press("Return");
     a = pressUntilOn("Right", "pinKey_7", 3);
     press("Return");
@@ -379,6 +380,12 @@ TEST_F(KeypadJourney, StaffEnterThePinAndUseThePanelWithTheKeypad)
     press("Return");
     press("Return");
     EXPECT_EQ(kivo::test::viewNamed(send("dump"), "pinDots")["text"].toString().size(), 4);
+    QFile speech(dir_.filePath("documents/speech.txt"));
+    ASSERT_TRUE(speech.open(QIODevice::ReadOnly));
+    const QString said = QString::fromUtf8(speech.readAll());
+    for (const char* digit : {"\t4", "\t7", "\t1"}) {
+        EXPECT_FALSE(said.contains(QLatin1String(digit))) << said.toStdString();
+    }
     a = pressUntilOn("Right", "pinEnter", 11);
     EXPECT_EQ(a.focus, "pinEnter");
     EXPECT_EQ(a.spoken, "en\tOK, button");
