@@ -30,10 +30,6 @@ namespace {
 
 const QString kResultCell = QStringLiteral("result_cell");
 
-// A page of a search: more than a screen of rows (about ten
-// show above the keyboard, a dozen without it), so the first page fills the
-// list, and the next one is asked for while a few read rows are still below.
-constexpr int kPageRows = 40;
 constexpr int kReadAheadRows = 16;
 
 // Activity-log action types of the three kinds of choice.
@@ -189,17 +185,17 @@ void KivoSearchViewController::readPage(QList<std::shared_ptr<KivoObject>>& rows
     };
     switch (searchType_) {
     case SearchTypeFragrance:
-        take(fragranceManager_->findFragrancesForSearchTermFrom(searchedText_, language, nextPage_, kPageRows));
+        take(fragranceManager_->findFragrancesForSearchTermFrom(searchedText_, language, nextPage_, kSearchPageRows));
         break;
     case SearchTypeBrand:
         take(brandManager_->findBrandsForSearchTermFrom(
             searchedText_, language,
             consolidated_ ? BrandManager::BrandKind::Consolidated : BrandManager::BrandKind::Single, nextPage_,
-            kPageRows));
+            kSearchPageRows));
         break;
     case SearchTypeScent:
         take(noteConsolidatedManager_->findNotesConsolidatedForSearchTermFrom(searchedText_, language, nextPage_,
-                                                                              kPageRows));
+                                                                              kSearchPageRows));
         break;
     default:
         resultsComplete_ = true;
