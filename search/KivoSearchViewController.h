@@ -89,7 +89,7 @@ public:
     static const QString kNotStockedSegue;  // "not_stocked_segue"
     static const QString kResultsSegue;     // "show_results_segue"
 
-    // A page of the fragrance search: more than a screen of rows (about ten
+    // A page of a search: more than a screen of rows (about ten
     // show above the keyboard, a dozen without it), so the first page fills
     // the list, and the next one is asked for while a few read rows are still
     // below.
