@@ -17,6 +17,7 @@
 #include "search/KivoFragrancesResultsViewController.h"
 #include "search/KivoSearchViewController.h"
 #include "store/DatabaseHelper.h"
+#include "store/FragranceList.h"
 #include "store/FragranceManager.h"
 #include "store/SearchIndex.h"
 #include "tools/catalogue/sample/SampleCatalogue.h"
@@ -89,6 +90,10 @@ struct Kiosk {
         navigation.popViewController(Animated::No);
         navigation.finishAnimations();
         QApplication::processEvents();
+        // The popped screen is deleted later, which outside a running event
+        // loop only an explicit delivery does: otherwise every popped screen
+        // stays in the window and each push walks all of their widgets.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     void paint() { QCoreApplication::sendPostedEvents(navigation.window(), QEvent::UpdateRequest); }
 };
@@ -157,10 +162,12 @@ void openGrid(benchmark::State& state, int size)
     size_t tiles = 0;
     for (auto _ : state) {
         auto grid = std::make_unique<KivoFragrancesResultsViewController>(gKiosk->services);
-        const QList<FragrancePtr> fragrances = FragranceManager().findFragrancesForFamily(family, QStringLiteral("en"));
-        tiles = static_cast<size_t>(fragrances.size());
-        grid->setFragrances(fragrances);
+        // As the wheel, the details page and the not-stocked page hand it on:
+        // the family's list, read as its tiles come into view.
+        const FragranceList fragrances = FragranceList::ofFamily(family, QStringLiteral("en"));
+        grid->setFragranceList(fragrances);
         gKiosk->push(std::move(grid));
+        tiles = static_cast<size_t>(fragrances.size());
         state.PauseTiming();
         gKiosk->pop();
         state.ResumeTiming();

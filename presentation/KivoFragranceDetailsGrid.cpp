@@ -58,7 +58,7 @@ QList<RecommendationPtr> KivoFragranceDetailsViewController::chooseRecommendatio
     return manager.findRecommendationsforFragrance(fragrance);
 }
 
-void KivoFragranceDetailsViewController::openResults(const QList<FragrancePtr>& fragrances, const QString& title,
+void KivoFragranceDetailsViewController::openResults(const FragranceList& fragrances, const QString& title,
                                                      const QString& headerImage, const QString& headerTitle)
 {
     fragrances_ = fragrances;
@@ -162,7 +162,7 @@ void KivoFragranceDetailsViewController::buttonTapped(QWidget* view)
             return;
         }
         const FamilyInfo* info = FamilyPalette::familyWithId(family->familyId);
-        openResults(services().catalogue().fragrances.findFragrancesForFamily(*family, code),
+        openResults(FragranceList::ofFamily(*family, code),
                     formatText(text(QStringLiteral("results.scent.title")), family->familyName),
                     info ? info->headerImageName() : QString(),
                     info ? Bundle::runTimeLocalizedStringForKey(info->titleKey(), QStringLiteral("")) : QString());

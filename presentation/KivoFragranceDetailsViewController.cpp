@@ -446,7 +446,7 @@ void KivoFragranceDetailsViewController::prepareForSegue(StoryboardSegue& segue,
     }
     if (segue.identifier() == QLatin1String("show_fragrances_segue")) {
         if (auto* results = segue.destination<FragranceListReceiver>()) {
-            results->setFragrances(fragrances_);
+            results->setFragranceList(fragrances_);
             results->setResultsTitle(fragranceResultsTitle_);
         }
         if (auto* header = segue.destination<ResultsHeaderReceiver>()) {

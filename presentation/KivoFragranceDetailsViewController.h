@@ -59,7 +59,8 @@ public:
     const QList<AccordPtr>& accords() const { return accords_; }
 
     // The results hand-off: what the next results list is given.
-    const QList<FragrancePtr>& resultFragrances() const { return fragrances_; }
+    // The list the last results opening handed on (the whole list read).
+    QList<FragrancePtr> resultFragrances() const { return fragrances_.toList(); }
     QString fragranceResultsTitle() const { return fragranceResultsTitle_; }
     QString headerImage() const { return headerImage_; }
     QString headerTitle() const { return headerTitle_; }
@@ -121,7 +122,7 @@ private:
     void configurePyramid();
     void selectPyramidLevel(int level);
     void buildGridView(QWidget* above);
-    void openResults(const QList<FragrancePtr>& fragrances, const QString& title, const QString& headerImage,
+    void openResults(const FragranceList& fragrances, const QString& title, const QString& headerImage,
                      const QString& headerTitle);
     // Grows both panels, never below their usual height, so a long name or
     // story never runs under the panel switch.
@@ -138,7 +139,7 @@ private:
     int pyramidType_ = 1;
     QList<PyramidPtr> pyramids_;
     QList<AccordPtr> accords_;
-    QList<FragrancePtr> fragrances_;
+    FragranceList fragrances_;
     QString fragranceResultsTitle_;
     QString headerImage_;
     QString headerTitle_;

@@ -262,12 +262,12 @@ void KivoNotStockedViewController::prepareForSegue(StoryboardSegue& segue, QObje
     if (segue.identifier() != kFamilySegue) {
         return;
     }
-    QList<FragrancePtr> fragrances;
+    FragranceList fragrances;
     if (family_) {
-        fragrances = services().catalogue().fragrances.findFragrancesForFamily(*family_, LanguageUtil::userLanguage());
+        fragrances = FragranceList::ofFamily(*family_, LanguageUtil::userLanguage());
     }
     if (auto* list = segue.destination<FragranceListReceiver>()) {
-        list->setFragrances(fragrances);
+        list->setFragranceList(fragrances);
         if (family_) {
             list->setResultsTitle(formatText(text("results.scent.title"), family_->familyName));
         }

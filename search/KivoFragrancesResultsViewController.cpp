@@ -30,6 +30,11 @@ KivoFragrancesResultsViewController::~KivoFragrancesResultsViewController() = de
 
 void KivoFragrancesResultsViewController::setFragrances(const QList<FragrancePtr>& fragrances)
 {
+    setFragranceList(fragrances);
+}
+
+void KivoFragrancesResultsViewController::setFragranceList(const FragranceList& fragrances)
+{
     fragrances_ = fragrances;
     if (grid() != nullptr) {
         grid()->reloadData();
@@ -119,7 +124,7 @@ CollectionViewCell* KivoFragrancesResultsViewController::cellForItemAtIndexPath(
     }
     auto* tile = view.dequeueReusableCellOfType<KivoNewFragranceCollectionViewCell>(
         KivoNewFragranceCollectionViewCell::kReuseIdentifier, path);
-    const FragrancePtr fragrance = fragrances_.value(path.item());
+    const FragrancePtr fragrance = fragrances_.at(path.item());
     BrandPtr brand;
     if (fragrance) {
         brand = services().catalogue().brands.findBrand(fragrance->brandId, LanguageUtil::userLanguage());
@@ -152,7 +157,7 @@ void KivoFragrancesResultsViewController::didSelectItemAtIndexPath(CollectionVie
     if (path.section() != tileSection()) {
         return;
     }
-    const FragrancePtr fragrance = fragrances_.value(path.item());
+    const FragrancePtr fragrance = fragrances_.at(path.item());
     if (!fragrance) {
         return;
     }

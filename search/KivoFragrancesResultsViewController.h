@@ -29,12 +29,17 @@ public:
     ~KivoFragrancesResultsViewController() override;
 
     void setFragrances(const QList<FragrancePtr>& fragrances) override;
+    // A family's list is read page by page: a tile's fragrance is read as
+    // the tile comes into view.
+    void setFragranceList(const FragranceList& fragrances) override;
     void setResultsTitle(const QString& title) override;
     void setHeaderImage(const QString& imageName) override;
     void setHeaderTitle(const QString& title) override;
     void setNote(NoteConsolidatedPtr note) override;
 
-    const QList<FragrancePtr>& fragrances() const { return fragrances_; }
+    // Every tile's fragrance (the whole list read).
+    QList<FragrancePtr> fragrances() const { return fragrances_.toList(); }
+    const FragranceList& fragranceList() const { return fragrances_; }
     QString headerImage() const { return headerImage_; }
     QString headerTitle() const { return headerTitle_; }
     NoteConsolidatedPtr note() const { return note_; }
@@ -62,7 +67,7 @@ protected:
 private:
     int tileSection() const { return hasHeader() ? 1 : 0; }
 
-    QList<FragrancePtr> fragrances_;
+    FragranceList fragrances_;
     QString headerImage_;
     QString headerTitle_;
     NoteConsolidatedPtr note_;

@@ -158,57 +158,60 @@ void KivoSearchViewController::viewWillAppear(Animated animated)
 
 QList<std::shared_ptr<KivoObject>> KivoSearchViewController::query(const QString& text)
 {
-    const QString language = LanguageUtil::userLanguage();
     QList<std::shared_ptr<KivoObject>> rows;
     searchedText_ = text;
     nextPage_ = SearchPosition();
-    resultsComplete_ = true;
-    switch (searchType_) {
-    case SearchTypeFragrance:
-        resultsComplete_ = false;
-        // A page may hold no shown row (rows without a name are left out).
-        do {
-            readFragrancePage(rows);
-        } while (rows.isEmpty() && !resultsComplete_);
-        break;
-    case SearchTypeBrand:
-        rows = services().catalogue().brands.findBrandsForSearchTerm(
-            text, language, consolidated_ ? BrandManager::BrandKind::Consolidated : BrandManager::BrandKind::Single);
-        break;
-    case SearchTypeScent:
-        for (NoteConsolidatedPtr& note :
-             services().catalogue().consolidatedNotes.findNotesConsolidatedForSearchTerm(text, language)) {
-            rows.append(std::move(note));
-        }
-        break;
-    default:
-        break;
+    const bool knownMode =
+        searchType_ == SearchTypeFragrance || searchType_ == SearchTypeBrand || searchType_ == SearchTypeScent;
+    resultsComplete_ = !knownMode;
+    // A page may hold no shown row (fragrances without a name are left out).
+    while (rows.isEmpty() && !resultsComplete_) {
+        readPage(rows);
     }
     return rows;
 }
 
-void KivoSearchViewController::readFragrancePage(QList<std::shared_ptr<KivoObject>>& rows)
+void KivoSearchViewController::readPage(QList<std::shared_ptr<KivoObject>>& rows)
 {
-    SearchPage<Fragrance> page = services().catalogue().fragrances.findFragrancesForSearchTermFrom(
-        searchedText_, LanguageUtil::userLanguage(), nextPage_, kSearchPageRows);
-    for (FragrancePtr& fragrance : page.rows) {
-        rows.append(std::move(fragrance));
+    const QString language = LanguageUtil::userLanguage();
+    const auto take = [&](auto page) {
+        for (auto& row : page.rows) {
+            rows.append(std::move(row));
+        }
+        nextPage_ = page.next;
+        resultsComplete_ = page.atEnd;
+    };
+    switch (searchType_) {
+    case SearchTypeFragrance:
+        take(services().catalogue().fragrances.findFragrancesForSearchTermFrom(searchedText_, language, nextPage_, kSearchPageRows));
+        break;
+    case SearchTypeBrand:
+        take(services().catalogue().brands.findBrandsForSearchTermFrom(
+            searchedText_, language,
+            consolidated_ ? BrandManager::BrandKind::Consolidated : BrandManager::BrandKind::Single, nextPage_,
+            kSearchPageRows));
+        break;
+    case SearchTypeScent:
+        take(services().catalogue().consolidatedNotes.findNotesConsolidatedForSearchTermFrom(searchedText_, language, nextPage_,
+                                                                              kSearchPageRows));
+        break;
+    default:
+        resultsComplete_ = true;
+        break;
     }
-    nextPage_ = page.next;
-    resultsComplete_ = page.atEnd;
 }
 
 void KivoSearchViewController::readMoreResults()
 {
     morePending_ = false;
-    if (resultsComplete_ || searchType_ != SearchTypeFragrance || !resultsTableView_) {
+    if (resultsComplete_ || !resultsTableView_) {
         return;
     }
     const qsizetype before = results_.size();
-    // A page may hold no shown row (rows without a name are left out), so
-    // reading goes on until one does or the search ends.
+    // A page may hold no shown row (fragrances without a name are left
+    // out), so reading goes on until one does or the search ends.
     while (!resultsComplete_ && results_.size() == before) {
-        readFragrancePage(results_);
+        readPage(results_);
     }
     resultsTableView_->itemsAppended();
 }
@@ -364,8 +367,7 @@ void KivoSearchViewController::didSelectRowAtIndexPath(TableView& view, const In
                 QStringLiteral("ingredient_search"), QStringLiteral("ingredient_search"),
                 QStringLiteral("ingredient_search"), {{QStringLiteral("ingredient_name"), selectedNote_->name}});
             services().log().addItem(selectedNote_->noteConsolidatedId, kActionNote);
-            selectedFragrances_ =
-                services().catalogue().consolidatedNotes.findFragrancesForNoteConsolidated(*selectedNote_, language);
+            selectedFragrances_ = FragranceList::ofNote(*selectedNote_, language);
             performSegue(kResultsSegue, this);
         }
         break;
@@ -385,7 +387,7 @@ void KivoSearchViewController::prepareForSegue(StoryboardSegue& segue, QObject* 
         }
     } else if (id == kResultsSegue) {
         if (auto* destination = segue.destination<FragranceListReceiver>()) {
-            destination->setFragrances(selectedFragrances_);
+            destination->setFragranceList(selectedFragrances_);
         }
         if (searchType_ == SearchTypeScent) {
             if (auto* header = segue.destination<ResultsHeaderReceiver>()) {

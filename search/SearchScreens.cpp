@@ -15,14 +15,14 @@ namespace kivo {
 namespace {
 
 // Opens a results list as the tour shows it.
-bool openResults(KioskServices& services, NavigationController* navigation, const QList<FragrancePtr>& fragrances,
+bool openResults(KioskServices& services, NavigationController* navigation, const FragranceList& fragrances,
                  const QString& headerImage, const QString& headerTitle)
 {
     return !fragrances.isEmpty() &&
            openTourScreen<KivoFragrancesResultsViewController>(
                &services.storyboard(), navigation,
                KivoFragrancesResultsViewController::kIdentifier, [&](KivoFragrancesResultsViewController& results) {
-                   results.setFragrances(fragrances);
+                   results.setFragranceList(fragrances);
                    results.setHeaderImage(headerImage);
                    results.setHeaderTitle(headerTitle);
                });
@@ -46,8 +46,7 @@ void addTourStops(KioskServices& services)
         CatalogueServices& catalogue = services.catalogue();
         // The floral family, under its header picture.
         const FamilyPtr family = catalogue.families.findFamily(1, language);
-        return family && openResults(services, navigation,
-                                     catalogue.fragrances.findFragrancesForFamily(*family, language),
+        return family && openResults(services, navigation, FragranceList::ofFamily(*family, language),
                                      QStringLiteral("header_floral"),
                                      Bundle::runTimeLocalizedStringForKey(QStringLiteral("explore.floral.title")));
     });

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace kivo {
 
@@ -222,13 +223,22 @@ std::optional<QList<FragrancePtr>> KivoWheelViewController::resultsForSegment(qi
         return QList<FragrancePtr>{};
     }
     currentFamily_ = family;
-    QList<FragrancePtr> list = services().catalogue().fragrances.findFragrancesForFamily(*family, language);
-    shuffle(list);
+    // The family's list is shuffled by place and only the places shown are
+    // read: the same shuffle of the whole list picks the same fragrances,
+    // without reading tens of thousands of them for three tiles.
+    const FragranceList list = FragranceList::ofFamily(*family, language);
+    QList<int> places(list.size());
+    std::iota(places.begin(), places.end(), 0);
+    shuffle(places);
     services().log().addItem(family->familyId, kFamilyActionType);
-    if (list.size() >= 4) {
-        list = list.mid(0, 3);
+    if (places.size() >= 4) {
+        places = places.mid(0, 3);
     }
-    return list;
+    QList<FragrancePtr> shown;
+    for (const int place : places) {
+        shown.append(list.at(place));
+    }
+    return shown;
 }
 
 void KivoWheelViewController::reloadStrip()
@@ -304,7 +314,7 @@ void KivoWheelViewController::prepareForSegue(StoryboardSegue& segue, QObject* s
     if (segue.identifier() == kResultsSegue && currentFamily_) {
         const QString language = LanguageUtil::userLanguage();
         if (auto* list = segue.destination<FragranceListReceiver>()) {
-            list->setFragrances(services().catalogue().fragrances.findFragrancesForFamily(*currentFamily_, language));
+            list->setFragranceList(FragranceList::ofFamily(*currentFamily_, language));
             list->setResultsTitle(
                 formatText(Bundle::runTimeLocalizedStringForKey(QStringLiteral("results.scent.title")), familyTitle_));
         }
