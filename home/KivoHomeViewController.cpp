@@ -9,7 +9,7 @@
 #include "screenbase/RestartPrompt.h"
 #include "store/Notifications.h"
 #include "sync/CatalogueUpdate.h"
-#include "sync/LogManager.h"
+#include "screenbase/KioskServices.h"
 #include "util/Fonts.h"
 
 #include <QLabel>
@@ -44,7 +44,10 @@ const ButtonLook kLooks[] = {
 
 }  // namespace
 
-KivoHomeViewController::KivoHomeViewController(QObject* parent) : KivoBaseViewController(parent) {}
+KivoHomeViewController::KivoHomeViewController(KioskServices& services, QObject* parent)
+    : KivoBaseViewController(services, parent)
+{
+}
 
 KivoHomeViewController::~KivoHomeViewController() = default;
 
@@ -114,7 +117,7 @@ void KivoHomeViewController::viewWillAppear(Animated animated)
     setScreenName(QStringLiteral("Home"));
     // The kiosk never goes to the background, where finished days would be
     // sent: a return home on a new day sends them.
-    LogManager().checkFilesIfDayChanged();
+    services().log().checkFilesIfDayChanged();
 }
 
 void KivoHomeViewController::arrangeButtons()

@@ -20,7 +20,7 @@ namespace kivo {
 class KivoHomeViewController : public KivoBaseViewController {
     Q_OBJECT
 public:
-    explicit KivoHomeViewController(QObject* parent = nullptr);
+    explicit KivoHomeViewController(KioskServices& services, QObject* parent = nullptr);
     ~KivoHomeViewController() override;
 
     void addHomeButton() override;

@@ -8,12 +8,13 @@
 #include "platform/core/LanguageUtil.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/BandedPaint.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "screenbase/Labels.h"
-#include "store/DataUpdateManager.h"
+#include "screenbase/KioskServices.h"
 #include "util/Fonts.h"
 
 #include <QDate>
@@ -64,11 +65,15 @@ protected:
         QRadialGradient glow(width() / 2.0, height() * 0.42, width() * 0.75);
         glow.setColorAt(0, QColor(0x3a, 0x2c, 0x3a));
         glow.setColorAt(1, QColor(0x0d, 0x0d, 0x0f));
-        painter.fillRect(rect(), glow);
+        // The gradient and the frame, whose sides run the window's height,
+        // in bands, so that the first paint starts no painting threads.
+        BandedPaint::paint(painter, rect(), [this, &glow](QPainter& band, const QRect&) {
+            band.fillRect(rect(), glow);
+            band.setPen(QPen(QColor(0xc6, 0xa1, 0x5b, 90), 1));
+            band.drawRect(QRectF(rect()).adjusted(18.5, 18.5, -18.5, -18.5));
+        });
         painter.setPen(QPen(QColor(0xc6, 0xa1, 0x5b, 200), 1));
         painter.drawLine(QPointF(width() / 2.0 - 70, 290.5), QPointF(width() / 2.0 + 70, 290.5));
-        painter.setPen(QPen(QColor(0xc6, 0xa1, 0x5b, 90), 1));
-        painter.drawRect(QRectF(rect()).adjusted(18.5, 18.5, -18.5, -18.5));
         const QSize logo = Image::naturalSize(QStringLiteral("logo"));
         if (!logo.isEmpty()) {
             const QSize shown = logo.scaled(360, 56, Qt::KeepAspectRatio);
@@ -80,7 +85,10 @@ protected:
 
 }  // namespace
 
-KivoIntroViewController::KivoIntroViewController(QObject* parent) : KivoBaseViewController(parent) {}
+KivoIntroViewController::KivoIntroViewController(KioskServices& services, QObject* parent)
+    : KivoBaseViewController(services, parent)
+{
+}
 
 KivoIntroViewController::~KivoIntroViewController() = default;
 
@@ -177,7 +185,7 @@ void KivoIntroViewController::viewDidLoad()
 
 void KivoIntroViewController::configureView()
 {
-    const QVariantMap config = Configuration::shared();
+    const QVariantMap& config = services().configuration();
     const QString retailer = config.value(Configuration::kRetailer).toString().toUpper();
     titleLabel_->setText(formatText(Bundle::runTimeLocalizedStringForKey(QStringLiteral("intro.title")), retailer));
 
@@ -203,7 +211,7 @@ void KivoIntroViewController::viewWillAppear(Animated animated)
         return;
     }
     languagesLoaded_ = true;
-    const QVariantList languages = Configuration::shared().value(Configuration::kLanguages).toList();
+    const QVariantList languages = services().configurationValue(Configuration::kLanguages).toList();
     for (const QVariant& entry : languages) {
         const QString code = entry.toString();
         for (const LanguageButton& button : kLanguageButtons) {
@@ -247,8 +255,7 @@ void KivoIntroViewController::selectLanguage(QObject* sender)
 
 void KivoIntroViewController::showAppDetails()
 {
-    DataUpdateManager dataUpdateManager;
-    QString created = dataUpdateManager.dbCreatedDate();
+    QString created = services().catalogue().dataUpdates.dbCreatedDate();
     if (created.isEmpty()) {
         created = QStringLiteral("unknown");
     }
@@ -275,7 +282,8 @@ void KivoIntroViewController::openStaffMode()
         }
     }
     if (StaffPinPad* pad = StaffPinPad::openIfPinSet(host)) {
-        connect(pad, &StaffPinPad::accepted, host, [host] { StaffPanel::open(host); });
+        connect(pad, &StaffPinPad::accepted, host,
+                [host, &services = services()] { StaffPanel::open(host, services); });
     }
 }
 

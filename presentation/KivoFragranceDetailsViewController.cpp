@@ -11,6 +11,7 @@
 #include "platform/ui/PlainTableViewCell.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/StyledText.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "store/BrandManager.h"
 #include "store/FamilyManager.h"
@@ -88,8 +89,23 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(rect(), KivoBaseViewController::groundColor());
-        painter.setPen(QPen(QColor(0xb8, 0x93, 0x4f, 160), 1));
-        painter.drawRect(QRectF(rect()).adjusted(20.5, 20.5, -20.5, -0.5));
+        // The frame's four sides as one-pixel fills (20 inside the sides and
+        // the top, on the last row), meeting without overlap, so the corners
+        // are no darker than the sides: what a one-pixel pen draws, without
+        // the cost of stroking the outline of a whole panel.
+        const QColor frame(0xb8, 0x93, 0x4f, 160);
+        const int w = width() - 40;
+        const int h = height() - 20;
+        if (w > 0 && h > 0) {
+            painter.fillRect(QRect(20, 20, w, 1), frame);
+            if (h > 1) {
+                painter.fillRect(QRect(20, height() - 1, w, 1), frame);
+                painter.fillRect(QRect(20, 21, 1, h - 2), frame);
+                if (w > 1) {
+                    painter.fillRect(QRect(width() - 21, 21, 1, h - 2), frame);
+                }
+            }
+        }
     }
 };
 
@@ -130,9 +146,10 @@ StyledText informationText(const Brand* brand, qint64 year, const Family* family
 
 }  // namespace
 
-KivoFragranceDetailsViewController::KivoFragranceDetailsViewController(QObject* parent)
-    : KivoBaseViewController(parent), shareController_(new FragranceShareController(
-                                        this, [this] { return fragrance_; }, [this] { return printContent(); }))
+KivoFragranceDetailsViewController::KivoFragranceDetailsViewController(KioskServices& services, QObject* parent)
+    : KivoBaseViewController(services, parent),
+      shareController_(new FragranceShareController(
+          this, [this] { return fragrance_; }, [this] { return printContent(); }))
 {
 }
 
@@ -294,7 +311,7 @@ void KivoFragranceDetailsViewController::configureView()
     if (!fragrance_) {
         return;
     }
-    StyleManager styleManager;
+    StyleManager& styleManager = services().catalogue().styles;
     fragranceStyle_ = styleManager.styleForFragrance(*fragrance_);
 }
 
@@ -320,19 +337,19 @@ void KivoFragranceDetailsViewController::firstAppearance()
 {
     // Reported after the screen's page view, so that the event belongs to it.
     // It names the brand before the screen's own brand is looked up.
-    BrandManager brandManager;
+    BrandManager& brandManager = services().catalogue().brands;
     const BrandPtr brand = brandManager.findBrand(fragrance_->brandId, language());
-    AnalyticsTracker::shared()->sendEvent(QStringLiteral("fragrance_viewed"), QStringLiteral("fragrance_viewed"),
-                                          QStringLiteral("fragrance_viewed"),
-                                          {{QStringLiteral("fragrance_name"), fragrance_->name},
-                                           {QStringLiteral("brand_name"), brand ? brand->brandName : QString()}});
+    services().tracker().sendEvent(QStringLiteral("fragrance_viewed"), QStringLiteral("fragrance_viewed"),
+                                   QStringLiteral("fragrance_viewed"),
+                                   {{QStringLiteral("fragrance_name"), fragrance_->name},
+                                    {QStringLiteral("brand_name"), brand ? brand->brandName : QString()}});
     const QString code = language();
-    note_ = NoteManager().findNote(fragrance_->noteId, code);
-    brand_ = BrandManager().findBrand(fragrance_->brandId, code);
-    story_ = StoryManager().findStory(fragrance_->storyId, code);
-    family_ = FamilyManager().findFamily(fragrance_->familyId, code);
-    recommendations_ = chooseRecommendations(*fragrance_);
-    pyramidLinks_ = PyramidFragranceLinkManager().findForFragrance(*fragrance_);
+    note_ = services().catalogue().notes.findNote(fragrance_->noteId, code);
+    brand_ = services().catalogue().brands.findBrand(fragrance_->brandId, code);
+    story_ = services().catalogue().stories.findStory(fragrance_->storyId, code);
+    family_ = services().catalogue().families.findFamily(fragrance_->familyId, code);
+    recommendations_ = chooseRecommendations(services().catalogue().recommendations, *fragrance_);
+    pyramidLinks_ = services().catalogue().pyramidLinks.findForFragrance(*fragrance_);
 
     const StyledText line = informationText(brand_.get(), fragrance_->year, family_.get(), note_.get());
     for (QLabel* label : {thingsLabel_.data(), pyramidThingsLabel_.data()}) {
@@ -371,7 +388,7 @@ void KivoFragranceDetailsViewController::firstAppearance()
         detailsLabel_->clear();
     }
 
-    const QImage bottle = ImageManager::sharedInstance()->largeImageforFragrance(*fragrance_);
+    const QImage bottle = services().images().largeImageforFragrance(*fragrance_);
     fragranceImageView_->setImage(QPixmap::fromImage(bottle), bottle.isNull() ? QString() : fragrance_->largeImage);
 
     similarLabel_->setText(text("fragrance.similar_fragrances"));

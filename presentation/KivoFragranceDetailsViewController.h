@@ -14,6 +14,7 @@
 namespace kivo {
 
 class FragranceShareController;
+class RecommendationManager;
 
 // The page of one fragrance: a bottle panel (bottle picture, name,
 // information line, gender icon and markers, story) and a pyramid panel (the
@@ -43,7 +44,7 @@ public:
     // The grid's tags.
     enum Tag { FamilyTag = 0, BrandTag = 2, ScentTag = 3, FirstTileTag = 4, StyleTag = 9 };
 
-    explicit KivoFragranceDetailsViewController(QObject* parent = nullptr);
+    explicit KivoFragranceDetailsViewController(KioskServices& services, QObject* parent = nullptr);
     ~KivoFragranceDetailsViewController() override;
 
     void setFragrance(FragrancePtr fragrance) override;
@@ -73,7 +74,8 @@ public:
 
     // The recommendation choice: by the fragrance's own gender when it is 1
     // or 2, unfiltered otherwise.
-    static QList<RecommendationPtr> chooseRecommendations(const Fragrance& fragrance);
+    static QList<RecommendationPtr> chooseRecommendations(RecommendationManager& recommendations,
+                                                          const Fragrance& fragrance);
 
     // Views the tests and the driver reach by name as well.
     ScrollView* contentScrollView() const { return contentScrollView_; }
@@ -112,7 +114,7 @@ private:
     void configurePyramid();
     void selectPyramidLevel(int level);
     void buildGridView(QWidget* above);
-    void openResults(const QList<FragrancePtr>& fragrances, const QString& title, const QString& headerImage,
+    void openResults(const FragranceList& fragrances, const QString& title, const QString& headerImage,
                      const QString& headerTitle);
     // Grows both panels, never below their usual height, so a long name or
     // story never runs under the panel switch.

@@ -4,6 +4,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/LanguageUtil.h"
 #include "platform/ui/ConstraintLayout.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "screenbase/Labels.h"
 #include "screenbase/TextFormat.h"
@@ -54,7 +55,10 @@ QPushButton* makeOutlinedButton(QWidget* parent, const char* name)
 
 }  // namespace
 
-KivoNotStockedViewController::KivoNotStockedViewController(QObject* parent) : KivoBaseViewController(parent) {}
+KivoNotStockedViewController::KivoNotStockedViewController(KioskServices& services, QObject* parent)
+    : KivoBaseViewController(services, parent)
+{
+}
 
 KivoNotStockedViewController::~KivoNotStockedViewController() = default;
 
@@ -138,8 +142,8 @@ void KivoNotStockedViewController::viewWillAppear(Animated animated)
         loadRecommendations();
     }
     setScreenName(QStringLiteral("Not Stocked"));
-    AnalyticsTracker::shared()->sendEvent(QStringLiteral("ui_action"), QStringLiteral("out_of_stock"),
-                                          fragrance_ ? fragrance_->name : QString());
+    services().tracker().sendEvent(QStringLiteral("ui_action"), QStringLiteral("out_of_stock"),
+                                   fragrance_ ? fragrance_->name : QString());
 }
 
 void KivoNotStockedViewController::newMatch()
@@ -164,14 +168,14 @@ void KivoNotStockedViewController::loadRecommendations()
     const QString language = LanguageUtil::userLanguage();
     QList<RecommendationPtr> found;
     if (fragrance_) {
-        RecommendationManager manager;
+        RecommendationManager& manager = services().catalogue().recommendations;
         found = fragrance_->genderId == 1 || fragrance_->genderId == 2
                     ? manager.findRecommendationsforFragrance(*fragrance_, fragrance_->genderId)
                     : manager.findRecommendationsforFragrance(*fragrance_);
     }
     // Only what the shop stocks is suggested: a fragrance it does not stock
     // would be a blank tile the customer cannot buy.
-    FragranceManager fragrances;
+    FragranceManager& fragrances = services().catalogue().fragrances;
     found.removeIf([&fragrances, &language](const RecommendationPtr& recommendation) {
         const FragrancePtr suggested =
             recommendation ? fragrances.findFragrance(recommendation->recommendationFragranceId, language) : nullptr;
@@ -186,7 +190,7 @@ void KivoNotStockedViewController::loadRecommendations()
         *cell = nullptr;
     }
 
-    family_ = fragrance_ ? FamilyManager().findFamily(fragrance_->familyId, language) : nullptr;
+    family_ = fragrance_ ? services().catalogue().families.findFamily(fragrance_->familyId, language) : nullptr;
     const QString name = fragrance_ ? fragrance_->name : QString();
     basedOnLabel_->setText(basedOnText(text("not_stocked.based_on"), name));
 
@@ -254,7 +258,7 @@ void KivoNotStockedViewController::openFamily()
 {
     ResultsList family;
     if (family_) {
-        family.fragrances = FragranceManager().findFragrancesForFamily(*family_, LanguageUtil::userLanguage());
+        family.fragrances = FragranceList::ofFamily(*family_, LanguageUtil::userLanguage());
         family.title = formatText(text("results.scent.title"), family_->familyName);
     }
     open(Routes::familyFragrances, family, familyButton_);

@@ -23,7 +23,7 @@ class KivoNotStockedViewController : public KivoBaseViewController, public Fragr
 public:
     static const QString kIdentifier;   // "not_stocked_view"
 
-    explicit KivoNotStockedViewController(QObject* parent = nullptr);
+    explicit KivoNotStockedViewController(KioskServices& services, QObject* parent = nullptr);
     ~KivoNotStockedViewController() override;
 
     void setFragrance(FragrancePtr fragrance) override;

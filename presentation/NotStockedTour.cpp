@@ -3,20 +3,18 @@
 #include "platform/core/LanguageUtil.h"
 #include "platform/ui/NavigationController.h"
 #include "presentation/KivoNotStockedViewController.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/TourScreen.h"
-#include "screenbase/TourStops.h"
-#include "store/FragranceManager.h"
-#include "store/RecommendationManager.h"
 
 namespace kivo {
 
-void addNotStockedTourStop()
+void addNotStockedTourStop(KioskServices& services)
 {
-    TourStops::add(QStringLiteral("not-stocked"), [](NavigationController* navigation) {
+    services.tourStops().add(QStringLiteral("not-stocked"), [&services](NavigationController* navigation) {
         FragrancePtr chosen;
-        RecommendationManager recommendations;
+        RecommendationManager& recommendations = services.catalogue().recommendations;
         for (const FragrancePtr& fragrance :
-             FragranceManager().findFragrancesForSearchTerm(QString(), LanguageUtil::userLanguage())) {
+             services.catalogue().fragrances.findFragrancesForSearchTerm(QString(), LanguageUtil::userLanguage())) {
             if (fragrance->stocked) {
                 continue;
             }

@@ -6,9 +6,8 @@
 #include "presentation/FragranceShareController.h"
 #include "presentation/KivoFragranceDetailsViewController.h"
 #include "presentation/KivoPyramidViewController.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/TourScreen.h"
-#include "screenbase/TourStops.h"
-#include "store/FragranceManager.h"
 
 #include <QPushButton>
 
@@ -18,9 +17,9 @@ namespace {
 
 // A fragrance worth showing in the tour: the first of the catalogue's first
 // ids that has a pronunciation and a shop product code, else the first there is.
-FragrancePtr tourFragrance()
+FragrancePtr tourFragrance(CatalogueServices& catalogue)
 {
-    FragranceManager fragrances;
+    FragranceManager& fragrances = catalogue.fragrances;
     FragrancePtr first;
     for (qint64 id = 1; id <= 200; ++id) {
         FragrancePtr fragrance = fragrances.findFragrance(id, LanguageUtil::userLanguage());
@@ -38,9 +37,9 @@ FragrancePtr tourFragrance()
 }
 
 // The details page of the tour's fragrance, pushed from the home screen.
-KivoFragranceDetailsViewController* openDetails(NavigationController* navigation)
+KivoFragranceDetailsViewController* openDetails(KioskServices& services, NavigationController* navigation)
 {
-    const FragrancePtr fragrance = tourFragrance();
+    const FragrancePtr fragrance = tourFragrance(services.catalogue());
     if (!fragrance) {
         return nullptr;
     }
@@ -49,9 +48,9 @@ KivoFragranceDetailsViewController* openDetails(NavigationController* navigation
 
 // The details page with its share popover open, then `choice` tapped in it
 // (none: the popover itself).
-bool openShareChoice(NavigationController* navigation, const char* choice)
+bool openShareChoice(KioskServices& services, NavigationController* navigation, const char* choice)
 {
-    KivoFragranceDetailsViewController* screen = openDetails(navigation);
+    KivoFragranceDetailsViewController* screen = openDetails(services, navigation);
     if (screen == nullptr || screen->shareButtonItem() == nullptr) {
         return false;
     }
@@ -69,26 +68,27 @@ bool openShareChoice(NavigationController* navigation, const char* choice)
 
 }  // namespace
 
-void registerShareScreens(Storyboard* storyboard)
+void registerShareScreens(KioskServices& services)
 {
-    storyboard->registerScreen<KivoPyramidViewController>(QStringLiteral("pyramid_view"));
-    storyboard->registerSegue(Routes::pyramid.name(), QStringLiteral("pyramid_view"));
+    services.registerScreen<KivoPyramidViewController>(QStringLiteral("pyramid_view"));
+    services.storyboard().registerSegue(Routes::pyramid.name(), QStringLiteral("pyramid_view"));
 
-    TourStops::add(QStringLiteral("pyramid"), [](NavigationController* navigation) {
-        const FragrancePtr fragrance = tourFragrance();
+    services.tourStops().add(QStringLiteral("pyramid"), [&services](NavigationController* navigation) {
+        const FragrancePtr fragrance = tourFragrance(services.catalogue());
         return fragrance && openTourScreen<KivoPyramidViewController>(navigation, Routes::pyramid, fragrance);
     });
-    TourStops::add(QStringLiteral("share"), [](NavigationController* navigation) {
-        return openShareChoice(navigation, nullptr);
+    services.tourStops().add(QStringLiteral("share"), [&services](NavigationController* navigation) {
+        return openShareChoice(services, navigation, nullptr);
     });
-    TourStops::add(QStringLiteral("share-mail"), [](NavigationController* navigation) {
-        return FragranceShareController::canSendMail() && openShareChoice(navigation, "emailButton");
+    services.tourStops().add(QStringLiteral("share-mail"), [&services](NavigationController* navigation) {
+        return FragranceShareController::canSendMail(services.configuration()) &&
+               openShareChoice(services, navigation, "emailButton");
     });
-    TourStops::add(QStringLiteral("share-print"), [](NavigationController* navigation) {
-        return openShareChoice(navigation, "printButton");
+    services.tourStops().add(QStringLiteral("share-print"), [&services](NavigationController* navigation) {
+        return openShareChoice(services, navigation, "printButton");
     });
-    TourStops::add(QStringLiteral("share-phone"), [](NavigationController* navigation) {
-        return openShareChoice(navigation, "phoneButton");
+    services.tourStops().add(QStringLiteral("share-phone"), [&services](NavigationController* navigation) {
+        return openShareChoice(services, navigation, "phoneButton");
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/FragranceList.h"
 #include "store/Records.h"
 
 #include <QList>
@@ -20,11 +21,12 @@ namespace kivo {
 // The three modes of the search screen, as the home screen chooses them.
 enum class SearchMode { Fragrance = 0, Brand = 1, Scent = 2 };
 
-// What the results grid is handed: the fragrances, its title, and the header
-// above them (a picture with a caption, or an ingredient). Null texts and a
-// null note leave the grid's own.
+// What the results grid is handed: the fragrances (a family's or an
+// ingredient's read page by page as they are shown), its title, and the
+// header above them (a picture with a caption, or an ingredient). Null texts
+// and a null note leave the grid's own.
 struct ResultsList {
-    QList<FragrancePtr> fragrances;
+    FragranceList fragrances;
     QString title;
     QString headerImage;
     QString headerTitle;
@@ -55,6 +57,9 @@ public:
 class FragranceListReceiver : public HandoffReceiver {
 public:
     virtual void setFragrances(const QList<FragrancePtr>& fragrances) = 0;
+    // A list that may be read page by page as it is shown (a family's). A
+    // screen that shows every row at once takes them all.
+    virtual void setFragranceList(const FragranceList& fragrances) { setFragrances(fragrances.toList()); }
     // The screen's title; not displayed, since the bar shows the logo.
     virtual void setResultsTitle(const QString& title) = 0;
 };

@@ -44,7 +44,7 @@ inline void handFragrance(FragranceReceiver& destination, const FragrancePtr& fr
 
 inline void handResults(FragranceListReceiver& destination, const ResultsList& results)
 {
-    destination.setFragrances(results.fragrances);
+    destination.setFragranceList(results.fragrances);
     if (!results.title.isNull()) {
         destination.setResultsTitle(results.title);
     }

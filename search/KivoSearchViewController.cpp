@@ -11,7 +11,7 @@
 #include "platform/ui/TextField.h"
 #include "search/KivoSearchResultTableViewCell.h"
 #include "store/DeviceManager.h"
-#include "sync/LogManager.h"
+#include "screenbase/KioskServices.h"
 #include "util/Fonts.h"
 
 #include <QTimer>
@@ -26,10 +26,6 @@ namespace {
 
 const QString kResultCell = QStringLiteral("result_cell");
 
-// A page of the fragrance search: more than a screen of rows (about ten
-// show above the keyboard, a dozen without it), so the first page fills the
-// list, and the next one is asked for while a few read rows are still below.
-constexpr int kPageRows = 40;
 constexpr int kReadAheadRows = 16;
 
 // Activity-log action types of the three kinds of choice.
@@ -53,7 +49,10 @@ const char* placeholderKey(SearchMode mode)
 
 }  // namespace
 
-KivoSearchViewController::KivoSearchViewController(QObject* parent) : KivoBaseViewController(parent) {}
+KivoSearchViewController::KivoSearchViewController(KioskServices& services, QObject* parent)
+    : KivoBaseViewController(services, parent)
+{
+}
 
 KivoSearchViewController::~KivoSearchViewController()
 {
@@ -75,12 +74,11 @@ void KivoSearchViewController::loadView()
     field->setStyleSheet(QStringLiteral(
         "QLineEdit { background: white; border: 1px solid #b8b8bd; border-radius: 8px;"
         " padding: 0 14px; } QLineEdit:focus { border: 2px solid #1c1c1e; }"));
-    // The colours through the palette: a style sheet's text colour would make
-    // the placeholder that colour at half strength, too faint (3.3:1) to
-    // read; this grey keeps 5:1 against the white field.
+    // The text colour through the palette, not the style sheet: a style
+    // sheet's colour would also make the placeholder that colour at half
+    // strength, too faint to read (the field's own placeholder grey keeps 5:1).
     QPalette colours = field->palette();
     colours.setColor(QPalette::Text, QColor(0x1c, 0x1c, 0x1e));
-    colours.setColor(QPalette::PlaceholderText, QColor(0x6e, 0x6e, 0x73));
     field->setPalette(colours);
     searchTextField_ = field;
 
@@ -120,10 +118,6 @@ void KivoSearchViewController::viewDidLoad()
 {
     KivoBaseViewController::viewDidLoad();
 
-    fragranceManager_ = std::make_unique<FragranceManager>();
-    brandManager_ = std::make_unique<BrandManager>();
-    noteConsolidatedManager_ = std::make_unique<NoteConsolidatedManager>();
-
     if (searchType_ == SearchMode::Brand) {
         // Read afresh: the setting may differ from what the kiosk started
         // with. Secret values never reach the log.
@@ -155,56 +149,60 @@ void KivoSearchViewController::viewWillAppear(Animated animated)
 
 QList<std::shared_ptr<KivoObject>> KivoSearchViewController::query(const QString& text)
 {
-    const QString language = LanguageUtil::userLanguage();
     QList<std::shared_ptr<KivoObject>> rows;
     searchedText_ = text;
     nextPage_ = SearchPosition();
-    resultsComplete_ = true;
-    switch (searchType_) {
-    case SearchMode::Fragrance:
-        resultsComplete_ = false;
-        // A page may hold no shown row (rows without a name are left out).
-        do {
-            readFragrancePage(rows);
-        } while (rows.isEmpty() && !resultsComplete_);
-        break;
-    case SearchMode::Brand:
-        rows = brandManager_->findBrandsForSearchTerm(
-            text, language, consolidated_ ? BrandManager::BrandKind::Consolidated : BrandManager::BrandKind::Single);
-        break;
-    case SearchMode::Scent:
-        for (NoteConsolidatedPtr& note : noteConsolidatedManager_->findNotesConsolidatedForSearchTerm(text, language)) {
-            rows.append(std::move(note));
-        }
-        break;
-    default:
-        break;
+    const bool knownMode =
+        searchType_ == SearchMode::Fragrance || searchType_ == SearchMode::Brand || searchType_ == SearchMode::Scent;
+    resultsComplete_ = !knownMode;
+    // A page may hold no shown row (fragrances without a name are left out).
+    while (rows.isEmpty() && !resultsComplete_) {
+        readPage(rows);
     }
     return rows;
 }
 
-void KivoSearchViewController::readFragrancePage(QList<std::shared_ptr<KivoObject>>& rows)
+void KivoSearchViewController::readPage(QList<std::shared_ptr<KivoObject>>& rows)
 {
-    SearchPage<Fragrance> page = fragranceManager_->findFragrancesForSearchTermFrom(
-        searchedText_, LanguageUtil::userLanguage(), nextPage_, kPageRows);
-    for (FragrancePtr& fragrance : page.rows) {
-        rows.append(std::move(fragrance));
+    const QString language = LanguageUtil::userLanguage();
+    const auto take = [&](auto page) {
+        for (auto& row : page.rows) {
+            rows.append(std::move(row));
+        }
+        nextPage_ = page.next;
+        resultsComplete_ = page.atEnd;
+    };
+    switch (searchType_) {
+    case SearchMode::Fragrance:
+        take(services().catalogue().fragrances.findFragrancesForSearchTermFrom(searchedText_, language, nextPage_, kSearchPageRows));
+        break;
+    case SearchMode::Brand:
+        take(services().catalogue().brands.findBrandsForSearchTermFrom(
+            searchedText_, language,
+            consolidated_ ? BrandManager::BrandKind::Consolidated : BrandManager::BrandKind::Single, nextPage_,
+            kSearchPageRows));
+        break;
+    case SearchMode::Scent:
+        take(services().catalogue().consolidatedNotes.findNotesConsolidatedForSearchTermFrom(searchedText_, language, nextPage_,
+                                                                              kSearchPageRows));
+        break;
+    default:
+        resultsComplete_ = true;
+        break;
     }
-    nextPage_ = page.next;
-    resultsComplete_ = page.atEnd;
 }
 
 void KivoSearchViewController::readMoreResults()
 {
     morePending_ = false;
-    if (resultsComplete_ || searchType_ != SearchMode::Fragrance || !resultsTableView_) {
+    if (resultsComplete_ || !resultsTableView_) {
         return;
     }
     const qsizetype before = results_.size();
-    // A page may hold no shown row (rows without a name are left out), so
-    // reading goes on until one does or the search ends.
+    // A page may hold no shown row (fragrances without a name are left
+    // out), so reading goes on until one does or the search ends.
     while (!resultsComplete_ && results_.size() == before) {
-        readFragrancePage(results_);
+        readPage(results_);
     }
     resultsTableView_->itemsAppended();
 }
@@ -331,33 +329,35 @@ void KivoSearchViewController::didSelectRowAtIndexPath(TableView& view, const In
     switch (searchType_) {
     case SearchMode::Fragrance:
         if (selectedFragrance_) {
-            LogManager().addItem(selectedFragrance_->fragranceId, kActionFragrance);
+            services().log().addItem(selectedFragrance_->fragranceId, kActionFragrance);
             open(selectedFragrance_->stocked ? Routes::fragranceDetails : Routes::notStocked, selectedFragrance_, this);
         }
         break;
     case SearchMode::Brand:
         if (consolidated_ && selectedConsolidatedBrand_) {
-            AnalyticsTracker::shared()->sendEvent(
+            services().tracker().sendEvent(
                 QStringLiteral("brand_search"), QStringLiteral("brand_search"), QStringLiteral("brand_search"),
                 {{QStringLiteral("brand_name"), selectedConsolidatedBrand_->name}});
             QList<FragrancePtr> fragrances;
-            for (const BrandPtr& member : brandManager_->findBrandsForConsolidatedBrand(*selectedConsolidatedBrand_)) {
-                fragrances.append(fragranceManager_->findFragrancesForBrand(*member, language));
+            for (const BrandPtr& member :
+                 services().catalogue().brands.findBrandsForConsolidatedBrand(*selectedConsolidatedBrand_)) {
+                fragrances.append(services().catalogue().fragrances.findFragrancesForBrand(*member, language));
             }
-            LogManager().addItem(selectedConsolidatedBrand_->consolidatedBrandId, kActionBrand);
+            services().log().addItem(selectedConsolidatedBrand_->consolidatedBrandId, kActionBrand);
             open(Routes::results, {fragrances}, this);
         } else if (!consolidated_ && selectedBrand_) {
-            LogManager().addItem(selectedBrand_->brandId, kActionBrand);
-            open(Routes::results, {fragranceManager_->findFragrancesForBrand(*selectedBrand_, language)}, this);
+            services().log().addItem(selectedBrand_->brandId, kActionBrand);
+            open(Routes::results, {services().catalogue().fragrances.findFragrancesForBrand(*selectedBrand_, language)},
+                 this);
         }
         break;
     case SearchMode::Scent:
         if (selectedNote_) {
-            AnalyticsTracker::shared()->sendEvent(
+            services().tracker().sendEvent(
                 QStringLiteral("ingredient_search"), QStringLiteral("ingredient_search"),
                 QStringLiteral("ingredient_search"), {{QStringLiteral("ingredient_name"), selectedNote_->name}});
-            LogManager().addItem(selectedNote_->noteConsolidatedId, kActionNote);
-            ResultsList results{noteConsolidatedManager_->findFragrancesForNoteConsolidated(*selectedNote_, language)};
+            services().log().addItem(selectedNote_->noteConsolidatedId, kActionNote);
+            ResultsList results{FragranceList::ofNote(*selectedNote_, language)};
             results.note = selectedNote_;
             open(Routes::results, results, this);
         }

@@ -4,22 +4,19 @@
 #include "platform/core/LanguageUtil.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/Routes.h"
 #include "screenbase/TourScreen.h"
-#include "screenbase/TourStops.h"
 #include "search/KivoFragrancesResultsViewController.h"
 #include "search/KivoSearchViewController.h"
 #include "search/SearchTour.h"
-#include "store/BrandManager.h"
-#include "store/FamilyManager.h"
-#include "store/FragranceManager.h"
 
 namespace kivo {
 
 namespace {
 
 // Opens a results list as the tour shows it.
-bool openResults(NavigationController* navigation, const QList<FragrancePtr>& fragrances, const QString& headerImage,
+bool openResults(NavigationController* navigation, const FragranceList& fragrances, const QString& headerImage,
                  const QString& headerTitle)
 {
     return !fragrances.isEmpty() &&
@@ -27,22 +24,25 @@ bool openResults(NavigationController* navigation, const QList<FragrancePtr>& fr
                                                                {fragrances, {}, headerImage, headerTitle, nullptr});
 }
 
-void addTourStops()
+void addTourStops(KioskServices& services)
 {
-    TourStops::add(QStringLiteral("results-brand"), [](NavigationController* navigation) {
+    services.tourStops().add(QStringLiteral("results-brand"), [&services](NavigationController* navigation) {
         const QString language = LanguageUtil::userLanguage();
-        const QList<FragrancePtr> all = FragranceManager().allFragrancesForLanguage(language);
+        CatalogueServices& catalogue = services.catalogue();
+        const QList<FragrancePtr> all = catalogue.fragrances.allFragrancesForLanguage(language);
         if (all.isEmpty()) {
             return false;
         }
-        const BrandPtr brand = BrandManager().findBrand(all.first()->brandId, language);
-        return brand && openResults(navigation, FragranceManager().findFragrancesForBrand(*brand, language), {}, {});
+        const BrandPtr brand = catalogue.brands.findBrand(all.first()->brandId, language);
+        return brand && openResults(navigation, catalogue.fragrances.findFragrancesForBrand(*brand, language),
+                                    {}, {});
     });
-    TourStops::add(QStringLiteral("results-family"), [](NavigationController* navigation) {
+    services.tourStops().add(QStringLiteral("results-family"), [&services](NavigationController* navigation) {
         const QString language = LanguageUtil::userLanguage();
+        CatalogueServices& catalogue = services.catalogue();
         // The floral family, under its header picture.
-        const FamilyPtr family = FamilyManager().findFamily(1, language);
-        return family && openResults(navigation, FragranceManager().findFragrancesForFamily(*family, language),
+        const FamilyPtr family = catalogue.families.findFamily(1, language);
+        return family && openResults(navigation, FragranceList::ofFamily(*family, language),
                                      QStringLiteral("header_floral"),
                                      Bundle::runTimeLocalizedStringForKey(QStringLiteral("explore.floral.title")));
     });
@@ -50,14 +50,15 @@ void addTourStops()
 
 }  // namespace
 
-void registerSearchScreens(Storyboard* storyboard)
+void registerSearchScreens(KioskServices& services)
 {
-    storyboard->registerScreen<KivoFragrancesResultsViewController>(KivoFragrancesResultsViewController::kIdentifier);
+    Storyboard* storyboard = &services.storyboard();
+    services.registerScreen<KivoFragrancesResultsViewController>(KivoFragrancesResultsViewController::kIdentifier);
     storyboard->registerSegue(Routes::results.name(), KivoFragrancesResultsViewController::kIdentifier);
     storyboard->registerSegue(Routes::moreFragrances.name(), KivoFragrancesResultsViewController::kIdentifier);
-    addTourStops();
-    storyboard->registerScreen<KivoSearchViewController>(KivoSearchViewController::kIdentifier);
-    addSearchTourStops();
+    addTourStops(services);
+    services.registerScreen<KivoSearchViewController>(KivoSearchViewController::kIdentifier);
+    addSearchTourStops(services);
 }
 
 }  // namespace kivo

@@ -4,8 +4,8 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/TourScreen.h"
-#include "screenbase/TourStops.h"
 #include "search/KivoSearchViewController.h"
 
 #include <QTimer>
@@ -43,7 +43,7 @@ bool openSearch(NavigationController* navigation, const SearchStop& stop)
 
 }  // namespace
 
-void addSearchTourStops()
+void addSearchTourStops(KioskServices& services)
 {
     static const SearchStop stops[] = {
         {"search-fragrance-typing", SearchMode::Fragrance, "ro", nullptr},
@@ -54,8 +54,9 @@ void addSearchTourStops()
         {"search-scent-typing-nl", SearchMode::Scent, "zoë", "nl"},
     };
     for (const SearchStop& stop : stops) {
-        TourStops::add(QString::fromLatin1(stop.name),
-                       [&stop](NavigationController* navigation) { return openSearch(navigation, stop); });
+        services.tourStops().add(QString::fromLatin1(stop.name), [&stop](NavigationController* navigation) {
+            return openSearch(navigation, stop);
+        });
     }
 }
 

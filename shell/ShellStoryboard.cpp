@@ -4,15 +4,17 @@
 #include "home/KivoIntroViewController.h"
 #include "home/KivoOutOfOrderViewController.h"
 #include "platform/ui/Storyboard.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/Routes.h"
 
 namespace kivo {
 
-void registerShellScreens(Storyboard* storyboard)
+void registerShellScreens(KioskServices& services)
 {
-    storyboard->registerScreen<KivoIntroViewController>(QStringLiteral("intro_view"));
-    storyboard->registerScreen<KivoHomeViewController>(QStringLiteral("home_view"));
-    storyboard->registerScreen<KivoOutOfOrderViewController>(QStringLiteral("out_of_order_view"));
+    services.registerScreen<KivoIntroViewController>(QStringLiteral("intro_view"));
+    services.registerScreen<KivoHomeViewController>(QStringLiteral("home_view"));
+    services.registerScreen<KivoOutOfOrderViewController>(QStringLiteral("out_of_order_view"));
+    Storyboard* storyboard = &services.storyboard();
 
     storyboard->registerSegue(QStringLiteral("KivoIntroViewController"), Routes::home.name(),
                               QStringLiteral("home_view"));

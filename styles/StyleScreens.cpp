@@ -3,9 +3,9 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/Routes.h"
 #include "screenbase/TourScreen.h"
-#include "screenbase/TourStops.h"
 #include "styles/KivoStyleFragrancesViewController.h"
 #include "styles/KivoStyleViewController.h"
 
@@ -25,18 +25,18 @@ KivoStyleViewController* openStyles(NavigationController* navigation)
 
 }  // namespace
 
-void registerStyleScreens(Storyboard* storyboard)
+void registerStyleScreens(KioskServices& services)
 {
-    storyboard->registerScreen<KivoStyleViewController>(KivoStyleViewController::kIdentifier);
-    storyboard->registerScreen<KivoStyleFragrancesViewController>(KivoStyleFragrancesViewController::kIdentifier);
-    storyboard->registerSegue(QStringLiteral("KivoStyleViewController"), Routes::styleFragrances.name(),
-                              KivoStyleFragrancesViewController::kIdentifier);
+    services.registerScreen<KivoStyleViewController>(KivoStyleViewController::kIdentifier);
+    services.registerScreen<KivoStyleFragrancesViewController>(KivoStyleFragrancesViewController::kIdentifier);
+    services.storyboard().registerSegue(QStringLiteral("KivoStyleViewController"), Routes::styleFragrances.name(),
+                                        KivoStyleFragrancesViewController::kIdentifier);
 
-    TourStops::add(QStringLiteral("styles"), [](NavigationController* navigation) {
+    services.tourStops().add(QStringLiteral("styles"), [](NavigationController* navigation) {
         return openStyles(navigation) != nullptr;
     });
     // The first style's fragrances, opened by a tap on its tile.
-    TourStops::add(QStringLiteral("style-fragrances"), [](NavigationController* navigation) {
+    services.tourStops().add(QStringLiteral("style-fragrances"), [](NavigationController* navigation) {
         KivoStyleViewController* styles = openStyles(navigation);
         if (styles == nullptr || styles->styles().isEmpty()) {
             return false;
