@@ -51,7 +51,7 @@ QString KivoFragranceDetailsViewController::scentTitleKey(qint64 genderId)
 QList<RecommendationPtr> KivoFragranceDetailsViewController::chooseRecommendations(const Fragrance& fragrance)
 {
     RecommendationManager manager;
-    if (fragrance.genderId == 1 || fragrance.genderId == 2) {
+    if (isGendered(fragrance.genderId)) {
         return manager.findRecommendationsforFragrance(fragrance, fragrance.genderId);
     }
     return manager.findRecommendationsforFragrance(fragrance);
