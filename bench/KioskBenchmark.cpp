@@ -9,9 +9,9 @@
 // - memory: the resident size of the kiosk idle on its home screen against
 //   that of the one-label program.
 // Every program runs on the offscreen platform, so no display is needed.
-#include "app/KioskApplication.h"
-#include "app/KioskOptions.h"
-#include "app/KivoHomeViewController.h"
+#include "shell/KioskApplication.h"
+#include "shell/KioskOptions.h"
+#include "home/KivoHomeViewController.h"
 #include "bench/BenchTable.h"
 #include "bench/ResidentSize.h"
 #include "platform/core/Bundle.h"

@@ -25,9 +25,6 @@ namespace {
 
 constexpr int kQrSide = 360;  // points: about 9 cm on a kiosk screen, read from a metre
 constexpr QSize kPhonePanel(400, 460);
-// The printed page is drawn at three pixels a point: the 1024-point page
-// across a sheet's 10 to 11 inches comes to about 290 pixels an inch.
-constexpr qreal kPrintScale = 3;
 
 // Closes a popover and lets it go once the event that closed it has finished.
 void release(QPointer<Popover>& popover)
@@ -41,8 +38,9 @@ void release(QPointer<Popover>& popover)
 
 }  // namespace
 
-FragranceShareController::FragranceShareController(KivoBaseViewController* screen, FragranceSource fragrance)
-    : QObject(screen), screen_(screen), fragrance_(std::move(fragrance))
+FragranceShareController::FragranceShareController(KivoBaseViewController* screen, FragranceSource fragrance,
+                                                   PrintContentSource printContent)
+    : QObject(screen), screen_(screen), fragrance_(std::move(fragrance)), printContent_(std::move(printContent))
 {
 }
 
@@ -202,6 +200,20 @@ QImage FragranceShareController::takeSnapshot(qreal scale)
     return picture;
 }
 
+QImage FragranceShareController::printPage() const
+{
+    FragrancePrintContent content;
+    if (printContent_) {
+        content = printContent_();
+    } else if (const FragrancePtr fragrance = fragrance_ ? fragrance_() : nullptr) {
+        content.name = fragrance->name;
+    }
+    const QVariantMap configuration = Configuration::shared();
+    content.brandImage = configuration.value(Configuration::kShareBrandImage).toString();
+    content.retailer = configuration.value(Configuration::kRetailer).toString();
+    return FragrancePrintPage::render(content);
+}
+
 void FragranceShareController::emailFragrance()
 {
     dismissSharePopover();
@@ -237,7 +249,7 @@ void FragranceShareController::printFragrance()
     dismissPrintPanel();
     watchScreen();
     const FragrancePtr fragrance = fragrance_ ? fragrance_() : nullptr;
-    auto* panel = new PrintPanel(takeSnapshot(kPrintScale), printJobName(fragrance ? fragrance->name : QString()));
+    auto* panel = new PrintPanel(printPage(), printJobName(fragrance ? fragrance->name : QString()));
     connect(panel, &PrintPanel::printed, this, [this] { dismissPrintPanel(); });
     connect(panel, &PrintPanel::cancelled, this, [this] { dismissPrintPanel(); });
     presentPopover(panel, PrintPanel::kSize, printInteractionController_);

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Popover.h"
 #include "presentation/KivoShareFragranceViewController.h"
+#include "presentation/FragrancePrintPage.h"
 #include "presentation/MailComposerPanel.h"
 #include "store/Records.h"
 
@@ -18,7 +19,7 @@ class KivoBaseViewController;
 // The share work of the details page: the share button's toggle of the share
 // popover, the snapshot of the page with the shop's branding picture laid
 // over it, and the three choices: e-mail (the kiosk's mail composer), print
-// (the print panel) and, where the shop's product link is set and the
+// (the print panel, with the page drawn for paper) and, where the shop's product link is set and the
 // fragrance has a product code, a QR code of that link for the customer's
 // phone.
 //
@@ -34,8 +35,12 @@ class FragranceShareController : public QObject, public KivoShareFragranceViewCo
     Q_OBJECT
 public:
     using FragranceSource = std::function<FragrancePtr()>;
+    using PrintContentSource = std::function<FragrancePrintContent()>;
 
-    FragranceShareController(KivoBaseViewController* screen, FragranceSource fragrance);
+    // `printContent` gives what the printed page shows; without it the page
+    // shows the fragrance's name. The shop's branding is added to either.
+    FragranceShareController(KivoBaseViewController* screen, FragranceSource fragrance,
+                             PrintContentSource printContent = {});
     ~FragranceShareController() override;
 
     // The share button's action.
@@ -49,6 +54,9 @@ public:
     // named by "share_brand_image" over its top-left corner (removed again
     // before this returns), `scale` pixels to the point.
     QImage takeSnapshot(qreal scale = 1);
+    // The printed page: the screen's content laid out for paper, with the
+    // shop's branding, at print resolution.
+    QImage printPage() const;
 
     // Whether the kiosk can send mail: `smtp_url` is set.
     static bool canSendMail();
@@ -81,6 +89,7 @@ private:
 
     QPointer<KivoBaseViewController> screen_;
     FragranceSource fragrance_;
+    PrintContentSource printContent_;
     QPointer<Popover> sharePopOverController_;
     QPointer<Popover> printInteractionController_;
     QPointer<Popover> phonePopover_;

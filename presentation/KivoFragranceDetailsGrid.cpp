@@ -12,7 +12,7 @@
 #include "store/FragranceManager.h"
 #include "store/RecommendationManager.h"
 #include "store/StyleManager.h"
-#include "wheel/FamilyPalette.h"
+#include "palette/FamilyPalette.h"
 
 // The similar-fragrances grid at the foot of the details page: the choice of
 // recommendations, the eight cells and what a tap on each opens.

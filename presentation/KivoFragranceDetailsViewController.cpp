@@ -132,7 +132,8 @@ StyledText informationText(const Brand* brand, qint64 year, const Family* family
 }  // namespace
 
 KivoFragranceDetailsViewController::KivoFragranceDetailsViewController(QObject* parent)
-    : KivoBaseViewController(parent), shareController_(new FragranceShareController(this, [this] { return fragrance_; }))
+    : KivoBaseViewController(parent), shareController_(new FragranceShareController(
+                                        this, [this] { return fragrance_; }, [this] { return printContent(); }))
 {
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
+#include "presentation/FragrancePrintPage.h"
 #include "screenbase/Handoff.h"
 #include "screenbase/KivoBaseViewController.h"
 
@@ -88,6 +89,10 @@ public:
     TableView* pyramidTableView() const { return pyramidTableView_; }
     QLabel* thingsLabel() const { return thingsLabel_; }
     QLabel* similarLabel() const { return similarLabel_; }
+
+    // The page's content for paper: every pyramid level (or the accords),
+    // the story, the picture and the suggestions, in the customer's language.
+    FragrancePrintContent printContent() const;
 
     // Actions of the two panel switches.
     void showPyramid();

@@ -10,7 +10,7 @@
 #include "screenbase/TextFormat.h"
 #include "sync/LogManager.h"
 #include "util/Shuffle.h"
-#include "wheel/FamilyPalette.h"
+#include "palette/FamilyPalette.h"
 #include "wheel/KivoFamilyDetailsCollectionViewCell.h"
 #include "wheel/ReflectionView.h"
 #include "wheel/WheelScreenConfiguration.h"

@@ -17,6 +17,10 @@ void SmtpDialogue::replyReceived(const QByteArray& lines)
 {
     for (const QByteArray& raw : lines.split('\n')) {
         const QByteArray line = raw.trimmed();
+        if (lastCommand_ == "EHLO" && line.size() >= 8 && line.startsWith("250") &&
+            line.mid(4, 4).toUpper() == "AUTH" && (line.size() == 8 || line[8] == ' ' || line[8] == '=')) {
+            offersLogin_ = true;
+        }
         // Only the last line of a reply ("250 ok", not "250-SIZE") ends it.
         if (line.size() < 3 || (line.size() > 3 && line[3] != ' ')) {
             continue;

@@ -34,6 +34,8 @@ public:
 
     // The server answered the message text with 2xx.
     bool messageAccepted() const { return accepted_; }
+    // The server's EHLO reply offered a login (AUTH).
+    bool offersLogin() const { return offersLogin_; }
     // The last 4xx or 5xx reply, if any.
     const std::optional<Reply>& refusal() const { return refusal_; }
 
@@ -48,6 +50,7 @@ private:
     QByteArray lastCommand_;
     bool awaitingFinal_ = false;
     bool accepted_ = false;
+    bool offersLogin_ = false;
     std::optional<Reply> refusal_;
 };
 

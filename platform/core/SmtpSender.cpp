@@ -48,6 +48,7 @@ struct Conversation {
     std::chrono::steady_clock::time_point deadline;
     bool timedOut = false;
     SmtpDialogue dialogue;
+    bool passwordProvisioned = false;
 };
 
 // libcurl calls this at least once a second, also while it waits for a reply.
@@ -132,8 +133,14 @@ SmtpResult outcomeOf(const Conversation& conversation, CURLcode code, const char
     if (const auto& refusal = dialogue.refusal()) {
         const QString step = refusal->command.isEmpty() ? QStringLiteral("the connection")
                                                         : QString::fromLatin1(refusal->command);
-        return result(SmtpDialogue::outcomeFor(*refusal),
-                      QStringLiteral("the server refused %1: %2").arg(step, refusal->text));
+        const SmtpOutcome outcome = SmtpDialogue::outcomeFor(*refusal);
+        QString description = QStringLiteral("the server refused %1: %2").arg(step, refusal->text);
+        if (outcome == SmtpOutcome::Rejected && dialogue.offersLogin() && !conversation.passwordProvisioned) {
+            // The usual cause: a server that wants a login before it takes mail.
+            description += QStringLiteral(" (the server offers a login, and no password is provisioned: "
+                                          "kivo --set-smtp-password)");
+        }
+        return result(outcome, description);
     }
     if (conversation.timedOut) {
         return result(SmtpOutcome::TimedOut, QStringLiteral("the server did not finish within the time allowed"));
@@ -198,7 +205,7 @@ SmtpResult sendWith(const SmtpSettings& settings, const MailMessage& message, co
                      static_cast<long>(std::max<qint64>(1, settings.transferTimeout.count() / 1000)));
     curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     Conversation conversation{abort, std::chrono::steady_clock::now() + settings.transferTimeout, false,
-                              SmtpDialogue(*to)};
+                              SmtpDialogue(*to), !password.isEmpty()};
     curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, followConversation);
     curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &conversation);
     curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);

@@ -97,6 +97,10 @@
     <message><source>print.cancel</source><translation>Abbrechen</translation></message>
     <message><source>print.no_printer</source><translation>Kein Drucker verfügbar.</translation></message>
     <message><source>print.failed</source><translation>Die Seite konnte nicht gedruckt werden. Bitte fragen Sie unser Team.</translation></message>
+    <message><source>print.top_notes</source><translation>Kopfnoten</translation></message>
+    <message><source>print.heart_notes</source><translation>Herznoten</translation></message>
+    <message><source>print.base_notes</source><translation>Basisnoten</translation></message>
+    <message><source>print.accords</source><translation>Akkorde</translation></message>
     <message><source>phone.caption</source><translation>Scannen Sie mit der Kamera Ihres Handys, um diesen Duft auf unserer Website zu öffnen.</translation></message>
     <message><source>fragrance.about_fragrance</source><translation>Über diesen Duft</translation></message>
     <message><source>timeout.title</source><translation>Brauchen Sie mehr Zeit?</translation></message>

@@ -97,6 +97,10 @@
     <message><source>print.cancel</source><translation>Cancel</translation></message>
     <message><source>print.no_printer</source><translation>No printer is available.</translation></message>
     <message><source>print.failed</source><translation>The page could not be printed. Please ask a member of our team.</translation></message>
+    <message><source>print.top_notes</source><translation>Top notes</translation></message>
+    <message><source>print.heart_notes</source><translation>Heart notes</translation></message>
+    <message><source>print.base_notes</source><translation>Base notes</translation></message>
+    <message><source>print.accords</source><translation>Accords</translation></message>
     <message><source>phone.caption</source><translation>Scan with your phone's camera to open this fragrance on our website.</translation></message>
     <message><source>fragrance.about_fragrance</source><translation>About this fragrance</translation></message>
     <message><source>timeout.title</source><translation>Do you need more time?</translation></message>

@@ -97,6 +97,10 @@
     <message><source>print.cancel</source><translation>Annuler</translation></message>
     <message><source>print.no_printer</source><translation>Aucune imprimante n'est disponible.</translation></message>
     <message><source>print.failed</source><translation>La page n'a pas pu être imprimée. Demandez à un membre de notre équipe.</translation></message>
+    <message><source>print.top_notes</source><translation>Notes de tête</translation></message>
+    <message><source>print.heart_notes</source><translation>Notes de cœur</translation></message>
+    <message><source>print.base_notes</source><translation>Notes de fond</translation></message>
+    <message><source>print.accords</source><translation>Accords</translation></message>
     <message><source>phone.caption</source><translation>Scannez avec l'appareil photo de votre téléphone pour retrouver ce parfum sur notre site.</translation></message>
     <message><source>fragrance.about_fragrance</source><translation>À propos de ce parfum</translation></message>
     <message><source>timeout.title</source><translation>Avez-vous besoin de plus de temps ?</translation></message>

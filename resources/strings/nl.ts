@@ -97,6 +97,10 @@
     <message><source>print.cancel</source><translation>Annuleren</translation></message>
     <message><source>print.no_printer</source><translation>Er is geen printer beschikbaar.</translation></message>
     <message><source>print.failed</source><translation>De pagina kon niet worden afgedrukt. Vraag het een medewerker.</translation></message>
+    <message><source>print.top_notes</source><translation>Topnoten</translation></message>
+    <message><source>print.heart_notes</source><translation>Hartnoten</translation></message>
+    <message><source>print.base_notes</source><translation>Basisnoten</translation></message>
+    <message><source>print.accords</source><translation>Akkoorden</translation></message>
     <message><source>phone.caption</source><translation>Scan met de camera van uw telefoon om deze geur op onze website te openen.</translation></message>
     <message><source>fragrance.about_fragrance</source><translation>Over deze geur</translation></message>
     <message><source>timeout.title</source><translation>Heeft u meer tijd nodig?</translation></message>

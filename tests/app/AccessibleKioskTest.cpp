@@ -1,9 +1,9 @@
 // The accessible kiosk on Qt's offscreen platform: the prompt before the
 // kiosk timeout goes home, more time in accessible mode, and the keypad's
 // focus ring and speech over the shell's screens.
-#include "app/KioskAccessibility.h"
-#include "app/KivoHomeViewController.h"
-#include "app/KivoIntroViewController.h"
+#include "shell/KioskAccessibility.h"
+#include "home/KivoHomeViewController.h"
+#include "home/KivoIntroViewController.h"
 #include "platform/core/SpeechService.h"
 #include "platform/ui/FocusRing.h"
 #include "platform/ui/KeypadNavigator.h"

@@ -1,13 +1,13 @@
 // The shell's pieces that need no screen: the program's options, product-code
 // links, token provisioning, the link hand-over between two kiosk processes,
 // the analytics file and the locale's date style.
-#include "app/DateStyle.h"
-#include "app/KioskOptions.h"
-#include "app/LaunchHooks.h"
-#include "app/LinkChannel.h"
-#include "app/ProductLink.h"
-#include "app/SmtpPasswordProvisioning.h"
-#include "app/TokenProvisioning.h"
+#include "platform/core/DateStyle.h"
+#include "shell/KioskOptions.h"
+#include "shell/LaunchHooks.h"
+#include "shell/LinkChannel.h"
+#include "shell/ProductLink.h"
+#include "provision/SmtpPasswordProvisioning.h"
+#include "provision/TokenProvisioning.h"
 #include "platform/core/AnalyticsTracker.h"
 #include "platform/core/Configuration.h"
 #include "platform/core/MatomoAnalyticsTracker.h"

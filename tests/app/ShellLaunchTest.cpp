@@ -1,11 +1,11 @@
 // The shell's launch sequence on Qt's offscreen platform: installing the
 // bundled catalogue, cleaning up cut-short writes, the configuration in the
 // log, and going to the background and back.
-#include "app/DateStyle.h"
-#include "app/KivoAppDelegate.h"
-#include "app/KivoHomeViewController.h"
-#include "app/KivoIntroViewController.h"
-#include "app/KivoOutOfOrderViewController.h"
+#include "platform/core/DateStyle.h"
+#include "shell/KivoAppDelegate.h"
+#include "home/KivoHomeViewController.h"
+#include "home/KivoIntroViewController.h"
+#include "home/KivoOutOfOrderViewController.h"
 #include "platform/core/Configuration.h"
 #include "platform/core/LanguageUtil.h"
 #include "platform/core/NetworkActivity.h"

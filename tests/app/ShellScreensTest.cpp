@@ -1,9 +1,9 @@
 // The shell's screens on Qt's offscreen platform: links, the kiosk timeout,
 // the bar, the intro and home screens and the catalogue update alert.
-#include "app/DateStyle.h"
-#include "app/KivoAppDelegate.h"
-#include "app/KivoHomeViewController.h"
-#include "app/KivoIntroViewController.h"
+#include "platform/core/DateStyle.h"
+#include "shell/KivoAppDelegate.h"
+#include "home/KivoHomeViewController.h"
+#include "home/KivoIntroViewController.h"
 #include "platform/core/LanguageUtil.h"
 #include "platform/core/NetworkActivity.h"
 #include "platform/core/NotificationCenter.h"
@@ -316,8 +316,8 @@ TEST_F(ScreensTest, FooterDoubleTapShowsAppDetailsAndASingleTapNothing)
 TEST_F(ScreensTest, TwoReplacedNotificationsShowOneDatabaseUpdatedAlert)
 {
     std::atomic<int> exitStatus{-1};
-    KivoHomeViewController::setExitHandler([&exitStatus](int status) { exitStatus = status; });
     navigation_ = launch();
+    kiosk_->setExitHandler([&exitStatus](int status) { exitStatus = status; });
     ASSERT_NE(openHome(), nullptr);
 
     std::thread installer([] {
@@ -339,14 +339,13 @@ TEST_F(ScreensTest, TwoReplacedNotificationsShowOneDatabaseUpdatedAlert)
     EXPECT_EQ(exitStatus, -1);
     ASSERT_TRUE(alert->tapButton("OK"));
     EXPECT_EQ(exitStatus, 1);
-    KivoHomeViewController::setExitHandler({});
 }
 
 TEST_F(ScreensTest, TheRestartPromptWaitsForAnotherAlertAndThenShowsOnce)
 {
     std::atomic<int> exitStatus{-1};
-    KivoHomeViewController::setExitHandler([&exitStatus](int status) { exitStatus = status; });
     navigation_ = launch();
+    kiosk_->setExitHandler([&exitStatus](int status) { exitStatus = status; });
     ASSERT_NE(openHome(), nullptr);
     auto other = std::make_unique<Alert>(QStringLiteral("No Matching Fragrance"), QStringLiteral("try our search"));
     other->addButton(QStringLiteral("OK"));
@@ -375,7 +374,6 @@ TEST_F(ScreensTest, TheRestartPromptWaitsForAnotherAlertAndThenShowsOnce)
     EXPECT_EQ(exitStatus, 1);
     processEvents(20);
     EXPECT_EQ(Alert::current(), nullptr);
-    KivoHomeViewController::setExitHandler({});
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // A private kiosk for the shell's screen tests: a bundle with a small
 // catalogue, a configuration and string tables in English and French, and
 // helpers to launch the kiosk and let its event loop run.
-#include "app/KioskApplication.h"
+#include "shell/KioskApplication.h"
 #include "screenbase/KioskTimeout.h"
 #include "screenbase/KivoBaseViewController.h"
 #include "platform/core/Bundle.h"

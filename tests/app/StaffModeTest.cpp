@@ -1,11 +1,11 @@
 // Staff mode on the offscreen platform: the PIN and its lock, the PIN pad in
 // the kiosk, the intro's long press, and the staff panel's figures and
 // actions.
-#include "app/KivoHomeViewController.h"
-#include "app/KivoIntroViewController.h"
-#include "app/StaffAccess.h"
-#include "app/StaffPanel.h"
-#include "app/StaffPinPad.h"
+#include "home/KivoHomeViewController.h"
+#include "home/KivoIntroViewController.h"
+#include "staff/StaffAccess.h"
+#include "staff/StaffPanel.h"
+#include "staff/StaffPinPad.h"
 #include "tests/app/ShellTestSupport.h"
 #include "tests/platform/ui/CupsServer.h"
 
@@ -34,7 +34,6 @@ protected:
     }
     void TearDown() override
     {
-        KivoHomeViewController::setExitHandler({});
         ShellEnvironment::TearDown();
     }
     // The boot clock of the test: now_ counts from the boot's start.
@@ -305,7 +304,7 @@ TEST_F(StaffModeTest, PanelActionsAreLoggedAndEndTheKioskAsAsked)
 {
     navigation_ = launch();
     std::vector<int> exits;
-    KivoHomeViewController::setExitHandler([&exits](int status) { exits.push_back(status); });
+    kiosk_->setExitHandler([&exits](int status) { exits.push_back(status); });
     LogCapture log;
     StaffPanel* panel = StaffPanel::open(navigation_->canvas());
     // No service address or image server in this bundle's settings.

@@ -1,9 +1,9 @@
 // The fragrance tile and the screen base's builders: the tappable tile for a
 // recommendation, the image button and the push of a details screen.
-#include "app/KivoAppDelegate.h"
+#include "shell/KivoAppDelegate.h"
 #include "screenbase/Handoff.h"
 #include "screenbase/KivoBaseViewController.h"
-#include "app/KivoHomeViewController.h"
+#include "home/KivoHomeViewController.h"
 #include "presentation/KivoFragranceDetailsViewController.h"
 #include "platform/core/Documents.h"
 #include "platform/core/LanguageUtil.h"

@@ -1,7 +1,7 @@
 // The results grid and the details page with its similar-fragrances grid, on
 // a small fixture catalogue, driven as a customer would through the kiosk's
 // own navigation stack.
-#include "app/KivoAppDelegate.h"
+#include "shell/KivoAppDelegate.h"
 #include "platform/core/AnalyticsTracker.h"
 #include "platform/core/LanguageUtil.h"
 #include "platform/ui/PlainTableViewCell.h"

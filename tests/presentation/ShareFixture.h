@@ -9,7 +9,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/Storyboard.h"
-#include "app/KivoAppDelegate.h"
+#include "shell/KivoAppDelegate.h"
 #include "platform/ui/Window.h"
 #include "presentation/FragranceShareController.h"
 #include "presentation/KivoFragranceDetailsViewController.h"
@@ -33,13 +33,17 @@ namespace kivo::test {
 
 using namespace std::chrono_literals;
 
-// Fragrance 1 has accents in its name, a product code and three top notes;
-// 2 has no code.
+// Fragrance 1 has accents in its name, a product code, a story, a picture
+// (eclat.jpg, which a test puts in the bundle), three top notes and
+// fragrance 2 as its suggestion; 2 has no code.
 inline const char* kShareRows = R"SQL(
 INSERT INTO brand (id, name) VALUES (10, 'Maison Lumière');
-INSERT INTO fragrance (id, name, brand_id, year, stocked, external_product_id, show_notes) VALUES
-  (1, 'Éclat d''Été', 10, 2001, 1, 'AB 12/3', 1),
-  (2, 'Cedar Noir', 10, 1999, 1, NULL, 0);
+INSERT INTO family (id, name) VALUES (2, 'Soft Floral');
+INSERT INTO story (id, story) VALUES (7, 'Orange blossom on a summer terrace, warm and bright.');
+INSERT INTO fragrance (id, name, brand_id, year, stocked, external_product_id, show_notes, gender_id, family_id, story_id, large_image) VALUES
+  (1, 'Éclat d''Été', 10, 2001, 1, 'AB 12/3', 1, 1, 2, 7, 'eclat.jpg'),
+  (2, 'Cedar Noir', 10, 1999, 1, NULL, 0, 2, NULL, NULL, NULL);
+INSERT INTO recommendation (parent_fragrance_id, recommendation_fragrance_id, line, priority, gender) VALUES (1, 2, 1, 1, 1);
 INSERT INTO note_consolidated (id, name) VALUES (300, 'Bergamot'), (301, 'Neroli'), (302, 'Mandarin');
 INSERT INTO pyramid (id, name, note_consolidated_id) VALUES (100, 'Bergamot', 300), (101, 'Neroli', 301), (102, 'Mandarin', 302);
 INSERT INTO pyramid_fragrance_link (pyramid_id, pyramid_type_id, fragrance_id) VALUES (100, 1, 1), (101, 1, 1), (102, 1, 1);

@@ -1,9 +1,9 @@
 // Sharing a fragrance page on Qt's offscreen platform: the share popover's
 // tap sequences, printing into a PDF, and the QR code read back with a QR reader.
 #include "tests/platform/ui/CupsServer.h"
+#include "tests/platform/ui/PrintedPage.h"
 #include "tests/presentation/ShareFixture.h"
 
-#include <QProcess>
 
 namespace kivo {
 namespace {
@@ -139,12 +139,7 @@ TEST_F(Sharing, PrintingWritesOnePageUnderTheJobNameOrSaysWhyNot)
     EXPECT_TRUE(bytes.contains(escaped)) << "the PDF's title is the job name";
     // The page is drawn for paper: at least 200 pixels an inch, not a
     // screenshot of about 90.
-    QProcess images;
-    images.start("pdfimages", {"-list", documentsFile("prints/page.pdf")});
-    ASSERT_TRUE(images.waitForFinished(30000));
-    const QStringList rows = QString::fromUtf8(images.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    ASSERT_GE(rows.size(), 3) << "no picture on the page";
-    EXPECT_GE(rows.at(2).simplified().split(' ').value(12).toInt(), 200) << rows.at(2).toStdString();
+    EXPECT_GE(test::pictureResolution(documentsFile("prints/page.pdf")), 200);
 
     configure({{"printer", "no-such-printer-kivo"}});
     tapShare(host);

@@ -2,9 +2,9 @@
 // drives it: pick a language, open "match my favourite", type on the
 // on-screen keys by their names, and reach a details page or, for a
 // fragrance the shop does not stock, the not-stocked page.
-#include "app/KivoHomeViewController.h"
-#include "app/KivoIntroViewController.h"
-#include "app/RemoteDriver.h"
+#include "home/KivoHomeViewController.h"
+#include "home/KivoIntroViewController.h"
+#include "driver/RemoteDriver.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TableView.h"
 #include "presentation/KivoFragranceDetailsViewController.h"

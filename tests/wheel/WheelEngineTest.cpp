@@ -1,4 +1,4 @@
-#include "wheel/FamilyPalette.h"
+#include "palette/FamilyPalette.h"
 #include "wheel/WheelRotationEngine.h"
 #include "wheel/WheelScreenConfiguration.h"
 

@@ -5,8 +5,8 @@
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "sync/LogManager.h"
 #include "tests/app/ShellTestSupport.h"
-#include "wheel/FamilyPalette.h"
-#include "wheel/KivoColor.h"
+#include "palette/FamilyPalette.h"
+#include "palette/KivoColor.h"
 #include "wheel/KivoFamilyDetailsCollectionViewCell.h"
 #include "wheel/KivoWheelViewController.h"
 

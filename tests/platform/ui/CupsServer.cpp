@@ -159,4 +159,22 @@ bool CupsServer::addQueue(const QString& name)
                 QStringLiteral("-m"), QString::fromLatin1(kGenericPdfDriver), QStringLiteral("-E")});
 }
 
+bool CupsServer::waitUntilIdle(const QString& queue) const
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        cups_job_t* jobs = nullptr;
+        const int active = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ACTIVE);
+        cupsFreeJobs(active, jobs);
+        if (active == 0) {
+            return true;
+        }
+        if (waited.elapsed() > 60000) {
+            return false;
+        }
+        QThread::msleep(100);
+    }
+}
+
 }  // namespace kivo::test

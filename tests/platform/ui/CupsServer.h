@@ -33,6 +33,9 @@ public:
     bool run(const QString& tool, const QStringList& arguments);
     // A queue that prints to outputFolder()/NAME.pdf.
     bool addQueue(const QString& name);
+    // Waits (at most 60 s) until the queue has no job left to finish; false
+    // when one is still active then.
+    bool waitUntilIdle(const QString& queue) const;
 
 private:
     bool start();

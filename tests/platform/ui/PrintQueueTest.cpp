@@ -5,11 +5,11 @@
 #include "platform/ui/PrintController.h"
 #include "platform/ui/PrintQueue.h"
 #include "tests/platform/ui/CupsServer.h"
+#include "tests/platform/ui/PrintedPage.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -32,10 +32,10 @@ protected:
         ASSERT_TRUE(cups_.addQueue("Zeta")) << cups_.failure().toStdString();
     }
 
-    // The size the share controller draws a 1024 x 704 page at.
+    // The size the printed page is drawn at: A4 at 300 pixels an inch.
     static QImage page()
     {
-        QImage image(3072, 2112, QImage::Format_RGB32);
+        QImage image(2480, 3508, QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
         painter.fillRect(300, 300, 900, 600, Qt::darkRed);
@@ -101,14 +101,7 @@ TEST_F(PrintToCups, APrintedPageReachesThePrinterSharpAndUnderItsName)
     EXPECT_TRUE(printed.read(1024).contains("%PDF-")) << PrintQueue::jobState(job).describe().toStdString();
 
     // The picture on paper has at least 200 pixels an inch.
-    QProcess images;
-    images.start("pdfimages", {"-list", output("Zeta")});
-    ASSERT_TRUE(images.waitForFinished(30000));
-    const QStringList rows = QString::fromUtf8(images.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    ASSERT_GE(rows.size(), 3) << "no picture in the printed page";
-    const QStringList columns = rows.at(2).simplified().split(' ');
-    ASSERT_GE(columns.size(), 14);
-    EXPECT_GE(columns.at(12).toInt(), 200) << rows.at(2).toStdString();
+    EXPECT_GE(test::pictureResolution(output("Zeta")), 200);
 
     const QString title = jobTitle("Zeta", job);
     EXPECT_EQ(title, PrintQueue::fitJobName(name));

@@ -1,0 +1,30 @@
+#include "shell/LaunchHooks.h"
+
+#include "platform/core/Configuration.h"
+#include "platform/core/Documents.h"
+#include "platform/core/MatomoAnalyticsTracker.h"
+#include "sync/ImageManager.h"
+#include "sync/LogManager.h"
+
+namespace kivo {
+
+LaunchHooks defaultLaunchHooks()
+{
+    LaunchHooks hooks;
+    hooks.installStoreHooks = [] { ImageManager::installMissingImagePass(); };
+    hooks.missingImagePass = [] { ImageManager::sharedInstance()->downloadMissingImages(); };
+    hooks.checkLogFiles = [] { LogManager().checkFiles(); };
+    hooks.makeTracker = [](const QString& trackingId) -> std::shared_ptr<AnalyticsTracker> {
+        // A configured analytics server takes the hits; else they stay in a
+        // file on the kiosk.
+        if (auto matomo = MatomoAnalyticsTracker::fromConfiguration(
+                Configuration::shared(), Documents::filePath(MatomoAnalyticsTracker::defaultQueueFileName()))) {
+            return matomo;
+        }
+        return std::make_shared<JsonLinesAnalyticsTracker>(
+            trackingId, Documents::filePath(JsonLinesAnalyticsTracker::defaultFileName()));
+    };
+    return hooks;
+}
+
+}  // namespace kivo
