@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QVersionNumber>
 
+#include <array>
 #include <csignal>
 
 #include <pwd.h>
@@ -124,7 +125,10 @@ bool PostgresServer::start(const QString& binaries, int fixedPort)
     if (::geteuid() == 0) {
         // The server's own user must reach its folder: the scratch folder is
         // opened for passing through, the cluster folders are given to it.
-        const passwd* nobody = ::getpwnam("nobody");
+        passwd entry{};
+        passwd* nobody = nullptr;
+        std::array<char, 4096> names{};
+        ::getpwnam_r("nobody", &entry, names.data(), names.size(), &nobody);
         const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
         if (nobody == nullptr || setpriv.isEmpty()) {
             failure_ = QStringLiteral("running as root, and there is no user \"nobody\" or no setpriv to run "
