@@ -215,7 +215,7 @@ void MatomoAnalyticsTracker::sendException(const QString& description, Severity 
               description);
 }
 
-void MatomoAnalyticsTracker::enqueue(const QList<QPair<QString, QString>>& fields)
+void MatomoAnalyticsTracker::enqueue(QList<QPair<QString, QString>> fields)
 {
     // The time of the hit travels with it, since it may be sent much later.
     QList<QPair<QString, QString>> all{{QStringLiteral("idsite"), settings_.siteId},
@@ -228,7 +228,7 @@ void MatomoAnalyticsTracker::enqueue(const QList<QPair<QString, QString>>& field
                                        // Keeps a proxy from answering a hit from its cache.
                                        {QStringLiteral("rand"),
                                         QString::number(QRandomGenerator::global()->generate())}};
-    all.append(fields);
+    all.append(std::move(fields));
     QByteArray query = "?";
     for (const auto& [name, value] : all) {
         if (query.size() > 1) {

@@ -102,7 +102,7 @@ private:
     };
     enum class Round { Sent, Held, Failed };
 
-    void enqueue(const QList<QPair<QString, QString>>& fields);
+    void enqueue(QList<QPair<QString, QString>> fields);
     void sendLoop();
     QString currentToken() const;
     Round sendRound(AnalyticsQueue& source, QList<AnalyticsQueue::Hit> batch, const QString& token,
