@@ -15,7 +15,7 @@ run: build
 
 test: build
 	@ctest --preset default
-	@./scripts/clang-check syntax -j $(JOBS)
+	@./scripts/clang-check tidy -j $(JOBS)
 	@$(MAKE) --no-print-directory test-tsan
 
 # The concurrency tests again, under ThreadSanitizer.
@@ -29,7 +29,8 @@ test-tsan: deps
 clang-check: build
 	@./scripts/clang-check syntax -j $(JOBS)
 
-# clang-tidy with the checks of .clang-tidy over every source: any finding fails.
+# clang-tidy with the checks of .clang-tidy over every source, and clang++
+# over the generated ones: any warning or finding fails. make test runs it.
 tidy: build
 	@./scripts/clang-check tidy -j $(JOBS)
 

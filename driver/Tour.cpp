@@ -1,6 +1,7 @@
 #include "driver/Tour.h"
 
 #include "driver/ClippedText.h"
+#include "driver/TextContrast.h"
 #include "shell/KioskApplication.h"
 #include "home/KivoHomeViewController.h"
 #include "home/KivoIntroViewController.h"
@@ -13,8 +14,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSocketNotifier>
 #include <QPushButton>
 #include <QWidget>
+
+#include <cstdio>
+
+#include <unistd.h>
 
 namespace kivo {
 
@@ -34,7 +43,36 @@ void settle(NavigationController* navigation)
 
 }  // namespace
 
-QStringList Tour::run(KioskApplication& kiosk, const QString& folder, QString& error)
+Tour::ScreenHook Tour::waitForOutsideLook()
+{
+    return [](const QString& language, const QString& screen) {
+        static bool inputEnded = false;
+        const QByteArray line =
+            QJsonDocument(QJsonObject{{QStringLiteral("language"), language}, {QStringLiteral("screen"), screen}})
+                .toJson(QJsonDocument::Compact);
+        std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+        if (inputEnded) {
+            return;
+        }
+        QEventLoop loop;
+        QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+        QObject::connect(&input, &QSocketNotifier::activated, &loop, [&loop] {
+            char c = 0;
+            const ssize_t got = ::read(STDIN_FILENO, &c, 1);
+            if (got <= 0) {
+                inputEnded = true;
+                loop.quit();
+            } else if (c == '\n') {
+                loop.quit();
+            }
+        });
+        loop.exec();
+    };
+}
+
+QStringList Tour::run(KioskApplication& kiosk, const QString& folder, QString& error, const ScreenHook& atEachScreen)
 {
     QStringList written;
     if (!QDir().mkpath(folder)) {
@@ -55,11 +93,19 @@ QStringList Tour::run(KioskApplication& kiosk, const QString& folder, QString& e
         }
     };
     // Measures every text of the screen on show; what does not fit is added
-    // to `clipped`, named by language and screen.
+    // to `clipped`, what is too faint against its ground to `faint`, named
+    // by language and screen.
+    QStringList faint;
     auto check = [&](const QString& language, const QString& screen, QStringList& clipped) {
         settle(navigation);
+        if (atEachScreen) {
+            atEachScreen(language, screen);
+        }
         for (const QString& problem : clippedTexts(navigation->canvas())) {
             clipped << QStringLiteral("%1 %2: %3").arg(language, screen, problem);
+        }
+        for (const QString& problem : lowContrastTexts(navigation->canvas())) {
+            faint << QStringLiteral("%1 %2: %3").arg(language, screen, problem);
         }
     };
     auto intro = [&]() { return qobject_cast<KivoIntroViewController*>(navigation->viewControllers().value(0)); };
@@ -177,6 +223,12 @@ QStringList Tour::run(KioskApplication& kiosk, const QString& folder, QString& e
     }
     if (!clipped.isEmpty() && error.isEmpty()) {
         error = QStringLiteral("%1 texts do not fit their views:\n%2").arg(clipped.size()).arg(clipped.join(u'\n'));
+    }
+    if (!faint.isEmpty()) {
+        const QString line = QStringLiteral("%1 texts are too faint against their ground:\n%2")
+                                 .arg(faint.size())
+                                 .arg(faint.join(u'\n'));
+        error = error.isEmpty() ? line : error + u'\n' + line;
     }
     return written;
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace kivo {
 
 class KioskApplication;
@@ -17,13 +19,25 @@ class NavigationController;
 //
 // The home screen, its ways and the stops are then walked again in each of
 // the four languages, and every text on show is measured against its view
-// (clippedTexts): a text that does not fit fails the tour, naming it.
+// (clippedTexts) and against its ground (lowContrastTexts): a text that
+// does not fit, or is too faint to read, fails the tour, naming it.
 class Tour {
 public:
+    // Called at every measured screen in every language, once it has
+    // settled, with the kiosk's event loop free to run inside it.
+    using ScreenHook = std::function<void(const QString& language, const QString& screen)>;
+
     // Runs the tour on a launched kiosk; returns the files written, with
     // `error` set when something failed (no home screen, a file that could
     // not be written, texts that do not fit).
-    static QStringList run(KioskApplication& kiosk, const QString& folder, QString& error);
+    static QStringList run(KioskApplication& kiosk, const QString& folder, QString& error,
+                           const ScreenHook& atEachScreen = {});
+
+    // The hook of --tour-wait: prints {"language": ..., "screen": ...} as one
+    // line on standard output and runs the event loop until a line comes on
+    // standard input (or it ends), so an outside client (the accessibility
+    // sweep) can look at the screen meanwhile.
+    static ScreenHook waitForOutsideLook();
 };
 
 }  // namespace kivo

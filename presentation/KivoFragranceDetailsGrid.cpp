@@ -100,6 +100,14 @@ void KivoFragranceDetailsViewController::buildGridView(QWidget* above)
     QWidget* brandButton = named(buildImageButton(QStringLiteral("button_brand"), QString(),
                                                   brand ? brand->brandName : QString(), BrandTag, white),
                                  "brandButton_2");
+    // The family and brand buttons are named by the list each opens, so they
+    // differ from a note or accord of the same name on the page.
+    if (family) {
+        familyButton->setAccessibleName(formatText(text(QStringLiteral("results.scent.title")), family->familyName));
+    }
+    if (brand) {
+        brandButton->setAccessibleName(formatText(text(QStringLiteral("results.brand.title")), brand->brandName));
+    }
     QWidget* scentButton = named(buildImageButton(QStringLiteral("button_scent"),
                                                   text(scentTitleKey(fragrance_->genderId)),
                                                   QString(), ScentTag, white),

@@ -82,6 +82,7 @@ void KivoPyramidViewController::viewDidLoad()
     auto* scroll = new QScrollArea(view());
     scroll->setObjectName(QStringLiteral("pyramidScrollView"));
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);  // scrolled by the finger, no focus stop
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(false);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: white; }"));
@@ -120,7 +121,8 @@ void KivoPyramidViewController::buildContent()
         QLabel* phonetic = makeLabel(content, QStringLiteral("phoneticLabel"),
                                      displayedPhonetic(fragrance_->phonetic), Fonts::timesNewRomanItalic(20), false);
         QPalette grey = phonetic->palette();
-        grey.setColor(QPalette::WindowText, QColor(0xaa, 0xaa, 0xaa));
+        // A grey that keeps 4.7:1 against the white page.
+        grey.setColor(QPalette::WindowText, QColor(0x73, 0x73, 0x73));
         phonetic->setPalette(grey);
     }
     makeLabel(content, QStringLiteral("infoLabel"),

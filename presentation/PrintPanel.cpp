@@ -63,6 +63,7 @@ PrintPanel::PrintPanel(QImage picture, QString jobName, QWidget* parent)
     printerCaption->setGeometry(kInset, 50, 90, 36);
     printerList_ = new QComboBox(this);
     printerList_->setObjectName(QStringLiteral("printPrinterList"));
+    printerList_->setAccessibleName(printerCaption->text());
     printerList_->setFont(Fonts::helveticaNeue(15));
     printerList_->setGeometry(kInset + 90, 50, width - 90, 36);
     // The configured printer, else the print server's default, stands first

@@ -120,7 +120,10 @@ int main(int argc, char** argv)
 
     if (options.mode == KioskOptions::Mode::Tour) {
         kiosk.launch(true);
-        const QStringList written = Tour::run(kiosk, options.tourDir, error);
+        const QStringList written =
+            Tour::run(kiosk, options.tourDir, error,
+                      options.tourPace == KioskOptions::TourPace::WaitAtEachScreen ? Tour::waitForOutsideLook()
+                                                                                    : Tour::ScreenHook());
         for (const QString& path : written) {
             std::printf("%s\n", qUtf8Printable(path));
         }

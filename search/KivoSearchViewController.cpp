@@ -82,8 +82,15 @@ void KivoSearchViewController::loadView()
     field->setObjectName(QStringLiteral("searchTextField"));
     field->setClearButtonEnabled(true);
     field->setStyleSheet(QStringLiteral(
-        "QLineEdit { background: white; color: #1c1c1e; border: 1px solid #b8b8bd; border-radius: 8px;"
+        "QLineEdit { background: white; border: 1px solid #b8b8bd; border-radius: 8px;"
         " padding: 0 14px; } QLineEdit:focus { border: 2px solid #1c1c1e; }"));
+    // The colours through the palette: a style sheet's text colour would make
+    // the placeholder that colour at half strength, too faint (3.3:1) to
+    // read; this grey keeps 5:1 against the white field.
+    QPalette colours = field->palette();
+    colours.setColor(QPalette::Text, QColor(0x1c, 0x1c, 0x1e));
+    colours.setColor(QPalette::PlaceholderText, QColor(0x6e, 0x6e, 0x73));
+    field->setPalette(colours);
     searchTextField_ = field;
 
     auto* table = new TableView(root);

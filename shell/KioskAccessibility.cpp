@@ -4,6 +4,7 @@
 #include "platform/core/Documents.h"
 #include "platform/core/Logging.h"
 #include "platform/core/SpeechService.h"
+#include "platform/ui/AccessibleNames.h"
 #include "platform/ui/KeypadNavigator.h"
 #include "screenbase/KioskTimeout.h"
 
@@ -31,6 +32,9 @@ KioskAccessibility::KioskAccessibility(NavigationController* navigation, QObject
       speech_(std::make_unique<SpeechService>(speechFile())),
       navigator_(std::make_unique<KeypadNavigator>(navigation, speech_.get()))
 {
+    // A screen reader over the accessibility bridge gets the names and roles
+    // the keypad speaks.
+    AccessibleNames::install();
     connect(navigator_.get(), &KeypadNavigator::accessibleModeChanged, this, [](bool on) {
         KioskTimeout::shared().setFactor(on ? timeoutFactor() : 1);
     });

@@ -52,6 +52,8 @@ QString KioskOptions::usage()
         "                      every problem with its file and line; exit 0 only when there is none\n"
         "  --status            print the kiosk's health as one JSON object; exit 0 only when healthy\n"
         "  --tour DIR          visit every screen, save a 1024 x 768 PNG of each in DIR, exit\n"
+        "  --tour-wait         with --tour: at every screen in every language print a JSON line naming\n"
+        "                      it and wait for a line on standard input (an outside client's look)\n"
         "  --drive             take commands on standard input, answer each with one JSON line\n"
         "  --help              this text\n");
 }
@@ -108,6 +110,8 @@ bool KioskOptions::parse(const QStringList& arguments, KioskOptions& options, QS
             }
             options.mode = Mode::Tour;
             ++modes;
+        } else if (arg == QLatin1String("--tour-wait")) {
+            options.tourPace = TourPace::WaitAtEachScreen;
         } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             options.mode = Mode::Help;
             return true;
@@ -115,6 +119,10 @@ bool KioskOptions::parse(const QStringList& arguments, KioskOptions& options, QS
             error = QStringLiteral("unknown option %1").arg(arg);
             return false;
         }
+    }
+    if (options.tourPace == TourPace::WaitAtEachScreen && options.mode != Mode::Tour) {
+        error = QStringLiteral("--tour-wait goes with --tour DIR");
+        return false;
     }
     if (modes > 1) {
         error = QStringLiteral(

@@ -28,6 +28,9 @@ struct KioskOptions {
     QSize size{1024, 768};          // --size WxH: the window in points
     QString openUrl;                // --open-url URL
     QString tourDir;                // --tour DIR
+    // --tour-wait: the tour stops at every screen for an outside client.
+    enum class TourPace { Straight, WaitAtEachScreen };
+    TourPace tourPace = TourPace::Straight;
 
     // Parses the arguments (the program name first). On a mistake returns
     // false and sets `error` to a line for the user.

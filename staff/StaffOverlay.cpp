@@ -3,6 +3,7 @@
 #include "screenbase/Labels.h"
 #include "util/Fonts.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -38,6 +39,9 @@ StaffOverlay::StaffOverlay(QWidget* host, const QString& name, std::chrono::mill
         setGeometry(host->rect());
         host->installEventFilter(this);
     }
+    // The keypad's keys go to whatever has the focus, and the keypad takes
+    // them before any widget: watched for the whole application.
+    qApp->installEventFilter(this);
     idle_.start();
 }
 
@@ -98,6 +102,10 @@ bool StaffOverlay::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == host_ && event->type() == QEvent::Resize) {
         setGeometry(host_->rect());
+    } else if (event->type() == QEvent::KeyPress) {
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget != nullptr && widget->window() == window()) {
+            touched();
+        }
     } else if (watched != host_ && event->type() == QEvent::MouseButtonPress) {
         touched();
     }

@@ -15,7 +15,7 @@ namespace kivo {
 // The common ground of the staff screens: a layer over the whole canvas that
 // dims the kiosk below and takes every touch, with a box in the kiosk's own
 // style (deep plum and gold) in its middle. It closes itself when it is left
-// untouched for its idle time.
+// untouched for its idle time; a key of the keypad counts as a touch.
 //
 // Ownership: a child of the host (the canvas) while it shows; deletes itself
 // (deleteLater) when it closes.
@@ -27,7 +27,8 @@ public:
 
     // Closes the layer: emits closed() and deletes it later.
     void close();
-    // The idle time after which it closes itself; restarted by every touch.
+    // The idle time after which it closes itself; restarted by every touch
+    // and every key pressed in its window.
     void setIdleTime(std::chrono::milliseconds idle);
     std::chrono::milliseconds idleTime() const;
 

@@ -1,6 +1,7 @@
 #include "staff/StaffPinPad.h"
 
 #include "platform/core/Logging.h"
+#include "platform/ui/KeypadNavigator.h"
 #include "util/Fonts.h"
 
 #include <QGridLayout>
@@ -57,6 +58,7 @@ StaffPinPad::StaffPinPad(QWidget* host, StaffAccess::Clock clock)
         QPushButton* key = makeButton(QStringLiteral("pinKey_%1").arg(digit), QString::number(digit), false);
         key->setFont(Fonts::avenirHeavy(26));
         key->setFixedSize(kKeySize, kKeySize);
+        key->setProperty(KeypadNavigator::kPrivateSpeech, true);
         connect(key, &QPushButton::clicked, this, [this, digit] { pressDigit(digit); });
         keys_.append(key);
         if (digit == 0) {

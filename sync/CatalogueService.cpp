@@ -6,9 +6,12 @@
 #include "store/DeviceManager.h"
 #include "sync/LastContact.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSysInfo>
+#include <QUrl>
 
 #include <cmath>
 
@@ -107,6 +110,12 @@ CatalogueOffer offerIn(const HttpResponse& response, const Date& installed)
 
 }  // namespace
 
+QString CatalogueService::kioskName()
+{
+    const QString configured = Configuration::shared().value(Configuration::kKioskName).toString().trimmed();
+    return configured.isEmpty() ? QSysInfo::machineHostName() : configured;
+}
+
 void CatalogueService::checkForUpdate(std::function<void(const CatalogueOffer& offer)> completion)
 {
     QString url = urlForPath(kCatalogueInfoPath);
@@ -118,11 +127,15 @@ void CatalogueService::checkForUpdate(std::function<void(const CatalogueOffer& o
         return;
     }
     const Date installed = DataUpdateManager().lastUpdateDate();
+    QString query;
     if (installed) {
-        url += QStringLiteral("?from_ms=%1").arg(installed->toMSecsSinceEpoch());
+        query += QStringLiteral("from_ms=%1&").arg(installed->toMSecsSinceEpoch());
     }
+    query += QStringLiteral("name=%1&version=%2")
+                 .arg(QString::fromLatin1(QUrl::toPercentEncoding(kioskName())),
+                      QString::fromLatin1(QUrl::toPercentEncoding(QCoreApplication::applicationVersion())));
     HttpRequest request;
-    request.url = url;
+    request.url = url + QLatin1Char('?') + query;
     authorise(request);
     HttpClient::shared().send(std::move(request), [installed, completion = std::move(completion)](
                                                       const HttpResponse& response) {

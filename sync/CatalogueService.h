@@ -52,9 +52,15 @@ public:
     // travels to another host.
     static void authorise(HttpRequest& request);
 
+    // The name the kiosk gives itself in its update report: "kiosk_name" of
+    // the configuration, else the machine's host name.
+    static QString kioskName();
+
     // Asks the service whether it has a newer catalogue than the installed
     // one, naming the installed catalogue's date (?from_ms=, whole
-    // milliseconds) so that the service can offer a delta from it. Newer only
+    // milliseconds) so that the service can offer a delta from it, and the
+    // kiosk itself for the retailer's fleet page (&name= and &version=, the
+    // program's version). Newer only
     // for a 200 answer holding {"last_update": <seconds since 1970>} whose
     // number is later than the installed catalogue's last update (or when the
     // installed catalogue has none); every other answer, a transport failure,

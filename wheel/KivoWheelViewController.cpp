@@ -175,7 +175,23 @@ void KivoWheelViewController::itemSelected(qint64 segment)
         fragrances_ = *shown;
     }
     currentSegment_ = segment;
+    if (fragranceWheelImageView_) {
+        // The wheel is spoken and read out by the family it rests on.
+        fragranceWheelImageView_->setAccessibleName(familyTitle_);
+    }
     reloadStrip();
+}
+
+void KivoWheelViewController::wheelActivated()
+{
+    openFamily();
+}
+
+void KivoWheelViewController::openFamily()
+{
+    if (currentFamily_) {
+        performSegue(kResultsSegue, this);
+    }
 }
 
 std::optional<QList<FragrancePtr>> KivoWheelViewController::resultsForSegment(qint64 segment)
@@ -265,9 +281,7 @@ void KivoWheelViewController::didSelectItemAtIndexPath(CollectionView& view, con
 {
     view.deselectItem(path, Animated::No);
     if (path.item() == 0) {
-        if (currentFamily_) {
-            performSegue(kResultsSegue, this);
-        }
+        openFamily();
         return;
     }
     const qsizetype index = path.item() - 1;

@@ -26,7 +26,8 @@ namespace kivo {
 // family in random order, with a mirror image of the strip below it. The
 // family cell opens the family's whole list on the results screen; a tile
 // opens the fragrance's details. Every newly shown family is logged (action
-// type 3).
+// type 3). On the keypad, left and right turn the wheel by one family and
+// select opens the family's list.
 //
 // The family on show is tracked by its id, so a family the catalogue lacks
 // shows its cell alone and turning back to the previous family shows that
@@ -47,6 +48,8 @@ public:
 
     // The wheel engine's callback; also called with 0 on first appearance.
     void itemSelected(qint64 segment) override;
+    // Select on the keypad's wheel: the family's whole list, as its cell.
+    void wheelActivated() override;
     // Sets the family fields for `segment` and gives the new tiles, or
     // nothing when the family on show stays.
     std::optional<QList<FragrancePtr>> resultsForSegment(qint64 segment);
@@ -86,6 +89,7 @@ private:
     void arrange();
     QSizeF cellSize();
     void reloadStrip();
+    void openFamily();
 
     QPointer<WheelScrollViewManager> fragranceWheelImageView_;
     QPointer<ImageView> pointerView_;

@@ -201,6 +201,33 @@ void WheelRotationEngine::touchesEnded(const QPointF& location, int tapCount)
 
 void WheelRotationEngine::touchesCancelled() {}
 
+void WheelRotationEngine::turnByFamilies(int families)
+{
+    if (!turning_ || families == 0) {
+        return;
+    }
+    // The same steps as a touch that turns the wheel and lets go at rest.
+    if (isInertialEffectOn_) {
+        stopGlide();
+        inertialEffectEnded();
+    }
+    initialTransform_ = turning_->transform;
+    if (configuration_.zoomEffect) {
+        resetZoomOnItems();
+    }
+    refillInitialTransforms();
+    previousAngle_ = 0.0F;
+    const double target = (segment_ + families) * kSegmentSize + kHalfSegment;
+    double degrees = std::fmod(target - static_cast<double>(rotationTotal_), 360.0);
+    if (degrees >= 180.0) {
+        degrees -= 360.0;
+    } else if (degrees < -180.0) {
+        degrees += 360.0;
+    }
+    rotateWheelWithAngleDiff(static_cast<float>(degrees * M_PI / 180.0));
+    inertialEffectEnded();
+}
+
 void WheelRotationEngine::glideTick()
 {
     if (!turning_ || !isInertialEffectOn_) {

@@ -22,6 +22,9 @@ class WheelScrollViewDelegate {
 public:
     virtual ~WheelScrollViewDelegate() = default;
     virtual void itemSelected(qint64 index) = 0;
+    // Select on the keypad while the wheel has the focus ring: open what
+    // the wheel shows. Nothing by default.
+    virtual void wheelActivated() {}
 };
 
 // What the engine asks of whoever shows it: a repeating glide timer (every
@@ -109,6 +112,11 @@ public:
     void touchesMoved(const QPointF& location);
     void touchesEnded(const QPointF& location, int tapCount);
     void touchesCancelled();
+
+    // Turns the wheel by `families` whole families (-1 back, +1 on), to the
+    // middle of that family's segment, the short way round, and reports the
+    // segment as a touch that came to rest there would (the keypad's turn).
+    void turnByFamilies(int families);
 
     // One step of the glide; the host's timer calls it every kGlideInterval.
     void glideTick();

@@ -73,6 +73,28 @@ void WheelScrollViewManager::loadView()
     update();
 }
 
+bool WheelScrollViewManager::keypadTurn(int step)
+{
+    if (!engine_.isLoaded()) {
+        return false;
+    }
+    engine_.turnByFamilies(step);
+    finishAnimations();
+    return true;
+}
+
+void WheelScrollViewManager::keypadActivate()
+{
+    if (delegate_ != nullptr) {
+        delegate_->wheelActivated();
+    }
+}
+
+QString WheelScrollViewManager::keypadDescription() const
+{
+    return accessibleName();
+}
+
 void WheelScrollViewManager::setWheelOrigin(const QPointF& origin)
 {
     origin_ = origin;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/KeypadTarget.h"
 #include "wheel/WheelRotationEngine.h"
 
 #include <QElapsedTimer>
@@ -29,11 +30,15 @@ class Timer;
 // every frame; a tick repaints only the wheel's area. The enlargement of the
 // reading item eases in and out over 0.25 seconds.
 //
+// On the keypad the wheel is one element: left and right turn it by one
+// family, select asks the delegate to open what it shows; it is spoken by
+// its accessible name, which its screen keeps on the family on show.
+//
 // Set the configuration and the delegate, then call loadView() once.
 //
 // Ownership: owns its engine and glide timer; the delegate is borrowed.
 // Threads: main thread only.
-class WheelScrollViewManager : public QWidget, private WheelEngineHost {
+class WheelScrollViewManager : public QWidget, public KeypadTarget, private WheelEngineHost {
     Q_OBJECT
 public:
     static constexpr double kZoomAnimationSeconds = 0.25;
@@ -75,6 +80,11 @@ public:
 
     // Ends a running enlargement animation at once (tests, the tour).
     void finishAnimations();
+
+    // KeypadTarget: the keypad's turn and select.
+    bool keypadTurn(int step) override;
+    void keypadActivate() override;
+    QString keypadDescription() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

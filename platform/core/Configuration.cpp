@@ -41,6 +41,7 @@ const QString Configuration::kPrinter = QStringLiteral("printer");
 const QString Configuration::kProductUrl = QStringLiteral("product_url");
 const QString Configuration::kCatalogueDownloadLimit = QStringLiteral("catalogue_download_limit");
 const QString Configuration::kCaFile = QStringLiteral("ca_file");
+const QString Configuration::kKioskName = QStringLiteral("kiosk_name");
 
 namespace {
 

@@ -91,6 +91,7 @@ public:
     static const QString kProductUrl;                // "product_url"
     static const QString kCatalogueDownloadLimit;    // "catalogue_download_limit": bytes
     static const QString kCaFile;                    // "ca_file": the shop's own CA certificates (PEM)
+    static const QString kKioskName;                 // "kiosk_name": the name the fleet page shows
 };
 
 }  // namespace kivo

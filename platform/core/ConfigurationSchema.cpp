@@ -63,6 +63,7 @@ const std::vector<KeyRule>& rules()
         {Configuration::kSmtpFrom, Kind::Text, Need::Optional, nullptr},
         {Configuration::kPrinter, Kind::Text, Need::Optional, nullptr},
         {Configuration::kCaFile, Kind::Text, Need::Optional, nullptr},
+        {Configuration::kKioskName, Kind::Text, Need::Optional, nullptr},
         {Configuration::kProductUrl, Kind::ProductLink, Need::Optional, nullptr},
         {Configuration::kCatalogueDownloadLimit, Kind::Count, Need::Optional, nullptr},
         {Configuration::kAccessibleTimeoutFactor, Kind::Factor, Need::Optional, nullptr},

@@ -76,21 +76,21 @@ void SpeechService::onSpeechThread(std::function<void(Voice&)> work)
     });
 }
 
-void SpeechService::say(const QString& text, const QString& language)
+void SpeechService::say(const QString& text, const QString& language, SpeechRecord record)
 {
     QString line = text.simplified();
     if (line.isEmpty()) {
         return;
     }
-    lastText_ = line;
     const QLocale locale = localeFor(language);
+    lastText_ = record == SpeechRecord::Private ? QStringLiteral("(private)") : line;
     if (!outputFile_.isEmpty()) {
         QFile file(outputFile_);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
             qCWarning(lcApp, "cannot write the speech file");
             return;
         }
-        file.write(QStringLiteral("%1\t%2\n").arg(locale.name().left(2), line).toUtf8());
+        file.write(QStringLiteral("%1\t%2\n").arg(locale.name().left(2), lastText_).toUtf8());
         return;
     }
     const double volume = volume_;

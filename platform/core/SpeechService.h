@@ -18,7 +18,9 @@ namespace kivo {
 // plays it on the audio device a headset plugs into, with the espeak-ng voice
 // of the language. Given an output file instead, every text is appended to
 // it as one line, "LANGUAGE<TAB>TEXT", and nothing is heard: tests and demos
-// check the speech that way. Line breaks inside a text become spaces.
+// check the speech that way. Line breaks inside a text become spaces. A
+// text marked private (a key of the staff PIN pad, whose order would give the
+// PIN away) is still said aloud, but the file records "(private)" for it.
 //
 // The engine lives on a thread of its own: reaching speech-dispatcher can
 // take long or hang (no daemon, no audio), and the screens must not wait for
@@ -27,6 +29,8 @@ namespace kivo {
 // Ownership: owns its speech thread and the engine on it (made with the
 // first text), and its output file.
 // Threads: main thread only; the engine is used only on its own thread.
+enum class SpeechRecord { Recorded, Private };
+
 class SpeechService : public QObject {
     Q_OBJECT
 public:
@@ -34,7 +38,7 @@ public:
     explicit SpeechService(const QString& outputFile = {}, QObject* parent = nullptr);
     ~SpeechService() override;
 
-    void say(const QString& text, const QString& language);
+    void say(const QString& text, const QString& language, SpeechRecord record = SpeechRecord::Recorded);
     void stop();
 
     // The volume from 0 to 1 (0.8 at first); changes are clamped.

@@ -198,7 +198,9 @@ void Alert::build(QWidget* host)
         "#alertView { background: rgba(248, 248, 248, 250); border-radius: 12px; }"
         "#alertTitle { color: black; }"
         "#alertMessage { color: black; }"
-        "QPushButton { color: #007aff; background: transparent; border: none;"
+        // The buttons' blue and red are the deeper shades that keep 5:1
+        // against the box (the brighter #007aff and #ff3b30 kept 3.8 and 3.3).
+        "QPushButton { color: #0062cc; background: transparent; border: none;"
         " border-top: 1px solid #c8c7cc; min-height: 44px; }"
         "QPushButton:pressed { background: #e0e0e0; }"));
     auto* column = new QVBoxLayout(box);
@@ -226,7 +228,7 @@ void Alert::build(QWidget* host)
         button->setFont(font);
         button->setFocusPolicy(Qt::NoFocus);
         if (buttons_[i].style == ButtonStyle::Destructive) {
-            button->setStyleSheet(QStringLiteral("color: #ff3b30;"));
+            button->setStyleSheet(QStringLiteral("color: #d70015;"));
         } else if (buttons_[i].style == ButtonStyle::Prominent) {
             // White on a deep blue (6:1), twice the usual height.
             font = Fonts::helveticaNeue(22);

@@ -25,6 +25,8 @@
 
 namespace kivo {
 
+const char* const KeypadNavigator::kPrivateSpeech = "privateSpeech";
+
 namespace {
 
 QString text(const char* key)
@@ -491,7 +493,8 @@ void KeypadNavigator::changeVolume(double by)
 void KeypadNavigator::say(const QString& line)
 {
     if (speech_ && accessible_) {
-        speech_->say(line, LanguageUtil::userLanguage());
+        const bool secret = focused_ && focused_->property(kPrivateSpeech).toBool();
+        speech_->say(line, LanguageUtil::userLanguage(), secret ? SpeechRecord::Private : SpeechRecord::Recorded);
     }
 }
 

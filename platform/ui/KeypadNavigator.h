@@ -34,7 +34,9 @@ class SpeechService;
 //   Volume up and down, + -  the speech volume, by a tenth
 // Other keys go on to the focused field (typing). A new screen, alert or
 // panel is announced (its name or texts, then the element the ring is on).
-// endAccessibleMode() ends it (the customer has left).
+// endAccessibleMode() ends it (the customer has left). While the ring is on
+// a widget whose kPrivateSpeech property is true (a PIN key), what is said is
+// marked private, so no speech file records the keys a secret was typed with.
 //
 // Ownership: borrows the navigation controller and the speech service; owns
 // its ring (a child of the canvas).
@@ -42,6 +44,8 @@ class SpeechService;
 class KeypadNavigator : public QObject {
     Q_OBJECT
 public:
+    static const char* const kPrivateSpeech;
+
     KeypadNavigator(NavigationController* navigation, SpeechService* speech, QObject* parent = nullptr);
     ~KeypadNavigator() override;
 

@@ -14,6 +14,9 @@ namespace kivo {
 ScrollView::ScrollView(QWidget* parent) : QScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
+    // Scrolled by the finger, and by the keypad as its ring moves: never a
+    // focus stop of its own, for the keyboard or a screen reader.
+    setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);

@@ -64,6 +64,28 @@ QString nameOf(const QWidget* widget)
     if (!widget->accessibleName().isEmpty()) {
         return widget->accessibleName();
     }
+    if (qobject_cast<const ItemView*>(widget) != nullptr) {
+        // A list is named only by itself (its labels are its items): its
+        // name in the string tables by its object name, if it has one.
+        const QString key = QStringLiteral("access.list.") + widget->objectName();
+        const QString name = Bundle::runTimeLocalizedStringForKey(key);
+        return name != key ? name : QString();
+    }
+    if (qobject_cast<const QLineEdit*>(widget->parentWidget()) != nullptr &&
+        qobject_cast<const QAbstractButton*>(widget) != nullptr) {
+        // A text field's own button: the one that clears it.
+        return text("access.clear_text");
+    }
+    if (const auto* key = qobject_cast<const KeyboardKey*>(widget)) {
+        // A key that shows no letter or digit (space, backspace, hide, the
+        // punctuation) is named in the string tables by its object name,
+        // looked up now, so it follows a change of language.
+        const QString spokenKey = QStringLiteral("access.") + key->objectName();
+        const QString spoken = Bundle::runTimeLocalizedStringForKey(spokenKey);
+        if (spoken != spokenKey) {
+            return spoken;
+        }
+    }
     if (const auto* target = dynamic_cast<const KeypadTarget*>(widget)) {
         return target->keypadDescription();
     }
@@ -96,9 +118,7 @@ QString describe(const QWidget* widget)
         }
         // A list is named only by its own name: the labels inside it are
         // its items, read one by one as they are reached.
-        if (!list->accessibleName().isEmpty()) {
-            parts.append(list->accessibleName());
-        }
+        parts.append(nameOf(list));
         parts.append(text("access.items").replace(QStringLiteral("%@"), QString::number(count)));
         parts.append(text("access.role.list"));
     } else if (qobject_cast<const Keyboard*>(widget) != nullptr) {

@@ -10,7 +10,8 @@ namespace kivo {
 // its name, its role and its state ("Match my favourite, button"), and the
 // texts of a whole scope in reading order. A name is the element's
 // accessible name, else its text, else the texts of the labels inside it
-// (a tile's name and brand), else a text field's placeholder. The same name
+// (a tile's name and brand), else a text field's placeholder; a list or
+// grid is named by the string "access.list.<its object name>". The same name
 // is what the element's accessible interface reports (AccessibleNames).
 //
 // Threads: main thread only.

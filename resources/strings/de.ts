@@ -131,5 +131,19 @@
     <message><source>access.screen.style_fragrances_view</source><translation>Düfte des Stils</translation></message>
     <message><source>access.items</source><translation>%@ Einträge</translation></message>
     <message><source>access.keyboard</source><translation>Tastatur, Auswahl öffnet die Tasten</translation></message>
+    <message><source>access.list.resultsTableView</source><translation>Suchergebnisse</translation></message>
+    <message><source>access.list.fragrancesCollectionView</source><translation>Düfte</translation></message>
+    <message><source>access.list.collectionView</source><translation>Stile</translation></message>
+    <message><source>access.list.pyramidTableView</source><translation>Noten</translation></message>
+    <message><source>access.clear_text</source><translation>Text löschen</translation></message>
+    <message><source>access.key_space</source><translation>Leertaste</translation></message>
+    <message><source>access.key_backspace</source><translation>Löschen</translation></message>
+    <message><source>access.key_hide</source><translation>Tastatur ausblenden</translation></message>
+    <message><source>access.key_amp</source><translation>Und-Zeichen</translation></message>
+    <message><source>access.key_apos</source><translation>Apostroph</translation></message>
+    <message><source>access.key_hyphen</source><translation>Bindestrich</translation></message>
+    <message><source>access.key_period</source><translation>Punkt</translation></message>
+    <message><source>access.key_at</source><translation>At-Zeichen</translation></message>
+    <message><source>access.key_lowbar</source><translation>Unterstrich</translation></message>
 </context>
 </TS>

@@ -131,5 +131,19 @@
     <message><source>access.screen.style_fragrances_view</source><translation>Style fragrances</translation></message>
     <message><source>access.items</source><translation>%@ items</translation></message>
     <message><source>access.keyboard</source><translation>Keyboard, select to enter its keys</translation></message>
+    <message><source>access.list.resultsTableView</source><translation>Search results</translation></message>
+    <message><source>access.list.fragrancesCollectionView</source><translation>Fragrances</translation></message>
+    <message><source>access.list.collectionView</source><translation>Styles</translation></message>
+    <message><source>access.list.pyramidTableView</source><translation>Notes</translation></message>
+    <message><source>access.clear_text</source><translation>Clear text</translation></message>
+    <message><source>access.key_space</source><translation>space</translation></message>
+    <message><source>access.key_backspace</source><translation>delete</translation></message>
+    <message><source>access.key_hide</source><translation>hide keyboard</translation></message>
+    <message><source>access.key_amp</source><translation>ampersand</translation></message>
+    <message><source>access.key_apos</source><translation>apostrophe</translation></message>
+    <message><source>access.key_hyphen</source><translation>hyphen</translation></message>
+    <message><source>access.key_period</source><translation>full stop</translation></message>
+    <message><source>access.key_at</source><translation>at sign</translation></message>
+    <message><source>access.key_lowbar</source><translation>underscore</translation></message>
 </context>
 </TS>

@@ -131,5 +131,19 @@
     <message><source>access.screen.style_fragrances_view</source><translation>Parfums du style</translation></message>
     <message><source>access.items</source><translation>%@ éléments</translation></message>
     <message><source>access.keyboard</source><translation>Clavier, sélection pour entrer dans ses touches</translation></message>
+    <message><source>access.list.resultsTableView</source><translation>Résultats de la recherche</translation></message>
+    <message><source>access.list.fragrancesCollectionView</source><translation>Parfums</translation></message>
+    <message><source>access.list.collectionView</source><translation>Styles</translation></message>
+    <message><source>access.list.pyramidTableView</source><translation>Notes</translation></message>
+    <message><source>access.clear_text</source><translation>Effacer le texte</translation></message>
+    <message><source>access.key_space</source><translation>espace</translation></message>
+    <message><source>access.key_backspace</source><translation>effacer</translation></message>
+    <message><source>access.key_hide</source><translation>masquer le clavier</translation></message>
+    <message><source>access.key_amp</source><translation>esperluette</translation></message>
+    <message><source>access.key_apos</source><translation>apostrophe</translation></message>
+    <message><source>access.key_hyphen</source><translation>trait d'union</translation></message>
+    <message><source>access.key_period</source><translation>point</translation></message>
+    <message><source>access.key_at</source><translation>arobase</translation></message>
+    <message><source>access.key_lowbar</source><translation>tiret bas</translation></message>
 </context>
 </TS>

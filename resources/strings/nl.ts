@@ -131,5 +131,19 @@
     <message><source>access.screen.style_fragrances_view</source><translation>Geuren van de stijl</translation></message>
     <message><source>access.items</source><translation>%@ items</translation></message>
     <message><source>access.keyboard</source><translation>Toetsenbord, selecteer om de toetsen te gebruiken</translation></message>
+    <message><source>access.list.resultsTableView</source><translation>Zoekresultaten</translation></message>
+    <message><source>access.list.fragrancesCollectionView</source><translation>Geuren</translation></message>
+    <message><source>access.list.collectionView</source><translation>Stijlen</translation></message>
+    <message><source>access.list.pyramidTableView</source><translation>Noten</translation></message>
+    <message><source>access.clear_text</source><translation>Tekst wissen</translation></message>
+    <message><source>access.key_space</source><translation>spatie</translation></message>
+    <message><source>access.key_backspace</source><translation>wissen</translation></message>
+    <message><source>access.key_hide</source><translation>toetsenbord verbergen</translation></message>
+    <message><source>access.key_amp</source><translation>ampersand</translation></message>
+    <message><source>access.key_apos</source><translation>apostrof</translation></message>
+    <message><source>access.key_hyphen</source><translation>koppelteken</translation></message>
+    <message><source>access.key_period</source><translation>punt</translation></message>
+    <message><source>access.key_at</source><translation>apenstaartje</translation></message>
+    <message><source>access.key_lowbar</source><translation>liggend streepje</translation></message>
 </context>
 </TS>

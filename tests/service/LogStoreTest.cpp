@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -251,7 +252,7 @@ TEST_P(LogStoreTest, AVersion1StoreIsUpgradedInPlaceWithItsTimesAndIndexes)
                 .arg(id, time));
     auto store = open();
     ASSERT_TRUE(store);
-    EXPECT_EQ(store->schemaVersion(), 2);
+    EXPECT_EQ(store->schemaVersion(), LogStore::kSchemaVersion);
     EXPECT_EQ(store->recordCount(), 2);
     EXPECT_EQ(rows(QStringLiteral("select created_on, %1 from log_feed order by id").arg(createdAtColumn())),
               (QStringList{"2026-12-19 10:00:00.000+0100|2026-12-19T09:00:00.000Z", "yesterday-ish|"}));
@@ -264,7 +265,7 @@ TEST_P(LogStoreTest, AVersion1StoreIsUpgradedInPlaceWithItsTimesAndIndexes)
     EXPECT_EQ(store->storeUpload("fp-a", records(3, 1)), LogStore::Outcome::Stored);
     store.reset();
     store = open();
-    EXPECT_EQ(store->schemaVersion(), 2);
+    EXPECT_EQ(store->schemaVersion(), LogStore::kSchemaVersion);
     EXPECT_EQ(store->recordCount(), 5);
     if (!pg) {
         // The operator's questions are answered through the indexes (the
@@ -277,6 +278,48 @@ TEST_P(LogStoreTest, AVersion1StoreIsUpgradedInPlaceWithItsTimesAndIndexes)
                 << question;
         }
     }
+}
+
+TEST_P(LogStoreTest, AKiosksLatestReportAndItsUploadsMakeItsFleetEntry)
+{
+    auto store = open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->fleet().value_or(QList<service::KioskStatus>{{}}).size(), 0);
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    // A kiosk reports twice (the second replaces the first) and uploads twice;
+    // a second one only reports, without a catalogue; a third only uploads.
+    ASSERT_TRUE(store->noteReport({"fp-a", "Lyon 1", "1.0", 1000}));
+    ASSERT_TRUE(store->noteReport({"fp-a", "Lyon 1 ' é", "2.0", 2000}));
+    ASSERT_EQ(store->storeUpload("fp-a", records(5, 1)), LogStore::Outcome::Stored);
+    ASSERT_EQ(store->storeUpload("fp-a", records(3, 2)), LogStore::Outcome::Stored);
+    ASSERT_TRUE(store->noteReport({"fp-b", "Nice", "2.0", std::nullopt}));
+    ASSERT_EQ(store->storeUpload("fp-c", records(2, 3)), LogStore::Outcome::Stored);
+
+    std::map<QString, service::KioskStatus> byFingerprint;
+    for (const service::KioskStatus& kiosk : store->fleet().value_or(QList<service::KioskStatus>{})) {
+        byFingerprint[kiosk.tokenFingerprint] = kiosk;
+    }
+    ASSERT_EQ(byFingerprint.size(), 3u);
+    const service::KioskStatus& a = byFingerprint["fp-a"];
+    EXPECT_EQ(a.name, QStringLiteral("Lyon 1 ' é"));
+    EXPECT_EQ(a.version, QStringLiteral("2.0"));
+    EXPECT_EQ(a.catalogueMs, 2000);
+    EXPECT_EQ(a.uploads, 2);
+    EXPECT_EQ(a.records, 8);
+    EXPECT_EQ(a.lastUploadRecords, 3);
+    for (const QDateTime& time : {a.lastReport, a.lastUpload}) {
+        EXPECT_TRUE(time.isValid() && time >= before && time <= QDateTime::currentDateTimeUtc().addSecs(1))
+            << time.toString(Qt::ISODateWithMs).toStdString();
+    }
+    const service::KioskStatus& b = byFingerprint["fp-b"];
+    EXPECT_EQ(b.catalogueMs, std::nullopt);
+    EXPECT_TRUE(b.lastReport.isValid());
+    EXPECT_FALSE(b.lastUpload.isValid());
+    EXPECT_EQ(b.uploads, 0);
+    const service::KioskStatus& c = byFingerprint["fp-c"];
+    EXPECT_TRUE(c.name.isEmpty());
+    EXPECT_FALSE(c.lastReport.isValid());
+    EXPECT_EQ(c.records, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, LogStoreTest, ::testing::Values(Kind::Sqlite, Kind::Postgres),

@@ -319,10 +319,14 @@ TEST_F(DatabaseHelperTest, AWalModeCandidateIsInstalledWithoutCompanionFiles)
     EXPECT_EQ(createdOn(), QStringLiteral("new"));
     DatabaseHelper::sharedInstance().closeDatabase();
     EXPECT_EQ(headerMode(installed()), 1);
-    const QStringList companions = QDir(Documents::path())
-                                       .entryList({QStringLiteral("perfume_database.sqlite*"), QStringLiteral("*-wal"),
-                                                   QStringLiteral("*-shm"), QStringLiteral("*.tmp-*")},
-                                                  QDir::Files | QDir::Hidden);
+    QStringList companions = QDir(Documents::path())
+                                 .entryList({QStringLiteral("perfume_database.sqlite*"), QStringLiteral("*-wal"),
+                                             QStringLiteral("*-shm"), QStringLiteral("*.tmp-*")},
+                                            QDir::Files | QDir::Hidden);
+    // The search index is built beside a new catalogue on a thread of its
+    // own, so its files may or may not be there yet; they are not the
+    // candidate's.
+    companions.removeIf([](const QString& name) { return name.startsWith(QStringLiteral("perfume_database.sqlite-search")); });
     EXPECT_EQ(companions, QStringList{QStringLiteral("perfume_database.sqlite")});
 }
 

@@ -9,7 +9,9 @@
 
 #include <httplib.h>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QUrl>
 
 #include <atomic>
 #include <optional>
@@ -90,7 +92,8 @@ TEST_F(CatalogueServiceTest, EveryServiceRequestCarriesTheStoredTokenAndNoneWith
 {
     installCatalogue(QStringLiteral("installed"), 1000);
     RecordingServer server([](const httplib::Request&, httplib::Response& res) { res.status = 500; });
-    configure(server.url() + QStringLiteral("//"));
+    writeConfiguration(bundlePath(), {{QStringLiteral("service_url"), server.url() + QStringLiteral("//")},
+                                      {QStringLiteral("kiosk_name"), QStringLiteral(" Lyon 2 & <co>+ ")}});
 
     // The three kinds of request, each sent once with a token and once without.
     auto sendAll = [&] {
@@ -111,9 +114,12 @@ TEST_F(CatalogueServiceTest, EveryServiceRequestCarriesTheStoredTokenAndNoneWith
 
     const auto seen = server.requests();
     ASSERT_EQ(seen.size(), 6);
-    // The update report names the installed catalogue's date, so a delta from it can be offered.
-    const char* paths[] = {"/api/DeviceServices/CatalogueInfo?from_ms=1000000", "/api/DeviceServices/DownloadSqlite",
-                           "/api/DeviceServices/UploadLogFeed"};
+    // The update report names the installed catalogue's date, so a delta from
+    // it can be offered, and the kiosk (its configured name, its version) for
+    // the fleet page.
+    const std::string report = "/api/DeviceServices/CatalogueInfo?from_ms=1000000&name=Lyon%202%20%26%20%3Cco%3E%2B"
+                               "&version=" + QUrl::toPercentEncoding(QCoreApplication::applicationVersion()).toStdString();
+    const std::string paths[] = {report, "/api/DeviceServices/DownloadSqlite", "/api/DeviceServices/UploadLogFeed"};
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(seen[i].path, paths[i % 3]);

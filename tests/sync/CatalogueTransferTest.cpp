@@ -2,23 +2,15 @@
 #include "store/DatabaseHelper.h"
 #include "sync/CatalogueService.h"
 #include "sync/CatalogueUpdate.h"
-#include "sync/DownloadAgent.h"
 #include "tests/sync/SyncTestSupport.h"
 
 #include <QFile>
 
-#include <atomic>
 
 namespace kivo::test {
 namespace {
 
 const QString kToken = QStringLiteral("kiosk-transfer-1");
-
-QByteArray readWhole(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray headerOf(const HttpResponse& response, const QByteArray& name)
 {
@@ -47,21 +39,6 @@ protected:
                                     " 'A fresh accord of bergamot and cedar, number ' || (i * 7919 % 10007) FROM n;"));
         installCatalogue(QStringLiteral("installed"), 1000);
         storeToken(kToken);
-    }
-
-    // Downloads with the kiosk's agent and waits (bounded) for its completion.
-    std::optional<HttpError> download()
-    {
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        auto result = std::make_shared<std::optional<HttpError>>();
-        DownloadAgent().download(CatalogueService::urlForPath(CatalogueService::kDownloadSqlitePath),
-                                 CatalogueUpdate::kDownloadFileName,
-                                 [done, result](const std::optional<HttpError>& error) {
-                                     *result = error;
-                                     *done = true;
-                                 });
-        EXPECT_TRUE(waitFor([&] { return done->load(); }, 30000));
-        return *result;
     }
 
     QStringList serviceArguments() const
@@ -107,7 +84,7 @@ TEST_F(CatalogueTransferTest, TheCatalogueTravelsCompressedAndArrivesByteForByte
         }
     }
     // The kiosk's own download offers both and installs what was served, byte for byte.
-    ASSERT_FALSE(download().has_value());
+    ASSERT_FALSE(downloadCatalogue().has_value());
     EXPECT_EQ(readWhole(DatabaseHelper::databasePath()), file);
     EXPECT_TRUE(service.errorOutput().contains(QStringLiteral("GET /api/DeviceServices/DownloadSqlite 200")));
 }
@@ -122,7 +99,7 @@ TEST_F(CatalogueTransferTest, ADownloadCutPartWayResumesWhereItStopped)
         configure(service.url());
         LogCapture log;
 
-        ASSERT_FALSE(download().has_value());
+        ASSERT_FALSE(downloadCatalogue().has_value());
 
         EXPECT_EQ(readWhole(DatabaseHelper::databasePath()), file);
         EXPECT_TRUE(log.contains(QStringLiteral("asking for the rest (attempt 1)")));

@@ -8,6 +8,9 @@
 #include "store/DatabaseHelper.h"
 #include "store/DeviceManager.h"
 #include "store/Notifications.h"
+#include "sync/CatalogueService.h"
+#include "sync/CatalogueUpdate.h"
+#include "sync/DownloadAgent.h"
 
 #include <httplib.h>
 
@@ -15,11 +18,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QThread>
 
 #include <csignal>
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -119,6 +124,12 @@ int ServiceProcess::terminate()
     return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
 }
 
+void ServiceProcess::kill()
+{
+    process_.kill();
+    process_.waitForFinished(10000);
+}
+
 QString ServiceProcess::errorOutput()
 {
     return QString::fromUtf8(process_.readAllStandardError());
@@ -190,6 +201,39 @@ int closedPort()
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     ::close(fd);
     return ntohs(address.sin_port);
+}
+
+int connectLoopback(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+QByteArray readWhole(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::optional<HttpError> SyncEnvironment::downloadCatalogue()
+{
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    auto result = std::make_shared<std::optional<HttpError>>();
+    DownloadAgent().download(CatalogueService::urlForPath(CatalogueService::kDownloadSqlitePath),
+                             CatalogueUpdate::kDownloadFileName, [done, result](const std::optional<HttpError>& error) {
+                                 *result = error;
+                                 *done = true;
+                             });
+    EXPECT_TRUE(waitFor([&] { return done->load(); }, 30000));
+    return *result;
 }
 
 void SyncEnvironment::SetUp()

@@ -52,6 +52,8 @@ public:
     QString url() const { return url_; }
     // Sends SIGTERM and waits (bounded); the exit code, or -1 when it did not end.
     int terminate();
+    // Kills it at once (SIGKILL), as a crash or a pulled plug would.
+    void kill();
     QString errorOutput();
 
 private:
@@ -113,6 +115,10 @@ private:
 
 // A port on loopback where nothing listens.
 int closedPort();
+// A socket connected to `port` on loopback; -1 when nothing accepts there.
+int connectLoopback(int port);
+// The file's bytes; empty when it cannot be read.
+QByteArray readWhole(const QString& path);
 
 // A scratch documents and bundle folder with a configuration and, on request,
 // an installed catalogue and a stored token.
@@ -131,6 +137,9 @@ protected:
     void storeToken(const QString& token);
     // A catalogue file outside the documents folder, for a service to serve.
     QString writeServedCatalogue(const QString& name, double lastUpdate, const QString& fileName = {});
+    // Downloads the catalogue from the configured service with the kiosk's
+    // agent, as "newDatabase.sqlite", and waits (bounded) for its completion.
+    std::optional<HttpError> downloadCatalogue();
     // Counts kDatabaseReplacedNotification while the test runs.
     int replacedCount() const { return replaced_->load(); }
 

@@ -387,3 +387,61 @@ TEST_F(WheelEngine, WrappedItemIndexChange)
         EXPECT_EQ(WheelRotationEngine::wrappedItemIndexChange(c.change, 13.0F), c.wrapped) << c.change;
     }
 }
+
+TEST_F(WheelEngine, KeypadTurnsGoOneFamilyAtATimeToItsMiddle)
+{
+    const auto middle = [](int segment) { return segment * WheelRotationEngine::kSegmentSize +
+                                                 WheelRotationEngine::kHalfSegment; };
+    {
+        SCOPED_TRACE("fourteen turns on, then one back over the wrap");
+        Rig rig;
+        QList<qint64> expected;
+        for (int i = 1; i <= 14; ++i) {
+            rig.engine.turnByFamilies(1);
+            EXPECT_EQ(rig.engine.segment(), i % 14);
+            EXPECT_NEAR(rig.engine.rotationTotal(), middle(i % 14), 0.01);
+            expected.append(i % 14);
+        }
+        rig.engine.turnByFamilies(-1);
+        expected.append(13);
+        EXPECT_EQ(rig.delegate.calls, expected);
+        EXPECT_NEAR(rig.engine.rotationTotal(), middle(13), 0.02);  // the segments span 359.99 degrees
+        // The item under the pointer is enlarged as after a touch.
+        EXPECT_GT(std::hypot(rig.engine.turningElement().itemAt(WheelRotationEngine::kZoomedRingPosition)
+                                 .transform.m11(),
+                             rig.engine.turningElement().itemAt(WheelRotationEngine::kZoomedRingPosition)
+                                 .transform.m12()),
+                  2.0);
+    }
+    {
+        SCOPED_TRACE("after a finger left it off the middle, and from the sliver below 360");
+        Rig rig;
+        rig.turn(0, -8, 2.0);
+        ASSERT_EQ(rig.engine.segment(), 0);
+        rig.engine.turnByFamilies(1);
+        EXPECT_EQ(rig.engine.segment(), 1);
+        EXPECT_NEAR(rig.engine.rotationTotal(), middle(1), 0.01);
+
+        Rig sliver;
+        sliver.press(QPointF(180, 330));
+        sliver.move(at(90 + 12.865), 2.0);
+        sliver.release(at(90 + 12.865), 0.0);
+        ASSERT_EQ(sliver.engine.segment(), 14);
+        sliver.engine.turnByFamilies(1);
+        EXPECT_EQ(sliver.engine.segment(), 1);
+    }
+    {
+        SCOPED_TRACE("a turn during a glide stops it first");
+        Rig rig;
+        rig.turn(30, -30, 0.1);
+        ASSERT_TRUE(rig.host.running);
+        rig.engine.glideTick();
+        const int glidedTo = rig.engine.segment();
+        rig.engine.turnByFamilies(1);
+        EXPECT_FALSE(rig.host.running);
+        EXPECT_FALSE(rig.engine.isInertialEffectOn());
+        ASSERT_EQ(rig.delegate.calls.size(), 2);
+        EXPECT_EQ(rig.delegate.calls[0], glidedTo);
+        EXPECT_EQ(rig.delegate.calls[1], (glidedTo + 1) % 14);
+    }
+}

@@ -20,11 +20,7 @@ constexpr std::size_t kEncodedKept = 8;
 // The kiosk's catalogue date from the request's query, when it gave one.
 std::optional<qint64> fromMilliseconds(const ServiceRequest& request)
 {
-    const std::size_t mark = request.target.find('?');
-    if (mark == std::string::npos) {
-        return std::nullopt;
-    }
-    const QUrlQuery query(QString::fromStdString(request.target.substr(mark + 1)));
+    const QUrlQuery query(QString::fromStdString(request.query()));
     bool ok = false;
     const qint64 value = query.queryItemValue(QStringLiteral("from_ms")).toLongLong(&ok);
     return ok ? std::optional<qint64>(value) : std::nullopt;

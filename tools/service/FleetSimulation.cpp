@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <cmath>
 #include <mutex>
@@ -59,13 +60,33 @@ bool chosen(int i, double share)
     return static_cast<int>((i + 1) * share) != static_cast<int>(i * share);
 }
 
+// The service's newest catalogue date in whole milliseconds, as a kiosk that
+// installed it names it; none when the service serves none.
+std::optional<qint64> newestCatalogueMs(const std::string& url, const std::string& token)
+{
+    httplib::Client client(url);
+    client.set_connection_timeout(30);
+    client.set_read_timeout(60);
+    const auto result = client.Get("/api/DeviceServices/CatalogueInfo", httplib::Headers{{"Token", token}});
+    if (!result || result->status != 200) {
+        return std::nullopt;
+    }
+    const QJsonValue value =
+        QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object().value(QStringLiteral("last_update"));
+    if (!value.isDouble()) {
+        return std::nullopt;
+    }
+    return static_cast<qint64>(std::floor(value.toDouble() * 1000.0));
+}
+
 }  // namespace
 
 QString FleetSimulation::usage()
 {
     return QStringLiteral(
         "usage: kivo-fleet-sim --service URL --token-file FILE --kiosks N [--concurrency C] [--records R]\n"
-        "                      [--downloads FRACTION] [--resends FRACTION] [--store STORE]\n"
+        "                      [--downloads FRACTION] [--resends FRACTION] [--behind FRACTION]\n"
+        "                      [--retries N] [--store STORE]\n"
         "  --service URL        the running kivo-service, such as http://127.0.0.1:8080\n"
         "  --token-file FILE    accepted tokens, one a line; kiosk i uses token i modulo their number\n"
         "  --kiosks N           simulated kiosks, each doing one morning sync\n"
@@ -73,6 +94,8 @@ QString FleetSimulation::usage()
         "  --records R          records in each kiosk's day file (default 200)\n"
         "  --downloads FRACTION share of kiosks that also download the catalogue (default 0)\n"
         "  --resends FRACTION   share of kiosks that send their day file twice, as after a lost answer (default 0.02)\n"
+        "  --behind FRACTION    share of kiosks that report a catalogue a day older than the service's (default 0)\n"
+        "  --retries N          further attempts at a request that got no answer or a 5xx (default 0)\n"
         "  --store STORE        the service's store (SQLite file or PostgreSQL connection string), to count\n"
         "                       the records it kept during the run\n"
         "The last line printed is one JSON object with the figures.\n");
@@ -102,6 +125,12 @@ bool FleetSimulation::parseOptions(const QStringList& arguments, FleetOptions& o
         } else if (arg == QLatin1String("--resends")) {
             options.resends = value.toDouble(&ok);
             ok = ok && options.resends >= 0 && options.resends <= 1;
+        } else if (arg == QLatin1String("--behind")) {
+            options.behind = value.toDouble(&ok);
+            ok = ok && options.behind >= 0 && options.behind <= 1;
+        } else if (arg == QLatin1String("--retries")) {
+            options.retries = value.toInt(&ok);
+            ok = ok && options.retries >= 0 && options.retries <= 100;
         } else if (arg == QLatin1String("--store")) {
             options.store = value;
         } else {
@@ -147,8 +176,10 @@ bool FleetSimulation::run(const FleetOptions& options, FleetReport& report, QStr
 
     const std::string url = options.serviceUrl.toStdString();
     const qint64 runStartMs = QDateTime::currentMSecsSinceEpoch();
+    const std::optional<qint64> newestMs = newestCatalogueMs(url, options.tokens.front().toStdString());
     std::atomic<int> next{0};
     std::atomic<qint64> failed{0};
+    std::atomic<qint64> retried{0};
     std::mutex failureMutex;
     std::mutex latencyMutex;
     std::vector<double> latencies;
@@ -164,9 +195,17 @@ bool FleetSimulation::run(const FleetOptions& options, FleetReport& report, QStr
                 client.set_connection_timeout(30);
                 client.set_read_timeout(60);
                 client.set_write_timeout(60);
-                const auto began = Clock::now();
-                const auto result = request(client);
-                mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - began).count());
+                auto attempt = [&] {
+                    const auto began = Clock::now();
+                    auto answer = request(client);
+                    mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - began).count());
+                    return answer;
+                };
+                auto result = attempt();
+                for (int n = 0; n < options.retries && (!result || result->status >= 500); ++n) {
+                    ++retried;
+                    result = attempt();
+                }
                 if (!result || result->status != expected) {
                     ++failed;
                     const std::string reason = std::string(name) + ": " +
@@ -176,8 +215,12 @@ bool FleetSimulation::run(const FleetOptions& options, FleetReport& report, QStr
                     ++report.failures[reason];
                 }
             };
-            timed("CatalogueInfo",
-                  [&](httplib::Client& c) { return c.Get("/api/DeviceServices/CatalogueInfo", headers); }, 200);
+            std::string reportPath = "/api/DeviceServices/CatalogueInfo?name=fleet-sim%20kiosk%20" + std::to_string(i) +
+                                 "&version=" + (i % 10 == 9 ? "1.9.0" : "2.0.0");
+            if (newestMs) {
+                reportPath += "&from_ms=" + std::to_string(*newestMs - (chosen(i, options.behind) ? 86400000 : 0));
+            }
+            timed("CatalogueInfo", [&](httplib::Client& c) { return c.Get(reportPath, headers); }, 200);
             if (chosen(i, options.downloads)) {
                 timed("DownloadSqlite",
                       [&](httplib::Client& c) { return c.Get("/api/DeviceServices/DownloadSqlite", headers); }, 200);
@@ -208,6 +251,7 @@ bool FleetSimulation::run(const FleetOptions& options, FleetReport& report, QStr
     report.kiosks = options.kiosks;
     report.requests = static_cast<qint64>(latencies.size());
     report.failedRequests = failed;
+    report.retriedRequests = retried;
     report.requestsPerSecond = report.seconds > 0 ? static_cast<double>(report.requests) / report.seconds : 0;
     report.p50Ms = percentile(latencies, 0.50);
     report.p99Ms = percentile(latencies, 0.99);
@@ -230,6 +274,9 @@ QString FleetReport::toJson() const
     object.insert(QStringLiteral("seconds"), qRound(seconds * 1000) / 1000.0);
     object.insert(QStringLiteral("requests"), requests);
     object.insert(QStringLiteral("failed_requests"), failedRequests);
+    if (retriedRequests > 0) {
+        object.insert(QStringLiteral("retried_requests"), retriedRequests);
+    }
     if (!failures.empty()) {
         QJsonObject reasons;
         for (const auto& [reason, count] : failures) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -16,6 +17,30 @@ struct LogRecord {
     QByteArray createdOn;  // UTF-8, as sent
 };
 
+// What a kiosk says of itself when it asks for the update report: a name of
+// its own (never customer data), its program's version and its catalogue's
+// date. Kept per token fingerprint, the latest report replacing the one before.
+struct KioskReport {
+    QString tokenFingerprint;
+    QString name;
+    QString version;
+    std::optional<qint64> catalogueMs;  // none when the kiosk named no catalogue
+};
+
+// One kiosk as the fleet page shows it: its latest report (if any) and its
+// uploads. Times are UTC; a null time means never.
+struct KioskStatus {
+    QString tokenFingerprint;
+    QString name;
+    QString version;
+    std::optional<qint64> catalogueMs;
+    QDateTime lastReport;
+    QDateTime lastUpload;
+    qint64 lastUploadRecords = 0;
+    qint64 uploads = 0;
+    qint64 records = 0;
+};
+
 // Where the service keeps uploaded activity records: a SQLite file, or a
 // PostgreSQL database for a fleet. Both keep the same schema, created on first
 // use with its version recorded:
@@ -23,6 +48,7 @@ struct LogRecord {
 //   uploads  (id, token_fingerprint, digest, record_count, received_at), unique (token_fingerprint, digest)
 //   log_feed (id, token_fingerprint, entity_id, action_type, created_on, received_at, upload_id, created_at)
 //   indexes on log_feed's token_fingerprint, received_at and upload_id
+//   kiosk_reports (token_fingerprint primary key, name, version, catalogue_ms, reported_at)
 // created_on keeps the kiosk's text as it came; created_at is that text read
 // as a time (createdAt()), NULL when it is not one. An upload is recognised
 // as a repeat by its sender's token fingerprint and the digest of its records
@@ -40,7 +66,7 @@ public:
     // may be sent again later); Failed: anything else that kept nothing.
     enum class Outcome { Stored, AlreadyStored, Failed, Unavailable };
 
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     virtual ~LogStore() = default;
 
@@ -51,6 +77,12 @@ public:
     virtual std::optional<qint64> recordCount() = 0;
     // The schema version recorded in the store; none when unreadable.
     virtual std::optional<int> schemaVersion() = 0;
+    // Keeps the kiosk's report in place of its last one, stamped with the
+    // store's clock; false when it could not be kept.
+    virtual bool noteReport(const KioskReport& report) = 0;
+    // Every kiosk that reported or uploaded, in no particular order; none
+    // when the store cannot be read.
+    virtual std::optional<QList<KioskStatus>> fleet() = 0;
 
     // A PostgreSQL connection string (a postgresql:// or postgres:// URI, or
     // libpq's keyword=value form) opens a PostgreSQL store with up to

@@ -86,8 +86,29 @@ const char* const kSchema =
     "create index if not exists log_feed_token_fingerprint on log_feed (token_fingerprint);"
     "create index if not exists log_feed_received_at on log_feed (received_at);"
     "create index if not exists log_feed_upload_id on log_feed (upload_id);"
-    "insert into schema_version (version) select 2 where not exists (select 1 from schema_version);"
-    "update schema_version set version = 2 where version < 2;";
+    "create table if not exists kiosk_reports ("
+    " token_fingerprint text primary key,"
+    " name text not null,"
+    " version text not null,"
+    " catalogue_ms bigint,"
+    " reported_at timestamptz not null default now());"
+    "insert into schema_version (version) select 3 where not exists (select 1 from schema_version);"
+    "update schema_version set version = 3 where version < 3;";
+
+// Times come as UTC text with milliseconds, as QDateTime reads ISO dates.
+const char* const kFleet =
+    "with kiosks (fp) as (select token_fingerprint from kiosk_reports"
+    "  union select token_fingerprint from uploads),"
+    " sent as (select token_fingerprint fp, count(*) n, sum(record_count) records, max(received_at) last_at"
+    "  from uploads group by token_fingerprint)"
+    " select k.fp, r.name, r.version, r.catalogue_ms,"
+    "  to_char(r.reported_at at time zone 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'),"
+    "  to_char(s.last_at at time zone 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'),"
+    "  (select record_count from uploads u where u.token_fingerprint = k.fp"
+    "   order by u.received_at desc, u.id desc limit 1),"
+    "  s.n, s.records"
+    " from kiosks k left join kiosk_reports r on r.token_fingerprint = k.fp"
+    " left join sent s on s.fp = k.fp";
 
 }  // namespace
 
@@ -264,6 +285,56 @@ std::optional<int> PostgresLogStore::schemaVersion()
     }
     giveBack(connection);
     return version;
+}
+
+bool PostgresLogStore::noteReport(const KioskReport& report)
+{
+    const QByteArray fingerprint = report.tokenFingerprint.toUtf8();
+    const QByteArray name = report.name.toUtf8();
+    const QByteArray version = report.version.toUtf8();
+    const QByteArray catalogueMs = report.catalogueMs ? QByteArray::number(*report.catalogueMs) : QByteArray();
+    const char* values[] = {fingerprint.constData(), name.constData(), version.constData(),
+                            report.catalogueMs ? catalogueMs.constData() : nullptr};
+    PGconn* connection = healthy(borrow());
+    Result result(PQexecParams(connection,
+                               "insert into kiosk_reports (token_fingerprint, name, version, catalogue_ms)"
+                               " values ($1, $2, $3, $4) on conflict (token_fingerprint) do update set"
+                               " name = excluded.name, version = excluded.version,"
+                               " catalogue_ms = excluded.catalogue_ms, reported_at = now()",
+                               4, nullptr, values, nullptr, nullptr, 0));
+    const bool kept = result.ok();
+    giveBack(connection);
+    return kept;
+}
+
+std::optional<QList<KioskStatus>> PostgresLogStore::fleet()
+{
+    PGconn* connection = healthy(borrow());
+    Result result(PQexec(connection, kFleet));
+    giveBack(connection);
+    if (result.status() != PGRES_TUPLES_OK) {
+        return std::nullopt;
+    }
+    PGresult* rows = result.get();
+    auto text = [rows](int row, int column) { return QString::fromUtf8(PQgetvalue(rows, row, column)); };
+    auto time = [&text](int row, int column) { return QDateTime::fromString(text(row, column), Qt::ISODateWithMs); };
+    QList<KioskStatus> kiosks;
+    for (int row = 0; row < PQntuples(rows); ++row) {
+        KioskStatus kiosk;
+        kiosk.tokenFingerprint = text(row, 0);
+        kiosk.name = text(row, 1);
+        kiosk.version = text(row, 2);
+        if (!PQgetisnull(rows, row, 3)) {
+            kiosk.catalogueMs = text(row, 3).toLongLong();
+        }
+        kiosk.lastReport = time(row, 4);
+        kiosk.lastUpload = time(row, 5);
+        kiosk.lastUploadRecords = text(row, 6).toLongLong();
+        kiosk.uploads = text(row, 7).toLongLong();
+        kiosk.records = text(row, 8).toLongLong();
+        kiosks.append(kiosk);
+    }
+    return kiosks;
 }
 
 }  // namespace kivo::service

@@ -28,6 +28,8 @@ public:
     Outcome storeUpload(const QString& tokenFingerprint, const QList<LogRecord>& records) override;
     std::optional<qint64> recordCount() override;
     std::optional<int> schemaVersion() override;
+    bool noteReport(const KioskReport& report) override;
+    std::optional<QList<KioskStatus>> fleet() override;
 
 private:
     PostgresLogStore() = default;

@@ -3,6 +3,8 @@
 #include "tools/catalogue/sample/ProductPicture.h"
 
 #include "tools/service/CatalogueRoutes.h"
+#include "tools/service/ContentCoding.h"
+#include "tools/service/FleetPage.h"
 #include "tools/service/LogFeed.h"
 #include "tools/service/LogStore.h"
 #include "util/SecretCompare.h"
@@ -95,6 +97,42 @@ void answerAnalytics(const ServiceRequest& req, ServiceResponse& res)
 bool isInterface(const std::string& path)
 {
     return path.rfind("/api/", 0) == 0;
+}
+
+// A text a kiosk sent about itself, made fit to keep: trimmed, without
+// control characters, at most `length` characters.
+QString kioskText(const QString& text, int length)
+{
+    QString kept;
+    for (const QChar c : text.trimmed()) {
+        if (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format) {
+            kept += c;
+        }
+    }
+    kept.truncate(length);
+    if (!kept.isEmpty() && kept.back().isHighSurrogate()) {
+        kept.chop(1);  // never half a character
+    }
+    return kept;
+}
+
+// The report an update-report request makes, when it names its kiosk.
+std::optional<KioskReport> reportIn(const ServiceRequest& request, const QString& fingerprint)
+{
+    const QUrlQuery query(QString::fromStdString(request.query()));
+    if (!query.hasQueryItem(QStringLiteral("name"))) {
+        return std::nullopt;
+    }
+    KioskReport report;
+    report.tokenFingerprint = fingerprint;
+    report.name = kioskText(query.queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded), 64);
+    report.version = kioskText(query.queryItemValue(QStringLiteral("version"), QUrl::FullyDecoded), 32);
+    bool ok = false;
+    const qint64 catalogueMs = query.queryItemValue(QStringLiteral("from_ms")).toLongLong(&ok);
+    if (ok) {
+        report.catalogueMs = catalogueMs;
+    }
+    return report;
 }
 
 }  // namespace
@@ -190,11 +228,44 @@ std::optional<QString> ReferenceService::acceptedTokenFingerprint(const ServiceR
     return std::nullopt;
 }
 
+bool ReferenceService::isOperator(const ServiceRequest& request) const
+{
+    QByteArray sent = QByteArray::fromStdString(request.header("token"));
+    const QByteArray authorization = QByteArray::fromStdString(request.header("authorization"));
+    if (authorization.startsWith("Basic ")) {
+        // Basic authentication, so that a browser asks for it: any user
+        // name, the operator token as the password.
+        const QByteArray pair = QByteArray::fromBase64(authorization.mid(6).trimmed());
+        const qsizetype colon = pair.indexOf(':');
+        sent = colon < 0 ? QByteArray() : pair.mid(colon + 1);
+    }
+    if (sent.isEmpty()) {
+        return false;
+    }
+    bool accepted = false;
+    for (const QString& token : std::as_const(options_.operatorTokens)) {
+        accepted = sameSecret(sent, token.toUtf8()) || accepted;
+    }
+    return accepted;
+}
+
 // Decided on the head alone, so that a body nobody will keep is never read:
 // an interface request without an accepted token, a path that is not served.
 std::optional<ServiceResponse> ReferenceService::admit(const ServiceRequest& head) const
 {
     ServiceResponse answer;
+    if (head.path == "/fleet") {
+        if (!isOperator(head)) {
+            answerText(answer, 401, "the fleet page needs an operator token");
+            answer.headers.push_back({"WWW-Authenticate", "Basic realm=\"kivo fleet\", charset=\"UTF-8\""});
+            return answer;
+        }
+        if (head.method != "GET" && head.method != "HEAD") {
+            answerText(answer, 405, "method not allowed here");
+            return answer;
+        }
+        return std::nullopt;
+    }
     const bool upload = head.path == "/api/DeviceServices/UploadLogFeed";
     const bool analytics = head.path == "/matomo.php";
     const bool known = upload || analytics || head.path == "/api/DeviceServices/CatalogueInfo" ||
@@ -243,6 +314,17 @@ void ReferenceService::handle(const ServiceRequest& req, ServiceResponse& res)
     }
     if (req.path == "/api/DeviceServices/CatalogueInfo") {
         catalogues_.answerInfo(req, res);
+        const std::optional<QString> fingerprint = acceptedTokenFingerprint(req);
+        const std::optional<KioskReport> report = fingerprint ? reportIn(req, *fingerprint) : std::nullopt;
+        if (report && !store_->noteReport(*report)) {
+            // The answer is what the kiosk needs; the fleet page misses one report.
+            std::fprintf(stderr, "the report of kiosk %s could not be kept\n", qUtf8Printable(*fingerprint));
+        }
+        return;
+    }
+
+    if (req.path == "/fleet") {
+        answerFleet(req, res);
         return;
     }
 
@@ -337,6 +419,33 @@ void ReferenceService::handle(const ServiceRequest& req, ServiceResponse& res)
     }
     res.contentType = "image/jpeg";
     res.body = rendered.toStdString();
+}
+
+void ReferenceService::answerFleet(const ServiceRequest& req, ServiceResponse& res)
+{
+    const std::optional<QList<KioskStatus>> kiosks = store_->fleet();
+    if (!kiosks) {
+        answerText(res, 503, "the store cannot be read; try again later");
+        res.retryAfterSeconds = kStoreRetryAfterSeconds;
+        return;
+    }
+    std::optional<qint64> newestMs;
+    if (const auto newest = catalogues_.shelf().newest(); newest && newest->lastUpdate) {
+        newestMs = static_cast<qint64>(std::floor(*newest->lastUpdate * 1000.0));
+    }
+    res.contentType = "text/html; charset=utf-8";
+    res.headers.push_back({"Cache-Control", "no-store"});
+    res.body = FleetPage::render(*kiosks, newestMs, QDateTime::currentDateTimeUtc());
+    // A fleet of thousands is megabytes of table, a tenth of that compressed:
+    // it matters on a phone.
+    res.headers.push_back({"Vary", "Accept-Encoding"});
+    if (const Coding coding = chooseCoding(req.header("accept-encoding")); coding != Coding::Identity) {
+        std::string compressed = encode(res.body, coding);
+        if (!compressed.empty()) {
+            res.body = std::move(compressed);
+            res.headers.push_back({"Content-Encoding", codingName(coding)});
+        }
+    }
 }
 
 }  // namespace kivo::service

@@ -22,10 +22,14 @@ class LogStore;
 //   POST /api/DeviceServices/UploadLogFeed   a JSON array of log records, kept in the store
 //   GET  /md/<name>, /lg/<name>              pictures, from a folder or rendered
 //   POST /matomo.php                         analytics hits in Matomo's bulk form, each logged
+//   GET  /fleet                              the fleet page, for an operator token (FleetPage)
 // The interface checks "Token" against the accepted tokens and answers 401
 // otherwise, before any body is read; pictures are public, as the kiosk
 // fetches them without headers. The store keeps a fingerprint of the sending
 // token, never the token; an upload sent again is answered 200 and stored once.
+// An update report that names its kiosk (?name=, with &version= and the
+// catalogue's from_ms) is kept in the store for the fleet page, so that any
+// instance over the same store shows the whole fleet.
 //
 // Ownership: owns its HTTP server and store; stop() may be called from any
 // thread and makes listen() return.
@@ -61,6 +65,10 @@ private:
     // The faults that every answer can show; true when the answer is made.
     bool misbehave(ServiceResponse& response);
     std::optional<QString> acceptedTokenFingerprint(const ServiceRequest& request) const;
+    // Whether the request carries an operator token (basic authentication's
+    // password, or the "Token" header).
+    bool isOperator(const ServiceRequest& request) const;
+    void answerFleet(const ServiceRequest& request, ServiceResponse& response);
 
     ServiceOptions options_;
     CatalogueRoutes catalogues_;

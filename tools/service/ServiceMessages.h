@@ -23,6 +23,12 @@ struct ServiceRequest {
         return it == headers.end() ? std::string() : it->second;
     }
     bool hasHeader(const std::string& lowerName) const { return headers.count(lowerName) != 0; }
+    // The target after '?', still percent-encoded; empty without one.
+    std::string query() const
+    {
+        const std::size_t mark = target.find('?');
+        return mark == std::string::npos ? std::string() : target.substr(mark + 1);
+    }
 };
 
 struct ServiceResponse {

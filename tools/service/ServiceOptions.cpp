@@ -49,7 +49,7 @@ QString usage()
 {
     return QStringLiteral(
         "usage: kivo-service [--host 127.0.0.1] [--port PORT] [--catalogue FILE|DIR] [--pictures DIR]\n"
-        "                    [--store FILE] [--token TOKEN]... [--token-file FILE]\n"
+        "                    [--store FILE] [--token TOKEN]... [--token-file FILE] [--operator-token-file FILE]\n"
         "                    [--fault status500|drop|slow|html-catalogue|not-picture|cut]... [--delay MS]\n"
         "                    [--cut-at PERCENT]\n"
         "                    [--workers N] [--max-connections N] [--header-timeout MS] [--body-timeout MS]\n"
@@ -64,6 +64,7 @@ QString usage()
         "                     (postgresql://... or \"host=... dbname=...\")\n"
         "  --token TOKEN      an accepted \"Token\" header value; repeatable\n"
         "  --token-file FILE  accepted tokens, one a line (keeps them out of the process list)\n"
+        "  --operator-token-file FILE  tokens that open the fleet page /fleet, one a line\n"
         "  --fault NAME       misbehave for tests and demos; repeatable\n"
         "  --delay MS         how long the slow fault waits (default 3000)\n"
         "  --cut-at PERCENT   where the cut fault breaks a whole download (default 50)\n"
@@ -102,6 +103,8 @@ bool parseOptions(const QStringList& arguments, ServiceOptions& options, QString
             options.tokens.append(value);
         } else if (arg == QLatin1String("--token-file")) {
             return tools::readTokenFile(value, options.tokens, error);
+        } else if (arg == QLatin1String("--operator-token-file")) {
+            return tools::readTokenFile(value, options.operatorTokens, error);
         } else if (arg == QLatin1String("--fault")) {
             const auto fault = faultNamed(value);
             if (!fault) {

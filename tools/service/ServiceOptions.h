@@ -40,6 +40,10 @@ struct ServiceOptions {
     // Accepted values of the "Token" header; with none, every request to the
     // service's interface is refused.
     QStringList tokens;
+    // Accepted operator tokens for the fleet page (as the password of HTTP
+    // basic authentication, or the "Token" header); with none, the page is
+    // refused. Kiosk tokens do not open it.
+    QStringList operatorTokens;
     QSet<Fault> faults;
     int delayMs = 3000;
     int cutPercent = 50;

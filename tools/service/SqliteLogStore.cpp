@@ -92,11 +92,18 @@ bool SqliteLogStore::createSchema(QString& error)
         // old rows keep no upload.
         (hasColumn(db_, "log_feed", "upload_id") || exec(db_, "alter table log_feed add column upload_id integer")) &&
         upgradeToVersion2() &&
+        exec(db_,
+             "create table if not exists kiosk_reports ("
+             " token_fingerprint text primary key,"
+             " name text not null,"
+             " version text not null,"
+             " catalogue_ms integer,"
+             " reported_at text not null)") &&
         exec(db_, "create index if not exists log_feed_token_fingerprint on log_feed (token_fingerprint)") &&
         exec(db_, "create index if not exists log_feed_received_at on log_feed (received_at)") &&
         exec(db_, "create index if not exists log_feed_upload_id on log_feed (upload_id)") &&
-        exec(db_, "insert into schema_version (version) select 2 where not exists (select 1 from schema_version)") &&
-        exec(db_, "update schema_version set version = 2 where version < 2") &&
+        exec(db_, "insert into schema_version (version) select 3 where not exists (select 1 from schema_version)") &&
+        exec(db_, "update schema_version set version = 3 where version < 3") &&
         exec(db_, "commit");
     if (!ok) {
         error = QString::fromUtf8(sqlite3_errmsg(db_));
@@ -139,6 +146,7 @@ struct SqliteLogStore::Pending {
     QByteArray fingerprint;
     QByteArray digest;
     const QList<LogRecord>* records = nullptr;
+    const KioskReport* report = nullptr;  // a kiosk report instead of an upload
     Outcome outcome = Outcome::Failed;
     bool done = false;
 };
@@ -149,7 +157,11 @@ LogStore::Outcome SqliteLogStore::storeUpload(const QString& tokenFingerprint, c
     upload.fingerprint = tokenFingerprint.toUtf8();
     upload.digest = uploadDigest(records);
     upload.records = &records;
+    return commitInTurn(upload);
+}
 
+LogStore::Outcome SqliteLogStore::commitInTurn(Pending& upload)
+{
     std::unique_lock lock(queueMutex_);
     waiting_.push_back(&upload);
     // One caller at a time writes every upload waiting; the others wait
@@ -186,7 +198,7 @@ void SqliteLogStore::writeBatch(const std::deque<Pending*>& batch)
             upload->outcome = Outcome::Failed;
             continue;
         }
-        upload->outcome = writeOne(*upload, now);
+        upload->outcome = upload->report != nullptr ? writeReport(*upload->report, now) : writeOne(*upload, now);
         if (upload->outcome == Outcome::Failed) {
             exec(db_, "rollback to upload");
         }
@@ -271,6 +283,83 @@ std::optional<int> SqliteLogStore::schemaVersion()
         return std::nullopt;
     }
     return sqlite3_column_int(st.get(), 0);
+}
+
+bool SqliteLogStore::noteReport(const KioskReport& report)
+{
+    // In the group commit with the uploads: a report costs no flush of its own.
+    Pending pending;
+    pending.report = &report;
+    return commitInTurn(pending) == Outcome::Stored;
+}
+
+LogStore::Outcome SqliteLogStore::writeReport(const KioskReport& report, const QByteArray& now)
+{
+    const QByteArray fingerprint = report.tokenFingerprint.toUtf8();
+    const QByteArray name = report.name.toUtf8();
+    const QByteArray version = report.version.toUtf8();
+    Statement st(db_,
+                 "insert into kiosk_reports (token_fingerprint, name, version, catalogue_ms, reported_at)"
+                 " values (?, ?, ?, ?, ?) on conflict (token_fingerprint) do update set name = excluded.name,"
+                 " version = excluded.version, catalogue_ms = excluded.catalogue_ms, reported_at = excluded.reported_at");
+    if (!st) {
+        return Outcome::Failed;
+    }
+    sqlite3_bind_text(st.get(), 1, fingerprint.constData(), static_cast<int>(fingerprint.size()), SQLITE_STATIC);
+    sqlite3_bind_text(st.get(), 2, name.constData(), static_cast<int>(name.size()), SQLITE_STATIC);
+    sqlite3_bind_text(st.get(), 3, version.constData(), static_cast<int>(version.size()), SQLITE_STATIC);
+    if (report.catalogueMs) {
+        sqlite3_bind_int64(st.get(), 4, *report.catalogueMs);
+    } else {
+        sqlite3_bind_null(st.get(), 4);
+    }
+    sqlite3_bind_text(st.get(), 5, now.constData(), static_cast<int>(now.size()), SQLITE_STATIC);
+    return sqlite3_step(st.get()) == SQLITE_DONE ? Outcome::Stored : Outcome::Failed;
+}
+
+std::optional<QList<KioskStatus>> SqliteLogStore::fleet()
+{
+    std::lock_guard lock(mutex_);
+    Statement st(db_,
+                 "with kiosks (fp) as (select token_fingerprint from kiosk_reports"
+                 "  union select token_fingerprint from uploads),"
+                 " sent as (select token_fingerprint fp, count(*) n, sum(record_count) records, max(received_at) last_at"
+                 "  from uploads group by token_fingerprint)"
+                 " select k.fp, r.name, r.version, r.catalogue_ms, r.reported_at, s.last_at,"
+                 "  (select record_count from uploads u where u.token_fingerprint = k.fp"
+                 "   order by u.received_at desc, u.id desc limit 1),"
+                 "  s.n, s.records"
+                 " from kiosks k left join kiosk_reports r on r.token_fingerprint = k.fp"
+                 " left join sent s on s.fp = k.fp");
+    if (!st) {
+        return std::nullopt;
+    }
+    auto text = [&st](int column) {
+        const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), column));
+        return QString::fromUtf8(value != nullptr ? value : "");
+    };
+    auto time = [&text](int column) { return QDateTime::fromString(text(column), Qt::ISODateWithMs); };
+    QList<KioskStatus> kiosks;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(st.get())) == SQLITE_ROW) {
+        KioskStatus kiosk;
+        kiosk.tokenFingerprint = text(0);
+        kiosk.name = text(1);
+        kiosk.version = text(2);
+        if (sqlite3_column_type(st.get(), 3) != SQLITE_NULL) {
+            kiosk.catalogueMs = sqlite3_column_int64(st.get(), 3);
+        }
+        kiosk.lastReport = time(4);
+        kiosk.lastUpload = time(5);
+        kiosk.lastUploadRecords = sqlite3_column_int64(st.get(), 6);
+        kiosk.uploads = sqlite3_column_int64(st.get(), 7);
+        kiosk.records = sqlite3_column_int64(st.get(), 8);
+        kiosks.append(kiosk);
+    }
+    if (step != SQLITE_DONE) {
+        return std::nullopt;
+    }
+    return kiosks;
 }
 
 }  // namespace kivo::service
