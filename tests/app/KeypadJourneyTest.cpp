@@ -109,7 +109,7 @@ protected:
     }
     static bool showsText(const QJsonObject& dump, const QString& text)
     {
-        for (const QJsonValue& view : dump["views"].toArray()) {
+        for (const QJsonValue view : dump["views"].toArray()) {
             if (view["text"].toString() == text) {
                 return true;
             }
