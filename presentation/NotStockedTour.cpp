@@ -4,6 +4,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "presentation/KivoNotStockedViewController.h"
+#include "screenbase/Gender.h"
 #include "screenbase/KioskServices.h"
 #include "screenbase/TourScreen.h"
 
@@ -21,7 +22,7 @@ void addNotStockedTourStop(KioskServices& services)
             }
             // The page's own rule: a female or male fragrance draws from its
             // gender's recommendations.
-            const bool gendered = fragrance->genderId == 1 || fragrance->genderId == 2;
+            const bool gendered = isGendered(fragrance->genderId);
             const auto drawn = gendered ? recommendations.findRecommendationsforFragrance(*fragrance, fragrance->genderId)
                                         : recommendations.findRecommendationsforFragrance(*fragrance);
             if (drawn.size() >= 4) {

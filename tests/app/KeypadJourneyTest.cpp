@@ -67,13 +67,13 @@ protected:
             return QRect(f[0].toInt(), f[1].toInt(), f[2].toInt(), f[3].toInt());
         };
         QRect ring;
-        for (const QJsonValue& view : dump["views"].toArray()) {
+        for (const QJsonValue view : dump["views"].toArray()) {
             if (view["name"].toString() == "focusRing") {
                 ring = frameOf(view.toObject());
             }
         }
         QString found;
-        for (const QJsonValue& view : dump["views"].toArray()) {
+        for (const QJsonValue view : dump["views"].toArray()) {
             const QString name = view["name"].toString();
             const QRect around = frameOf(view.toObject()).adjusted(-kRing, -kRing, kRing, kRing) &
                                  QRect(0, 0, 1024, 768);
@@ -109,7 +109,7 @@ protected:
     }
     static bool showsText(const QJsonObject& dump, const QString& text)
     {
-        for (const QJsonValue& view : dump["views"].toArray()) {
+        for (const QJsonValue view : dump["views"].toArray()) {
             if (view["text"].toString() == text) {
                 return true;
             }

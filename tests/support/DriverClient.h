@@ -32,7 +32,7 @@ inline QJsonObject sendCommand(QProcess* process, const QString& command, int ti
 // The view of that object name in a dump; empty when none shows.
 inline QJsonObject viewNamed(const QJsonObject& dump, const QString& name)
 {
-    for (const QJsonValue& view : dump[QStringLiteral("views")].toArray()) {
+    for (const QJsonValue view : dump[QStringLiteral("views")].toArray()) {
         if (view.toObject()[QStringLiteral("name")].toString() == name) {
             return view.toObject();
         }
