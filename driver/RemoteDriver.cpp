@@ -337,7 +337,7 @@ QJsonObject RemoteDriver::dump() const
     } else {
         result.insert(QStringLiteral("alert"), QJsonValue::Null);
     }
-    if (auto* window = qobject_cast<Window*>(root != nullptr ? root->window() : nullptr)) {
+    if (Window* window = navigation_ ? navigation_->window() : nullptr) {
         const QRect shown = window->canvasRect();
         result.insert(QStringLiteral("window"), QJsonArray{window->width(), window->height()});
         result.insert(QStringLiteral("canvasInWindow"),
