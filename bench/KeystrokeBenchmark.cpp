@@ -1,8 +1,8 @@
 // A keystroke on the search screen, from the key press (an on-screen key or a
 // key event) to the updated list painted, on the bundled catalogue and on a
 // generated 20,000-fragrance one, against the query alone measured in the
-// same run (FragranceManager::findFragrancesForSearchTerm with the same
-// term). Prints the ratio of each case at the end.
+// same run (the screen's first page of FragranceManager's search for the
+// same term). Prints the ratio of each case at the end.
 
 #include "bench/BenchCatalogue.h"
 #include "bench/WidgetBenchMain.h"
@@ -44,7 +44,12 @@ constexpr double kAimRatio = 1.3;
 constexpr double kFrameMs = 16.7;
 constexpr int kRepetitions = 3;
 
-std::map<std::string, QString> gCatalogues;
+// Each catalogue with the place of its search index, as the kiosk keeps one.
+struct Catalogue {
+    QString path;
+    QString searchIndex;
+};
+std::map<std::string, Catalogue> gCatalogues;
 QString gOpenCatalogue;
 
 // Counts the paints of the list, so a case can show that every keystroke
@@ -72,9 +77,14 @@ std::unique_ptr<Kiosk> gKiosk;
 
 void useCatalogue(const std::string& name)
 {
-    if (gOpenCatalogue != gCatalogues.at(name)) {
-        gOpenCatalogue = gCatalogues.at(name);
-        DatabaseHelper::useFixedCatalogue(gOpenCatalogue);
+    const Catalogue& wanted = gCatalogues.at(name);
+    if (gOpenCatalogue != wanted.path) {
+        gOpenCatalogue = wanted.path;
+        DatabaseHelper::useFixedCatalogue(wanted.path, wanted.searchIndex);
+        // The searches as the kiosk runs them: through the index, once built.
+        if (!DatabaseHelper::waitForSearchIndex(600000)) {
+            std::fprintf(stderr, "kivo_keystroke_bench: no search index for the %s catalogue\n", name.c_str());
+        }
         // A fresh screen for the catalogue, as a customer would open it.
         gKiosk.reset();
     }
@@ -144,6 +154,11 @@ void keystrokeBenchmark(benchmark::State& state, const std::string& catalogue, c
     state.counters["paints"] = benchmark::Counter(paints, benchmark::Counter::kAvgIterations);
 }
 
+// The query the keystroke runs, alone: the search screen's first page of
+// rows for the whole term (pages are read until one holds a row, as the
+// screen reads them). The whole search is not the floor: the screen never
+// runs it, and a one-letter term's whole search reads far more rows than the
+// keystroke does.
 void queryBenchmark(benchmark::State& state, const std::string& catalogue, const QString& term)
 {
     useCatalogue(catalogue);
@@ -151,13 +166,17 @@ void queryBenchmark(benchmark::State& state, const std::string& catalogue, const
     const QString language = LanguageUtil::userLanguage();
     size_t rows = 0;
     for (auto _ : state) {
-        auto found = manager.findFragrancesForSearchTerm(term, language);
+        SearchPage<Fragrance> page;
+        do {
+            page = manager.findFragrancesForSearchTermFrom(term, language, page.next,
+                                                           KivoSearchViewController::kSearchPageRows);
+        } while (page.rows.isEmpty() && !page.atEnd);
         // Letting go of the records is not timed here either, as the
         // keystroke lets go of the previous rows after its frame.
         state.PauseTiming();
-        rows = static_cast<size_t>(found.size());
-        benchmark::DoNotOptimize(found.constData());
-        found.clear();
+        rows = static_cast<size_t>(page.rows.size());
+        benchmark::DoNotOptimize(page.rows.constData());
+        page.rows.clear();
         state.ResumeTiming();
     }
     state.counters["rows"] = static_cast<double>(rows);
@@ -184,14 +203,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kivo_keystroke_bench: no bundled catalogue beside the program\n");
         return 1;
     }
-    gCatalogues["bundled"] = bundled;
     QTemporaryDir dir;
+    gCatalogues["bundled"] = {bundled, dir.filePath(QStringLiteral("bundled-search"))};
     const QString generated = dir.filePath(QStringLiteral("bench_20000.sqlite"));
     if (!dir.isValid() || !bench::writeBenchCatalogue(generated, 20000)) {
         std::fprintf(stderr, "kivo_keystroke_bench: could not write the 20000-fragrance catalogue\n");
         return 1;
     }
-    gCatalogues["20000"] = generated;
+    gCatalogues["20000"] = {generated, generated + QStringLiteral("-search")};
 
     for (const char* catalogue : kCatalogues) {
         for (const char* term : kTerms) {

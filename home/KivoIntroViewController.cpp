@@ -8,6 +8,7 @@
 #include "platform/core/LanguageUtil.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/BandedPaint.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
@@ -65,11 +66,15 @@ protected:
         QRadialGradient glow(width() / 2.0, height() * 0.42, width() * 0.75);
         glow.setColorAt(0, QColor(0x3a, 0x2c, 0x3a));
         glow.setColorAt(1, QColor(0x0d, 0x0d, 0x0f));
-        painter.fillRect(rect(), glow);
+        // The gradient and the frame, whose sides run the window's height,
+        // in bands, so that the first paint starts no painting threads.
+        BandedPaint::paint(painter, rect(), [this, &glow](QPainter& band, const QRect&) {
+            band.fillRect(rect(), glow);
+            band.setPen(QPen(QColor(0xc6, 0xa1, 0x5b, 90), 1));
+            band.drawRect(QRectF(rect()).adjusted(18.5, 18.5, -18.5, -18.5));
+        });
         painter.setPen(QPen(QColor(0xc6, 0xa1, 0x5b, 200), 1));
         painter.drawLine(QPointF(width() / 2.0 - 70, 290.5), QPointF(width() / 2.0 + 70, 290.5));
-        painter.setPen(QPen(QColor(0xc6, 0xa1, 0x5b, 90), 1));
-        painter.drawRect(QRectF(rect()).adjusted(18.5, 18.5, -18.5, -18.5));
         const QSize logo = Image::naturalSize(QStringLiteral("logo"));
         if (!logo.isEmpty()) {
             const QSize shown = logo.scaled(360, 56, Qt::KeepAspectRatio);

@@ -89,8 +89,23 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(rect(), KivoBaseViewController::groundColor());
-        painter.setPen(QPen(QColor(0xb8, 0x93, 0x4f, 160), 1));
-        painter.drawRect(QRectF(rect()).adjusted(20.5, 20.5, -20.5, -0.5));
+        // The frame's four sides as one-pixel fills (20 inside the sides and
+        // the top, on the last row), meeting without overlap, so the corners
+        // are no darker than the sides: what a one-pixel pen draws, without
+        // the cost of stroking the outline of a whole panel.
+        const QColor frame(0xb8, 0x93, 0x4f, 160);
+        const int w = width() - 40;
+        const int h = height() - 20;
+        if (w > 0 && h > 0) {
+            painter.fillRect(QRect(20, 20, w, 1), frame);
+            if (h > 1) {
+                painter.fillRect(QRect(20, height() - 1, w, 1), frame);
+                painter.fillRect(QRect(20, 21, 1, h - 2), frame);
+                if (w > 1) {
+                    painter.fillRect(QRect(width() - 21, 21, 1, h - 2), frame);
+                }
+            }
+        }
     }
 };
 

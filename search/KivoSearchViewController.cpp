@@ -30,10 +30,6 @@ namespace {
 
 const QString kResultCell = QStringLiteral("result_cell");
 
-// A page of the fragrance search: more than a screen of rows (about ten
-// show above the keyboard, a dozen without it), so the first page fills the
-// list, and the next one is asked for while a few read rows are still below.
-constexpr int kPageRows = 40;
 constexpr int kReadAheadRows = 16;
 
 // Activity-log action types of the three kinds of choice.
@@ -195,7 +191,7 @@ QList<std::shared_ptr<KivoObject>> KivoSearchViewController::query(const QString
 void KivoSearchViewController::readFragrancePage(QList<std::shared_ptr<KivoObject>>& rows)
 {
     SearchPage<Fragrance> page = fragranceManager_->findFragrancesForSearchTermFrom(
-        searchedText_, LanguageUtil::userLanguage(), nextPage_, kPageRows);
+        searchedText_, LanguageUtil::userLanguage(), nextPage_, kSearchPageRows);
     for (FragrancePtr& fragrance : page.rows) {
         rows.append(std::move(fragrance));
     }

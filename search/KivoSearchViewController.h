@@ -88,6 +88,12 @@ public:
     static const QString kNotStockedSegue;  // "not_stocked_segue"
     static const QString kResultsSegue;     // "show_results_segue"
 
+    // A page of the fragrance search: more than a screen of rows (about ten
+    // show above the keyboard, a dozen without it), so the first page fills
+    // the list, and the next one is asked for while a few read rows are still
+    // below.
+    static constexpr int kSearchPageRows = 40;
+
 protected:
     void loadView() override;
     void viewDidLoad() override;

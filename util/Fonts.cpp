@@ -32,10 +32,19 @@ constexpr NamedFont kNamedFonts[] = {
 const QString& familyFor(const NamedFont& named)
 {
     static const auto families = [] {
+        // Several named fonts share a family: each family is asked about once.
         std::array<QString, std::size(kNamedFonts)> chosen;
         for (size_t i = 0; i < std::size(kNamedFonts); ++i) {
             const QString wanted = QString::fromLatin1(kNamedFonts[i].family);
-            chosen[i] = QFontDatabase::hasFamily(wanted) ? wanted : QString::fromLatin1(kNamedFonts[i].substitute);
+            for (size_t j = 0; j < i && chosen[i].isNull(); ++j) {
+                if (qstrcmp(kNamedFonts[j].family, kNamedFonts[i].family) == 0 &&
+                    qstrcmp(kNamedFonts[j].substitute, kNamedFonts[i].substitute) == 0) {
+                    chosen[i] = chosen[j];
+                }
+            }
+            if (chosen[i].isNull()) {
+                chosen[i] = QFontDatabase::hasFamily(wanted) ? wanted : QString::fromLatin1(kNamedFonts[i].substitute);
+            }
         }
         return chosen;
     }();

@@ -1,5 +1,6 @@
 #include "wheel/WheelScrollViewManager.h"
 
+#include "platform/ui/BandedPaint.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/Window.h"
@@ -234,9 +235,6 @@ void WheelScrollViewManager::paintEvent(QPaintEvent* event)
     if (!qFuzzyCompare(ratio, renderedRatio_)) {
         renderPixmaps(ratio);
     }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setRenderHint(QPainter::Antialiasing);
-
     const WheelScrollView& ring = engine_.turningElement();
     const QPointF c = ring.center();
     const QTransform base = QTransform::fromTranslate(origin_.x(), origin_.y());
@@ -251,16 +249,38 @@ void WheelScrollViewManager::paintEvent(QPaintEvent* event)
         order[i] = i;
     }
     std::sort(order.begin(), order.end(), [&items](int a, int b) { return items[a].stackingOrder() < items[b].stackingOrder(); });
+    struct Placed {
+        QTransform toScreen;
+        QRectF frame;
+        QPixmap pixmap;
+        QRect onScreen;  // the frame's bounds in this widget, to skip the bands it misses
+    };
+    QList<Placed> placed;
+    placed.reserve(order.size());
     for (int i : order) {
         const WheelItem& item = items.at(i);
         const QTransform toScreen = QTransform::fromTranslate(-item.size.width() / 2, -item.size.height() / 2) *
                                     displayedTransform(i) *
                                     QTransform::fromTranslate(item.center.x(), item.center.y()) * wheel;
-        painter.setTransform(toScreen);
-        painter.drawPixmap(QRectF(QPointF(0, 0), item.size), itemPixmaps_.value(item.imageName), QRectF());
+        const QRectF frame(QPointF(0, 0), item.size);
+        placed.append({toScreen, frame, itemPixmaps_.value(item.imageName),
+                       toScreen.mapRect(frame).toAlignedRect().adjusted(-1, -1, 1, 1)});
     }
-    painter.setTransform(wheel);
-    painter.drawPixmap(QRectF(QPointF(0, 0), wheelSize_), wheelPixmap_, QRectF());
+    // In bands: a glide repaints this area a hundred times a second, and the
+    // turned pictures would otherwise go to Qt's painting threads each time.
+    BandedPaint::paint(painter, event->rect(), [&](QPainter& band, const QRect& rows) {
+        band.setRenderHint(QPainter::SmoothPixmapTransform);
+        band.setRenderHint(QPainter::Antialiasing);
+        for (const Placed& item : placed) {
+            if (!item.onScreen.intersects(rows)) {
+                continue;
+            }
+            band.setTransform(item.toScreen);
+            band.drawPixmap(item.frame, item.pixmap, QRectF());
+        }
+        band.setTransform(wheel);
+        band.drawPixmap(QRectF(QPointF(0, 0), wheelSize_), wheelPixmap_, QRectF());
+    });
 }
 
 void WheelScrollViewManager::noteEventTime(const QMouseEvent* event)

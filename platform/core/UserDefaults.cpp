@@ -28,6 +28,7 @@ void UserDefaults::loadLocked()
     path_ = path;
     values_.clear();
     recovered_ = false;
+    unsaved_ = false;
     if (!QFileInfo::exists(path_)) {
         return;
     }
@@ -52,9 +53,16 @@ bool UserDefaults::writeLocked()
     QString reason;
     if (!PropertyList::writeFileAtomically(path_, values_, FileAccess::OwnerOnly, &reason)) {
         qCWarning(lcPlatform, "could not write the settings: %s", qUtf8Printable(reason));
+        unsaved_ = true;
         return false;
     }
+    unsaved_ = false;
     return true;
+}
+
+bool UserDefaults::fileIsCurrentLocked() const
+{
+    return !unsaved_ && QFileInfo::exists(path_);
 }
 
 QVariant UserDefaults::objectForKey(const QString& key)
@@ -96,6 +104,13 @@ bool UserDefaults::setObject(const QString& key, const QVariant& value)
 {
     QMutexLocker lock(&mutex_);
     loadLocked();
+    // Storing what is already stored writes nothing: every start stores its
+    // flags again, and each write costs two disk syncs.
+    const auto it = values_.constFind(key);
+    const bool same = value.isValid() ? (it != values_.constEnd() && it.value() == value) : it == values_.constEnd();
+    if (same && fileIsCurrentLocked()) {
+        return true;
+    }
     if (!value.isValid()) {
         values_.remove(key);
     } else {
@@ -120,7 +135,7 @@ bool UserDefaults::synchronize()
 {
     QMutexLocker lock(&mutex_);
     loadLocked();
-    return writeLocked();
+    return fileIsCurrentLocked() || writeLocked();
 }
 
 void UserDefaults::reload()

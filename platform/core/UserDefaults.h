@@ -10,8 +10,9 @@ namespace kivo {
 
 // The application's persistent user defaults: a dictionary kept as an XML
 // property list ("preferences.plist") in the documents folder. Every change is
-// written to storage at once, atomically; synchronize() writes again (and is
-// what callers use where the original design flushes explicitly).
+// written to storage at once, atomically, unless it stores what is already
+// stored; synchronize() writes what a failed write left only in memory, or the
+// file when there is none yet.
 // Threads: any thread may read and write.
 //
 // A change that cannot be written (a full disk) stays in memory for this
@@ -55,11 +56,14 @@ private:
     UserDefaults() = default;
     void loadLocked();
     bool writeLocked();
+    // The file holds every value in memory: nothing failed to be written.
+    bool fileIsCurrentLocked() const;
 
     QMutex mutex_;
     QString path_;
     QVariantMap values_;
     bool recovered_ = false;
+    bool unsaved_ = false;
 };
 
 }  // namespace kivo

@@ -32,6 +32,14 @@ QCache<QString, QPixmap>& renderCache()
     return renders;
 }
 
+// The pictures' own sizes in points, by file: a few bytes for each picture
+// of the bundle.
+QHash<QString, QSize>& sizeCache()
+{
+    static QHash<QString, QSize> sizes;
+    return sizes;
+}
+
 QPixmap load(const QString& path)
 {
     if (path.isEmpty()) {
@@ -170,8 +178,39 @@ QPixmap Image::rendered(const QString& name, const QSize& size)
 
 QSize Image::naturalSize(const QString& name)
 {
-    const QPixmap picture = rendered(name);
-    return picture.isNull() ? QSize() : picture.size();
+    // Read from the file's header where it tells the size, so asking for a
+    // size decodes no picture and fills no render cache; kept by file, as
+    // the renders are, since buttons ask on every paint.
+    const QString path = pathForName(name);
+    if (path.isEmpty()) {
+        return {};
+    }
+    auto& sizes = sizeCache();
+    if (const auto found = sizes.constFind(path); found != sizes.constEnd()) {
+        return *found;
+    }
+    QSize size;
+    if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+        const QSvgRenderer renderer(path);
+        size = renderer.isValid() ? renderer.defaultSize() : QSize();
+    } else {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        size = reader.size();
+        if (!size.isValid()) {
+            const QPixmap picture = rendered(name);
+            size = picture.isNull() ? QSize() : picture.size();
+        } else {
+            if (reader.transformation() & QImageIOHandler::TransformationRotate90) {
+                size.transpose();
+            }
+            if (QFileInfo(path).completeBaseName().endsWith(QLatin1String("@2x"))) {
+                size = (QSizeF(size) / 2.0).toSize();
+            }
+        }
+    }
+    sizes.insert(path, size);
+    return size;
 }
 
 void Image::show(QLabel* label, const QString& name, const QSize& size)
@@ -197,6 +236,7 @@ void Image::clearCache()
 {
     cache().clear();
     renderCache().clear();
+    sizeCache().clear();
 }
 
 }  // namespace kivo

@@ -306,9 +306,12 @@ std::pair<int, int> ItemView::visibleLineRange() const
     const bool vertical = direction_ == ScrollDirection::Vertical;
     const qreal offset = vertical ? verticalScrollBar()->value() - inset_.top()
                                   : horizontalScrollBar()->value() - inset_.left();
-    const qreal extent = vertical ? viewport()->height() : viewport()->width();
+    // The far inset is covered (the keyboard over the foot of a list): an
+    // item wholly under it is not in sight, so it gets no cell, and the
+    // covering view is not repainted for it.
+    const qreal extent = vertical ? viewport()->height() - inset_.bottom() : viewport()->width() - inset_.right();
     const qreal low = offset;
-    const qreal high = offset + extent;
+    const qreal high = std::max(low, offset + extent);
     const auto first = std::partition_point(layout_.lines.begin(), layout_.lines.end(),
                                             [low](const Line& l) { return l.end <= low; });
     const auto last = std::partition_point(first, layout_.lines.end(),

@@ -72,7 +72,9 @@ public:
     ScrollDirection scrollDirection() const;
 
     // Space around the content, inside the scrolling area (the keyboard's
-    // overlap at the bottom of a list, say). Zero by default.
+    // overlap at the bottom of a list, say). Zero by default. The bottom (or,
+    // scrolling sideways, the right) inset counts as covered: items wholly
+    // under it get no cell.
     QMarginsF contentInset() const;
     void setContentInset(const QMarginsF& inset);
 

@@ -2,8 +2,6 @@
 // and its kin read into the layout's rules.
 #include "platform/ui/ConstraintLayout.h"
 
-#include <QRegularExpression>
-
 #include <optional>
 
 namespace kivo {
@@ -114,8 +112,15 @@ private:
 
 bool ConstraintLayout::parse(const QString& format, const QHash<QString, QWidget*>& views, QList<Rule>& rules)
 {
-    QString text = format;
-    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    // White space is free in a rule; it is dropped first, by a plain loop,
+    // since the rules of every screen pass through here.
+    QString text;
+    text.reserve(format.size());
+    for (const QChar c : format) {
+        if (!c.isSpace()) {
+            text.append(c);
+        }
+    }
     Scanner in(text);
     Axis axis = Axis::Horizontal;
     if (in.take(QLatin1StringView("V:"))) {

@@ -148,6 +148,34 @@ TEST_F(FileWritesTest, SettingsThatCannotBeWrittenKeepTheLastWholeFile)
     EXPECT_FALSE(defaults.wasRecoveredFromUnreadableFile());
 }
 
+// Each write publishes a new file (a new inode); storing again what is stored
+// leaves the file alone, a change or a missing file writes it.
+TEST_F(FileWritesTest, SettingsAreWrittenOnlyWhenTheyChange)
+{
+    const QString file = documentsFile(QStringLiteral("preferences.plist"));
+    const auto inode = [&file] {
+        struct stat info {};
+        return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    UserDefaults& defaults = UserDefaults::standard();
+    ASSERT_TRUE(defaults.synchronize());
+    ASSERT_NE(inode(), ino_t(0)) << "a first synchronize makes the file";
+    ASSERT_TRUE(defaults.setObject(QStringLiteral("db_update"), QStringLiteral("Done")));
+    const ino_t written = inode();
+
+    EXPECT_TRUE(defaults.setObject(QStringLiteral("db_update"), QStringLiteral("Done")));
+    EXPECT_TRUE(defaults.removeObject(QStringLiteral("never_set")));
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_EQ(inode(), written);
+
+    EXPECT_TRUE(defaults.setObject(QStringLiteral("db_update"), QStringLiteral("Again")));
+    EXPECT_NE(inode(), written);
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_TRUE(defaults.synchronize());
+    defaults.reload();
+    EXPECT_EQ(defaults.stringForKey(QStringLiteral("db_update")), QStringLiteral("Again"));
+}
+
 TEST_F(FileWritesTest, AnUnreadableSettingsFileIsMovedAsideNotOverwritten)
 {
     struct Case {

@@ -325,6 +325,25 @@ TEST_F(ItemViewTest, BottomInsetLetsTheLastRowsScrollAboveTheKeyboard)
     EXPECT_EQ(table.cellForRow(IndexPath::forRow(29, 0))->geometry().bottom(), 704 - 300 - 1);
 }
 
+// Rows wholly under the bottom inset (the keyboard) get no cell, so they are
+// neither made nor repainted under it; the row across its edge has one, and
+// taking the inset away brings the rest.
+TEST_F(ItemViewTest, RowsWhollyUnderTheBottomInsetGetNoCell)
+{
+    NumberList list(30);
+    TableView table(&window);
+    showList(table, list);
+    ASSERT_NE(table.cellForRow(IndexPath::forRow(12, 0)), nullptr);
+    table.setContentInset(QMarginsF(0, 0, 0, 300));
+    // 704 points high, 404 above the inset: rows 0 to 9 (9 across the edge).
+    EXPECT_NE(table.cellForRow(IndexPath::forRow(9, 0)), nullptr);
+    EXPECT_EQ(table.cellForRow(IndexPath::forRow(10, 0)), nullptr);
+    EXPECT_EQ(table.visibleCells().size(), 10);
+    table.setContentInset(QMarginsF());
+    EXPECT_NE(table.cellForRow(IndexPath::forRow(12, 0)), nullptr);
+    EXPECT_EQ(table.visibleCells().size(), 16);
+}
+
 // A list laid out while its panel is hidden gets its size from the next
 // render of the window (a snapshot, a screenshot, the scaled window's scene).
 // Once the panel shows, every row draws its number, not only the row that

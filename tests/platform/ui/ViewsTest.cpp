@@ -1,4 +1,5 @@
 #include "platform/core/Bundle.h"
+#include "platform/ui/BandedPaint.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageButton.h"
 #include "platform/ui/ImageView.h"
@@ -14,6 +15,7 @@
 #include <QGraphicsView>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -162,6 +164,86 @@ TEST_F(PictureTest, RendersAtARequestedSizeAndNamesTheWidget)
     Image::show(&label, "missing");
     EXPECT_TRUE(label.pixmap().isNull());
     EXPECT_EQ(Image::nameOf(&label), "missing");
+}
+
+// Painting in bands covers every row of the area in exactly one band of at
+// most kDeviceRows device rows, also on a high-density device, and gives the
+// pixels of painting at once: the same for fills and frames; a turned picture
+// may differ on its soft edges by a few levels of 255, as Qt's rasterizer starts
+// each band's edge coverage afresh.
+TEST(BandedPaintTest, BandsCoverTheAreaOnceAndPaintTheSamePixels)
+{
+    QImage picture(60, 40, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(200, 40, 90, 180));
+    using Draw = std::function<void(QPainter&, const QRect&)>;
+    struct Case {
+        const char* name;
+        Draw draw;
+        int allowed;  // the largest difference of a channel
+    };
+    const Case cases[] = {
+        {"gradient and frame",
+         [](QPainter& painter, const QRect& area) {
+             painter.setRenderHint(QPainter::Antialiasing);
+             QRadialGradient glow(area.width() / 2.0, area.height() * 0.42, area.width() * 0.75);
+             glow.setColorAt(0, QColor(0x3a, 0x2c, 0x3a));
+             glow.setColorAt(1, QColor(0x0d, 0x0d, 0x0f));
+             painter.fillRect(area, glow);
+             painter.setPen(QPen(QColor(0xc6, 0xa1, 0x5b, 90), 1));
+             painter.drawRect(QRectF(area).adjusted(18.5, 18.5, -18.5, -18.5));
+         },
+         0},
+        {"turned picture",
+         [&picture](QPainter& painter, const QRect&) {
+             painter.setRenderHint(QPainter::Antialiasing);
+             painter.setRenderHint(QPainter::SmoothPixmapTransform);
+             painter.translate(90, 70);
+             painter.rotate(33);
+             painter.drawImage(QRectF(-30, -20, 60, 40), picture);
+         },
+         4},
+    };
+    const QRect area(0, 0, 200, 157);
+    for (const Case& c : cases) {
+        for (const qreal ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << ratio);
+            QImage whole(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            whole.setDevicePixelRatio(ratio);
+            whole.fill(Qt::white);
+            QImage banded = whole;
+            {
+                QPainter painter(&whole);
+                c.draw(painter, area);
+            }
+            QList<QRect> bands;
+            {
+                QPainter painter(&banded);
+                BandedPaint::paint(painter, area, [&](QPainter& band, const QRect& rows) {
+                    bands.append(rows);
+                    c.draw(band, area);
+                });
+            }
+            int next = area.top();
+            for (const QRect& band : bands) {
+                EXPECT_EQ(band.top(), next);
+                EXPECT_EQ(band.left(), area.left());
+                EXPECT_EQ(band.width(), area.width());
+                EXPECT_LE(band.height() * ratio, BandedPaint::kDeviceRows);
+                next = band.bottom() + 1;
+            }
+            EXPECT_EQ(next, area.bottom() + 1);
+            int most = 0;
+            for (int y = 0; y < whole.height(); ++y) {
+                for (int x = 0; x < whole.width(); ++x) {
+                    const QRgb a = whole.pixel(x, y);
+                    const QRgb b = banded.pixel(x, y);
+                    most = std::max({most, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                     std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                }
+            }
+            EXPECT_LE(most, c.allowed);
+        }
+    }
 }
 
 TEST(PopoverTest, ClosesOnATapOutsideAndSaysSo)
