@@ -55,9 +55,10 @@ protected:
 
     QJsonObject send(const QString& command) { return kivo::test::sendCommand(kivo_.get(), command); }
 
-    // Every view on show, in window pixels, must lie inside `area`; returns
-    // how many controls (buttons, cells, fields, keys, the wheel) it checked.
-    int controlsOutside(const QJsonObject& dump, const QRect& area, QStringList& outside) const
+    // Adds to `outside` every view on show that lies outside `area` (window
+    // pixels); returns how many controls (buttons, cells, fields, keys, the
+    // wheel) were among those checked.
+    int controlsCheckedInside(const QJsonObject& dump, const QRect& area, QStringList& outside) const
     {
         const QRect canvas = rectOf(dump["canvasInWindow"]);
         const double scale = canvas.width() / 1024.0;
@@ -90,17 +91,17 @@ TEST_F(ReachMode, EveryScreensControlsLieInTheLowerHalfOfATallDisplay)
     // The intro, the home screen and each way the home screen opens.
     const QStringList ways{"matchButton", "exploreButton", "scentButton", "styleButton", "brandButton"};
     QStringList outside;
-    EXPECT_GT(controlsOutside(send("dump"), lowerHalf, outside), 0);
+    EXPECT_GT(controlsCheckedInside(send("dump"), lowerHalf, outside), 0);
     ASSERT_TRUE(send("tap goButton")["ok"].toBool());
     QJsonObject home = send("dump");
     ASSERT_EQ(home["screen"].toString(), "KivoHomeViewController");
-    EXPECT_GE(controlsOutside(home, lowerHalf, outside), 5);
+    EXPECT_GE(controlsCheckedInside(home, lowerHalf, outside), 5);
     for (const QString& way : ways) {
         ASSERT_TRUE(send("tap " + way)["ok"].toBool()) << way.toStdString();
         send("wait 50");
         const QJsonObject screen = send("dump");
         EXPECT_NE(screen["screen"].toString(), "KivoHomeViewController") << way.toStdString();
-        EXPECT_GT(controlsOutside(screen, lowerHalf, outside), 0) << way.toStdString();
+        EXPECT_GT(controlsCheckedInside(screen, lowerHalf, outside), 0) << way.toStdString();
         ASSERT_TRUE(send("tap backButton")["ok"].toBool()) << way.toStdString();
         send("wait 50");
     }
