@@ -9,6 +9,7 @@
 #include "platform/ui/Storyboard.h"
 #include "presentation/KivoFragranceDetailsViewController.h"
 #include "presentation/PresentationScreens.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/KivoBaseViewController.h"
 #include "search/SearchScreens.h"
 #include "store/BrandManager.h"
@@ -40,6 +41,8 @@ constexpr double kAimRatio = 3.0;
 constexpr double kAimPageMs = 50.0;
 
 FragrancePtr gFragrance;
+// The services the screens are made with, owned by main().
+KioskServices* gServices = nullptr;
 
 // The page's own queries, in the order the page asks them.
 void pageQueries(const Fragrance& fragrance)
@@ -83,10 +86,10 @@ void BM_DetailsPage(benchmark::State& state)
     NavigationController navigation;
     navigation.window()->resize(1024, 768);
     navigation.window()->show();
-    auto base = std::make_unique<KivoBaseViewController>();
+    auto base = std::make_unique<KivoBaseViewController>(*gServices);
     navigation.setRootViewController(std::move(base));
     QCoreApplication::processEvents();
-    Storyboard* storyboard = Storyboard::named(QStringLiteral("Storyboard"));
+    Storyboard* storyboard = &gServices->storyboard();
     for (auto _ : state) {
         auto page = storyboard->instantiate<KivoFragranceDetailsViewController>(
             KivoFragranceDetailsViewController::kIdentifier);
@@ -112,8 +115,11 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     DatabaseHelper::useFixedCatalogue(Bundle::pathForResource(QStringLiteral("perfume_database"),
                                                               QStringLiteral("sqlite")));
-    registerSearchScreens(Storyboard::named(QStringLiteral("Storyboard")));
-    registerPresentationScreens(Storyboard::named(QStringLiteral("Storyboard")));
+    Storyboard storyboard;
+    KioskServices services({&storyboard, nullptr, nullptr, {}, {}});
+    gServices = &services;
+    registerSearchScreens(services);
+    registerPresentationScreens(services);
 
     // A fragrance with notes and twelve or more recommendations.
     for (const FragrancePtr& fragrance : FragranceManager().allFragrancesForLanguage(QStringLiteral("en"))) {

@@ -13,6 +13,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Storyboard.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/KivoBaseViewController.h"
 #include "search/KivoSearchViewController.h"
 #include "store/DatabaseHelper.h"
@@ -69,6 +71,8 @@ protected:
 };
 
 struct Kiosk {
+    Storyboard storyboard;
+    KioskServices services{{&storyboard, nullptr, nullptr, {}, {}}};
     NavigationController navigation;
     KivoSearchViewController* screen = nullptr;
     PaintCounter paints;
@@ -90,8 +94,8 @@ void useCatalogue(const std::string& name)
     }
     if (!gKiosk) {
         gKiosk = std::make_unique<Kiosk>();
-        gKiosk->navigation.setRootViewController(std::make_unique<KivoBaseViewController>());
-        auto screen = std::make_unique<KivoSearchViewController>();
+        gKiosk->navigation.setRootViewController(std::make_unique<KivoBaseViewController>(gKiosk->services));
+        auto screen = std::make_unique<KivoSearchViewController>(gKiosk->services);
         screen->setSearchMode(SearchMode::Fragrance);
         gKiosk->screen = screen.get();
         gKiosk->navigation.window()->show();

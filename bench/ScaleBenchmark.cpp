@@ -11,10 +11,13 @@
 #include "platform/core/LanguageUtil.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Storyboard.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/KivoBaseViewController.h"
 #include "search/KivoFragrancesResultsViewController.h"
 #include "search/KivoSearchViewController.h"
 #include "store/DatabaseHelper.h"
+#include "store/FragranceList.h"
 #include "store/FragranceManager.h"
 #include "store/SearchIndex.h"
 #include "tools/catalogue/sample/SampleCatalogue.h"
@@ -66,12 +69,14 @@ void useCatalogue(int size)
 
 // Drives the search screen in a window, as the kiosk shows it.
 struct Kiosk {
+    Storyboard storyboard;
+    KioskServices services{{&storyboard, nullptr, nullptr, {}, {}}};
     NavigationController navigation;
     KivoSearchViewController* screen = nullptr;
 
     Kiosk()
     {
-        navigation.setRootViewController(std::make_unique<KivoBaseViewController>());
+        navigation.setRootViewController(std::make_unique<KivoBaseViewController>(services));
         navigation.window()->show();
     }
     void push(std::unique_ptr<ViewController> screen)
@@ -85,6 +90,10 @@ struct Kiosk {
         navigation.popViewController(Animated::No);
         navigation.finishAnimations();
         QApplication::processEvents();
+        // The popped screen is deleted later, which outside a running event
+        // loop only an explicit delivery does: otherwise every popped screen
+        // stays in the window and each push walks all of their widgets.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     void paint() { QCoreApplication::sendPostedEvents(navigation.window(), QEvent::UpdateRequest); }
 };
@@ -92,7 +101,7 @@ std::unique_ptr<Kiosk> gKiosk;
 
 std::unique_ptr<KivoSearchViewController> searchScreen()
 {
-    auto screen = std::make_unique<KivoSearchViewController>();
+    auto screen = std::make_unique<KivoSearchViewController>(gKiosk->services);
     screen->setSearchMode(SearchMode::Fragrance);
     return screen;
 }
@@ -152,11 +161,13 @@ void openGrid(benchmark::State& state, int size)
     family.familyId = 1;
     size_t tiles = 0;
     for (auto _ : state) {
-        auto grid = std::make_unique<KivoFragrancesResultsViewController>();
-        const QList<FragrancePtr> fragrances = FragranceManager().findFragrancesForFamily(family, QStringLiteral("en"));
-        tiles = static_cast<size_t>(fragrances.size());
-        grid->setFragrances(fragrances);
+        auto grid = std::make_unique<KivoFragrancesResultsViewController>(gKiosk->services);
+        // As the wheel, the details page and the not-stocked page hand it on:
+        // the family's list, read as its tiles come into view.
+        const FragranceList fragrances = FragranceList::ofFamily(family, QStringLiteral("en"));
+        grid->setFragranceList(fragrances);
         gKiosk->push(std::move(grid));
+        tiles = static_cast<size_t>(fragrances.size());
         state.PauseTiming();
         gKiosk->pop();
         state.ResumeTiming();

@@ -9,7 +9,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
-#include "screenbase/TourStops.h"
+#include "screenbase/KioskServices.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -210,7 +210,7 @@ QStringList Tour::run(KioskApplication& kiosk, const QString& folder, QString& e
                 settle(navigation);
             }
         }
-        for (const auto& [name, step] : TourStops::all()) {
+        for (const auto& [name, step] : kiosk.services().tourStops().all()) {
             if (step(navigation)) {
                 stop(name);
             }

@@ -11,7 +11,7 @@
 #include "screenbase/RestartPrompt.h"
 #include "store/Notifications.h"
 #include "sync/CatalogueUpdate.h"
-#include "sync/LogManager.h"
+#include "screenbase/KioskServices.h"
 #include "util/Fonts.h"
 
 #include <QLabel>
@@ -46,7 +46,10 @@ const ButtonLook kLooks[] = {
 
 }  // namespace
 
-KivoHomeViewController::KivoHomeViewController(QObject* parent) : KivoBaseViewController(parent) {}
+KivoHomeViewController::KivoHomeViewController(KioskServices& services, QObject* parent)
+    : KivoBaseViewController(services, parent)
+{
+}
 
 KivoHomeViewController::~KivoHomeViewController() = default;
 
@@ -116,7 +119,7 @@ void KivoHomeViewController::viewWillAppear(Animated animated)
     setScreenName(QStringLiteral("Home"));
     // The kiosk never goes to the background, where finished days would be
     // sent: a return home on a new day sends them.
-    LogManager().checkFilesIfDayChanged();
+    services().log().checkFilesIfDayChanged();
 }
 
 void KivoHomeViewController::arrangeButtons()

@@ -23,7 +23,7 @@ public:
     // The search modes handed to the search screen.
     enum SearchType { SearchTypeFragrance = 0, SearchTypeBrand = 1, SearchTypeScent = 2 };
 
-    explicit KivoHomeViewController(QObject* parent = nullptr);
+    explicit KivoHomeViewController(KioskServices& services, QObject* parent = nullptr);
     ~KivoHomeViewController() override;
 
     void addHomeButton() override;

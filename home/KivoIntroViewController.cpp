@@ -14,7 +14,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "screenbase/Labels.h"
-#include "store/DataUpdateManager.h"
+#include "screenbase/KioskServices.h"
 #include "util/Fonts.h"
 
 #include <QDate>
@@ -86,7 +86,10 @@ protected:
 
 }  // namespace
 
-KivoIntroViewController::KivoIntroViewController(QObject* parent) : KivoBaseViewController(parent) {}
+KivoIntroViewController::KivoIntroViewController(KioskServices& services, QObject* parent)
+    : KivoBaseViewController(services, parent)
+{
+}
 
 KivoIntroViewController::~KivoIntroViewController() = default;
 
@@ -183,7 +186,7 @@ void KivoIntroViewController::viewDidLoad()
 
 void KivoIntroViewController::configureView()
 {
-    const QVariantMap config = Configuration::shared();
+    const QVariantMap& config = services().configuration();
     const QString retailer = config.value(Configuration::kRetailer).toString().toUpper();
     titleLabel_->setText(formatText(Bundle::runTimeLocalizedStringForKey(QStringLiteral("intro.title")), retailer));
 
@@ -209,7 +212,7 @@ void KivoIntroViewController::viewWillAppear(Animated animated)
         return;
     }
     languagesLoaded_ = true;
-    const QVariantList languages = Configuration::shared().value(Configuration::kLanguages).toList();
+    const QVariantList languages = services().configurationValue(Configuration::kLanguages).toList();
     for (const QVariant& entry : languages) {
         const QString code = entry.toString();
         for (const LanguageButton& button : kLanguageButtons) {
@@ -253,8 +256,7 @@ void KivoIntroViewController::selectLanguage(QObject* sender)
 
 void KivoIntroViewController::showAppDetails()
 {
-    DataUpdateManager dataUpdateManager;
-    QString created = dataUpdateManager.dbCreatedDate();
+    QString created = services().catalogue().dataUpdates.dbCreatedDate();
     if (created.isEmpty()) {
         created = QStringLiteral("unknown");
     }
@@ -281,7 +283,8 @@ void KivoIntroViewController::openStaffMode()
         }
     }
     if (StaffPinPad* pad = StaffPinPad::openIfPinSet(host)) {
-        connect(pad, &StaffPinPad::accepted, host, [host] { StaffPanel::open(host); });
+        connect(pad, &StaffPinPad::accepted, host,
+                [host, &services = services()] { StaffPanel::open(host, services); });
     }
 }
 

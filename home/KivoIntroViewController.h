@@ -22,7 +22,7 @@ namespace kivo {
 class KivoIntroViewController : public KivoBaseViewController {
     Q_OBJECT
 public:
-    explicit KivoIntroViewController(QObject* parent = nullptr);
+    explicit KivoIntroViewController(KioskServices& services, QObject* parent = nullptr);
     ~KivoIntroViewController() override;
 
     void configureView() override;

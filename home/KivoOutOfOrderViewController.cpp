@@ -4,6 +4,7 @@
 #include "platform/core/Configuration.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/NavigationController.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/Labels.h"
 #include "util/Fonts.h"
 
@@ -11,15 +12,18 @@
 
 namespace kivo {
 
-KivoOutOfOrderViewController::KivoOutOfOrderViewController(QObject* parent) : ViewController(parent) {}
+KivoOutOfOrderViewController::KivoOutOfOrderViewController(KioskServices& services, QObject* parent)
+    : ViewController(parent), services_(services)
+{
+}
 
-QStringList KivoOutOfOrderViewController::languages()
+QStringList KivoOutOfOrderViewController::languages() const
 {
     // The overlay could not be read, so the shop defaults' languages are the
     // shop's best known ones; English when they name none with a table.
     QStringList codes;
     const QStringList tables = Bundle::localizations();
-    for (const QVariant& entry : Configuration::shared().value(Configuration::kLanguages).toList()) {
+    for (const QVariant& entry : services_.configurationValue(Configuration::kLanguages).toList()) {
         const QString code = entry.toString();
         if (tables.contains(code) && !codes.contains(code)) {
             codes.append(code);

@@ -9,6 +9,7 @@
 #include "platform/ui/QrCode.h"
 #include "presentation/MailComposerPanel.h"
 #include "presentation/PrintPanel.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/KivoBaseViewController.h"
 #include "util/Fonts.h"
 
@@ -40,7 +41,11 @@ void release(QPointer<Popover>& popover)
 
 FragranceShareController::FragranceShareController(KivoBaseViewController* screen, FragranceSource fragrance,
                                                    PrintContentSource printContent)
-    : QObject(screen), screen_(screen), fragrance_(std::move(fragrance)), printContent_(std::move(printContent))
+    : QObject(screen),
+      services_(screen->services()),
+      screen_(screen),
+      fragrance_(std::move(fragrance)),
+      printContent_(std::move(printContent))
 {
 }
 
@@ -71,9 +76,9 @@ FragranceShareController::~FragranceShareController()
     delete phonePopover_.data();
 }
 
-bool FragranceShareController::canSendMail()
+bool FragranceShareController::canSendMail(const QVariantMap& configuration)
 {
-    return !Configuration::shared().value(Configuration::kSmtpUrl).toString().trimmed().isEmpty();
+    return !configuration.value(Configuration::kSmtpUrl).toString().trimmed().isEmpty();
 }
 
 QString FragranceShareController::productLink(const QString& pattern, const QString& code)
@@ -124,7 +129,7 @@ QString FragranceShareController::currentProductLink() const
     if (!fragrance) {
         return {};
     }
-    return productLink(Configuration::shared().value(Configuration::kProductUrl).toString(),
+    return productLink(services_.configurationValue(Configuration::kProductUrl).toString(),
                        fragrance->externalProductId);
 }
 
@@ -159,7 +164,7 @@ void FragranceShareController::showShareDialog()
         return;
     }
     watchScreen();
-    auto* share = new KivoShareFragranceViewController(!currentProductLink().isEmpty());
+    auto* share = new KivoShareFragranceViewController(services_.tracker(), !currentProductLink().isEmpty());
     share->view()->resize(share->contentSize());
     share->setDelegate(this);
     Popover* popover = presentPopover(share->view(), share->view()->size(), sharePopOverController_);
@@ -180,7 +185,7 @@ QImage FragranceShareController::takeSnapshot(qreal scale)
     }
     QWidget* root = screen_->view();
     ImageView* overlay = nullptr;
-    const QString brandImage = Configuration::shared().value(Configuration::kShareBrandImage).toString();
+    const QString brandImage = services_.configurationValue(Configuration::kShareBrandImage).toString();
     if (!brandImage.isEmpty()) {
         // A name the bundle lacks gives an empty overlay: no branding.
         overlay = new ImageView(brandImage, root);
@@ -208,7 +213,7 @@ QImage FragranceShareController::printPage() const
     } else if (const FragrancePtr fragrance = fragrance_ ? fragrance_() : nullptr) {
         content.name = fragrance->name;
     }
-    const QVariantMap configuration = Configuration::shared();
+    const QVariantMap& configuration = services_.configuration();
     content.brandImage = configuration.value(Configuration::kShareBrandImage).toString();
     content.retailer = configuration.value(Configuration::kRetailer).toString();
     return FragrancePrintPage::render(content);
@@ -217,7 +222,7 @@ QImage FragranceShareController::printPage() const
 void FragranceShareController::emailFragrance()
 {
     dismissSharePopover();
-    if (!canSendMail() || !screen_) {
+    if (!canSendMail(services_.configuration()) || !screen_) {
         return;
     }
     const FragrancePtr fragrance = fragrance_ ? fragrance_() : nullptr;
@@ -229,7 +234,7 @@ void FragranceShareController::emailFragrance()
 
     MailMessage draft;
     draft.subject = fragrance ? fragrance->name : QString();
-    draft.body = Configuration::shared().value(Configuration::kEmailLink).toString();
+    draft.body = services_.configurationValue(Configuration::kEmailLink).toString();
     draft.attachments.append({QStringLiteral("fragrance.png"), "image/png", png});
     auto* composer = new MailComposerPanel(screen_->view(), draft, QPixmap::fromImage(snapshot));
     mailComposer_ = composer;
@@ -249,7 +254,8 @@ void FragranceShareController::printFragrance()
     dismissPrintPanel();
     watchScreen();
     const FragrancePtr fragrance = fragrance_ ? fragrance_() : nullptr;
-    auto* panel = new PrintPanel(printPage(), printJobName(fragrance ? fragrance->name : QString()));
+    auto* panel = new PrintPanel(printPage(), printJobName(fragrance ? fragrance->name : QString()),
+                                 services_.configurationValue(Configuration::kPrinter).toString());
     connect(panel, &PrintPanel::printed, this, [this] { dismissPrintPanel(); });
     connect(panel, &PrintPanel::cancelled, this, [this] { dismissPrintPanel(); });
     presentPopover(panel, PrintPanel::kSize, printInteractionController_);

@@ -14,6 +14,7 @@
 
 namespace kivo {
 
+class KioskServices;
 class KivoBaseViewController;
 
 // The share work of the details page: the share button's toggle of the share
@@ -29,8 +30,9 @@ class KivoBaseViewController;
 // outside the print panel or the QR panel closes that panel. All of them
 // close when the page leaves the screen.
 //
-// Ownership: a child of the screen it serves; owns its popovers. The mail
-// composer belongs to the screen's view it covers.
+// Ownership: a child of the screen it serves; owns its popovers and borrows
+// the screen's services. The mail composer belongs to the screen's view it
+// covers.
 class FragranceShareController : public QObject, public KivoShareFragranceViewControllerDelegate {
     Q_OBJECT
 public:
@@ -41,6 +43,8 @@ public:
     // shows the fragrance's name. The shop's branding is added to either.
     FragranceShareController(KivoBaseViewController* screen, FragranceSource fragrance,
                              PrintContentSource printContent = {});
+    // The services of the screen it serves.
+    KioskServices& services() const { return services_; }
     ~FragranceShareController() override;
 
     // The share button's action.
@@ -58,8 +62,8 @@ public:
     // shop's branding, at print resolution.
     QImage printPage() const;
 
-    // Whether the kiosk can send mail: `smtp_url` is set.
-    static bool canSendMail();
+    // Whether the kiosk can send mail: `smtp_url` is set in `configuration`.
+    static bool canSendMail(const QVariantMap& configuration);
     // The product link for a code: `product_url` with "{code}" replaced by
     // the percent-encoded code, in its ASCII form; empty without a pattern
     // holding "{code}" or without a code.
@@ -87,6 +91,7 @@ private:
     // tap outside it closes it and lets it go.
     Popover* presentPopover(QWidget* content, const QSize& size, QPointer<Popover>& slot);
 
+    KioskServices& services_;
     QPointer<KivoBaseViewController> screen_;
     FragranceSource fragrance_;
     PrintContentSource printContent_;

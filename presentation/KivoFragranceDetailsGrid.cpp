@@ -4,6 +4,7 @@
 #include "platform/core/LanguageUtil.h"
 #include "platform/core/Logging.h"
 #include "platform/ui/ConstraintLayout.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/Gender.h"
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "screenbase/TextFormat.h"
@@ -48,16 +49,16 @@ QString KivoFragranceDetailsViewController::scentTitleKey(qint64 genderId)
                     QStringLiteral("fragrance.sex.shared.button_scent"));
 }
 
-QList<RecommendationPtr> KivoFragranceDetailsViewController::chooseRecommendations(const Fragrance& fragrance)
+QList<RecommendationPtr> KivoFragranceDetailsViewController::chooseRecommendations(RecommendationManager& manager,
+                                                                                  const Fragrance& fragrance)
 {
-    RecommendationManager manager;
     if (fragrance.genderId == 1 || fragrance.genderId == 2) {
         return manager.findRecommendationsforFragrance(fragrance, fragrance.genderId);
     }
     return manager.findRecommendationsforFragrance(fragrance);
 }
 
-void KivoFragranceDetailsViewController::openResults(const QList<FragrancePtr>& fragrances, const QString& title,
+void KivoFragranceDetailsViewController::openResults(const FragranceList& fragrances, const QString& title,
                                                      const QString& headerImage, const QString& headerTitle)
 {
     fragrances_ = fragrances;
@@ -156,12 +157,12 @@ void KivoFragranceDetailsViewController::buttonTapped(QWidget* view)
     const QString code = LanguageUtil::userLanguage();
     switch (tag) {
     case FamilyTag: {
-        const FamilyPtr family = FamilyManager().findFamily(fragrance_->familyId, code);
+        const FamilyPtr family = services().catalogue().families.findFamily(fragrance_->familyId, code);
         if (!family) {
             return;
         }
         const FamilyInfo* info = FamilyPalette::familyWithId(family->familyId);
-        openResults(FragranceManager().findFragrancesForFamily(*family, code),
+        openResults(FragranceList::ofFamily(*family, code),
                     formatText(text(QStringLiteral("results.scent.title")), family->familyName),
                     info ? info->headerImageName() : QString(),
                     info ? Bundle::runTimeLocalizedStringForKey(info->titleKey(), QStringLiteral("")) : QString());
@@ -171,18 +172,18 @@ void KivoFragranceDetailsViewController::buttonTapped(QWidget* view)
         if (!brand_) {
             return;
         }
-        openResults(FragranceManager().findFragrancesForBrand(*brand_, code),
+        openResults(services().catalogue().fragrances.findFragrancesForBrand(*brand_, code),
                     formatText(text(QStringLiteral("results.brand.title")), brand_->brandName), QString(), QString());
         return;
     case ScentTag: {
-        RecommendationManager manager;
+        RecommendationManager& manager = services().catalogue().recommendations;
         QList<RecommendationPtr> others;
         if (const qint64 other = otherGenderId(fragrance_->genderId)) {
             others = manager.findRecommendationsforFragrance(*fragrance_, other);
         } else {
             others = manager.findRecommendationsforFragrance(*fragrance_);
         }
-        FragranceManager fragranceManager;
+        FragranceManager& fragranceManager = services().catalogue().fragrances;
         QList<FragrancePtr> fragrances;
         for (const RecommendationPtr& recommendation : others) {
             if (FragrancePtr found = fragranceManager.findFragrance(recommendation->recommendationFragranceId, code)) {
@@ -196,7 +197,7 @@ void KivoFragranceDetailsViewController::buttonTapped(QWidget* view)
         if (!fragranceStyle_) {
             return;
         }
-        openResults(FragranceManager().findFragrancesForFragranceStyle(*fragranceStyle_, code),
+        openResults(services().catalogue().fragrances.findFragrancesForFragranceStyle(*fragranceStyle_, code),
                     formatText(text(QStringLiteral("results.brand.title")), brand_ ? brand_->brandName : QString()),
                     StyleManager::headerImageForStyle(*fragranceStyle_), fragranceStyle_->name);
         return;

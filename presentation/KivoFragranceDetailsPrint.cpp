@@ -2,6 +2,7 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/core/LanguageUtil.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "store/AccordFragranceLinkManager.h"
 #include "store/AccordManager.h"
@@ -35,11 +36,11 @@ FragrancePrintContent KivoFragranceDetailsViewController::printContent() const
     content.markers = onlineLabel_ ? onlineLabel_->text() : QString();
     content.genderImage = KivoNewFragranceCollectionViewCell::genderImageName(fragrance_->genderId);
     content.story = story_ ? story_->story : QString();
-    content.bottle = ImageManager::sharedInstance()->largeImageforFragrance(*fragrance_);
+    content.bottle = services().images().largeImageforFragrance(*fragrance_);
 
     if (fragrance_->showNotes) {
         static constexpr const char* kLevels[] = {"print.top_notes", "print.heart_notes", "print.base_notes"};
-        PyramidManager pyramids;
+        PyramidManager& pyramids = services().catalogue().pyramids;
         for (int level = 1; level <= 3; ++level) {
             FragrancePrintContent::NoteGroup group{text(kLevels[level - 1]), {}};
             for (const PyramidFragranceLinkPtr& link : pyramidLinks_) {
@@ -63,8 +64,8 @@ FragrancePrintContent KivoFragranceDetailsViewController::printContent() const
 
     content.suggestionsTitle = text("fragrance.similar_fragrances");
     const QString language = LanguageUtil::userLanguage();
-    FragranceManager fragrances;
-    BrandManager brands;
+    FragranceManager& fragrances = services().catalogue().fragrances;
+    BrandManager& brands = services().catalogue().brands;
     for (const RecommendationPtr& recommendation : recommendations_) {
         const FragrancePtr suggested =
             recommendation ? fragrances.findFragrance(recommendation->recommendationFragranceId, language) : nullptr;

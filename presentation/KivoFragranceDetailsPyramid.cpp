@@ -2,6 +2,7 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/ui/PlainTableViewCell.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/TextFormat.h"
 #include "store/AccordFragranceLinkManager.h"
 #include "store/AccordManager.h"
@@ -51,8 +52,8 @@ void KivoFragranceDetailsViewController::configurePyramid()
         return;
     }
     accords_.clear();
-    AccordManager accordManager;
-    for (const AccordFragranceLinkPtr& link : AccordFragranceLinkManager().findForFragrance(*fragrance_)) {
+    AccordManager& accordManager = services().catalogue().accords;
+    for (const AccordFragranceLinkPtr& link : services().catalogue().accordLinks.findForFragrance(*fragrance_)) {
         if (AccordPtr accord = link ? accordManager.findAccord(link->accordId) : nullptr) {
             accords_.append(accord);
         }
@@ -67,7 +68,7 @@ void KivoFragranceDetailsViewController::selectPyramidLevel(int level)
     pyramidType_ = level;
     pyramidImageView_->setImageName(pyramidImageName(level));
     pyramids_.clear();
-    PyramidManager pyramidManager;
+    PyramidManager& pyramidManager = services().catalogue().pyramids;
     for (const PyramidFragranceLinkPtr& link : pyramidLinks_) {
         if (link && link->pyramidTypeId == level) {
             if (PyramidPtr pyramid = pyramidManager.findPyramid(link->pyramidId)) {
@@ -126,14 +127,14 @@ void KivoFragranceDetailsViewController::didSelectRowAtIndexPath(TableView& view
         if (!pyramid) {
             return;
         }
-        fragrances = PyramidManager().findFragrancesForPyramid(*pyramid);
+        fragrances = services().catalogue().pyramids.findFragrancesForPyramid(*pyramid);
         name = pyramid->name;
     } else {
         const AccordPtr accord = accords_.value(path.row());
         if (!accord) {
             return;
         }
-        fragrances = AccordManager().findFragrancesForAccord(*accord);
+        fragrances = services().catalogue().accords.findFragrancesForAccord(*accord);
         name = accord->name;
     }
     openResults(fragrances, formatText(Bundle::runTimeLocalizedStringForKey(QStringLiteral("results.scent.title"), QStringLiteral("")), name), QString(), QString());

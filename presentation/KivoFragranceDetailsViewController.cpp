@@ -12,6 +12,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/StoryboardSegue.h"
 #include "platform/ui/StyledText.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "store/BrandManager.h"
 #include "store/FamilyManager.h"
@@ -146,9 +147,10 @@ StyledText informationText(const Brand* brand, qint64 year, const Family* family
 
 }  // namespace
 
-KivoFragranceDetailsViewController::KivoFragranceDetailsViewController(QObject* parent)
-    : KivoBaseViewController(parent), shareController_(new FragranceShareController(
-                                        this, [this] { return fragrance_; }, [this] { return printContent(); }))
+KivoFragranceDetailsViewController::KivoFragranceDetailsViewController(KioskServices& services, QObject* parent)
+    : KivoBaseViewController(services, parent),
+      shareController_(new FragranceShareController(
+          this, [this] { return fragrance_; }, [this] { return printContent(); }))
 {
 }
 
@@ -310,7 +312,7 @@ void KivoFragranceDetailsViewController::configureView()
     if (!fragrance_) {
         return;
     }
-    StyleManager styleManager;
+    StyleManager& styleManager = services().catalogue().styles;
     fragranceStyle_ = styleManager.styleForFragrance(*fragrance_);
 }
 
@@ -336,19 +338,19 @@ void KivoFragranceDetailsViewController::firstAppearance()
 {
     // Reported after the screen's page view, so that the event belongs to it.
     // It names the brand before the screen's own brand is looked up.
-    BrandManager brandManager;
+    BrandManager& brandManager = services().catalogue().brands;
     const BrandPtr brand = brandManager.findBrand(fragrance_->brandId, language());
-    AnalyticsTracker::shared()->sendEvent(QStringLiteral("fragrance_viewed"), QStringLiteral("fragrance_viewed"),
-                                          QStringLiteral("fragrance_viewed"),
-                                          {{QStringLiteral("fragrance_name"), fragrance_->name},
-                                           {QStringLiteral("brand_name"), brand ? brand->brandName : QString()}});
+    services().tracker().sendEvent(QStringLiteral("fragrance_viewed"), QStringLiteral("fragrance_viewed"),
+                                   QStringLiteral("fragrance_viewed"),
+                                   {{QStringLiteral("fragrance_name"), fragrance_->name},
+                                    {QStringLiteral("brand_name"), brand ? brand->brandName : QString()}});
     const QString code = language();
-    note_ = NoteManager().findNote(fragrance_->noteId, code);
-    brand_ = BrandManager().findBrand(fragrance_->brandId, code);
-    story_ = StoryManager().findStory(fragrance_->storyId, code);
-    family_ = FamilyManager().findFamily(fragrance_->familyId, code);
-    recommendations_ = chooseRecommendations(*fragrance_);
-    pyramidLinks_ = PyramidFragranceLinkManager().findForFragrance(*fragrance_);
+    note_ = services().catalogue().notes.findNote(fragrance_->noteId, code);
+    brand_ = services().catalogue().brands.findBrand(fragrance_->brandId, code);
+    story_ = services().catalogue().stories.findStory(fragrance_->storyId, code);
+    family_ = services().catalogue().families.findFamily(fragrance_->familyId, code);
+    recommendations_ = chooseRecommendations(services().catalogue().recommendations, *fragrance_);
+    pyramidLinks_ = services().catalogue().pyramidLinks.findForFragrance(*fragrance_);
 
     const StyledText line = informationText(brand_.get(), fragrance_->year, family_.get(), note_.get());
     for (QLabel* label : {thingsLabel_.data(), pyramidThingsLabel_.data()}) {
@@ -387,7 +389,7 @@ void KivoFragranceDetailsViewController::firstAppearance()
         detailsLabel_->clear();
     }
 
-    const QImage bottle = ImageManager::sharedInstance()->largeImageforFragrance(*fragrance_);
+    const QImage bottle = services().images().largeImageforFragrance(*fragrance_);
     fragranceImageView_->setImage(QPixmap::fromImage(bottle), bottle.isNull() ? QString() : fragrance_->largeImage);
 
     similarLabel_->setText(text("fragrance.similar_fragrances"));
@@ -444,7 +446,7 @@ void KivoFragranceDetailsViewController::prepareForSegue(StoryboardSegue& segue,
     }
     if (segue.identifier() == QLatin1String("show_fragrances_segue")) {
         if (auto* results = segue.destination<FragranceListReceiver>()) {
-            results->setFragrances(fragrances_);
+            results->setFragranceList(fragrances_);
             results->setResultsTitle(fragranceResultsTitle_);
         }
         if (auto* header = segue.destination<ResultsHeaderReceiver>()) {

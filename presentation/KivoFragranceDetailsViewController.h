@@ -14,6 +14,7 @@
 namespace kivo {
 
 class FragranceShareController;
+class RecommendationManager;
 
 // The page of one fragrance: a bottle panel (bottle picture, name,
 // information line, gender icon and markers, story) and a pyramid panel (the
@@ -43,7 +44,7 @@ public:
     // The grid's tags.
     enum Tag { FamilyTag = 0, BrandTag = 2, ScentTag = 3, FirstTileTag = 4, StyleTag = 9 };
 
-    explicit KivoFragranceDetailsViewController(QObject* parent = nullptr);
+    explicit KivoFragranceDetailsViewController(KioskServices& services, QObject* parent = nullptr);
     ~KivoFragranceDetailsViewController() override;
 
     void setFragrance(FragrancePtr fragrance) override;
@@ -58,7 +59,8 @@ public:
     const QList<AccordPtr>& accords() const { return accords_; }
 
     // The results hand-off: what the next results list is given.
-    const QList<FragrancePtr>& resultFragrances() const { return fragrances_; }
+    // The list the last results opening handed on (the whole list read).
+    QList<FragrancePtr> resultFragrances() const { return fragrances_.toList(); }
     QString fragranceResultsTitle() const { return fragranceResultsTitle_; }
     QString headerImage() const { return headerImage_; }
     QString headerTitle() const { return headerTitle_; }
@@ -79,7 +81,8 @@ public:
 
     // The recommendation choice: by the fragrance's own gender when it is 1
     // or 2, unfiltered otherwise.
-    static QList<RecommendationPtr> chooseRecommendations(const Fragrance& fragrance);
+    static QList<RecommendationPtr> chooseRecommendations(RecommendationManager& recommendations,
+                                                          const Fragrance& fragrance);
 
     // Views the tests and the driver reach by name as well.
     ScrollView* contentScrollView() const { return contentScrollView_; }
@@ -119,7 +122,7 @@ private:
     void configurePyramid();
     void selectPyramidLevel(int level);
     void buildGridView(QWidget* above);
-    void openResults(const QList<FragrancePtr>& fragrances, const QString& title, const QString& headerImage,
+    void openResults(const FragranceList& fragrances, const QString& title, const QString& headerImage,
                      const QString& headerTitle);
     // Grows both panels, never below their usual height, so a long name or
     // story never runs under the panel switch.
@@ -136,7 +139,7 @@ private:
     int pyramidType_ = 1;
     QList<PyramidPtr> pyramids_;
     QList<AccordPtr> accords_;
-    QList<FragrancePtr> fragrances_;
+    FragranceList fragrances_;
     QString fragranceResultsTitle_;
     QString headerImage_;
     QString headerTitle_;

@@ -5,6 +5,7 @@
 #include "platform/core/LanguageUtil.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/StoryboardSegue.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "screenbase/Labels.h"
 #include "screenbase/TextFormat.h"
@@ -56,7 +57,10 @@ QPushButton* makeOutlinedButton(QWidget* parent, const char* name)
 
 }  // namespace
 
-KivoNotStockedViewController::KivoNotStockedViewController(QObject* parent) : KivoBaseViewController(parent) {}
+KivoNotStockedViewController::KivoNotStockedViewController(KioskServices& services, QObject* parent)
+    : KivoBaseViewController(services, parent)
+{
+}
 
 KivoNotStockedViewController::~KivoNotStockedViewController() = default;
 
@@ -140,8 +144,8 @@ void KivoNotStockedViewController::viewWillAppear(Animated animated)
         loadRecommendations();
     }
     setScreenName(QStringLiteral("Not Stocked"));
-    AnalyticsTracker::shared()->sendEvent(QStringLiteral("ui_action"), QStringLiteral("out_of_stock"),
-                                          fragrance_ ? fragrance_->name : QString());
+    services().tracker().sendEvent(QStringLiteral("ui_action"), QStringLiteral("out_of_stock"),
+                                   fragrance_ ? fragrance_->name : QString());
 }
 
 void KivoNotStockedViewController::newMatch()
@@ -166,14 +170,14 @@ void KivoNotStockedViewController::loadRecommendations()
     const QString language = LanguageUtil::userLanguage();
     QList<RecommendationPtr> found;
     if (fragrance_) {
-        RecommendationManager manager;
+        RecommendationManager& manager = services().catalogue().recommendations;
         found = fragrance_->genderId == 1 || fragrance_->genderId == 2
                     ? manager.findRecommendationsforFragrance(*fragrance_, fragrance_->genderId)
                     : manager.findRecommendationsforFragrance(*fragrance_);
     }
     // Only what the shop stocks is suggested: a fragrance it does not stock
     // would be a blank tile the customer cannot buy.
-    FragranceManager fragrances;
+    FragranceManager& fragrances = services().catalogue().fragrances;
     found.removeIf([&fragrances, &language](const RecommendationPtr& recommendation) {
         const FragrancePtr suggested =
             recommendation ? fragrances.findFragrance(recommendation->recommendationFragranceId, language) : nullptr;
@@ -188,7 +192,7 @@ void KivoNotStockedViewController::loadRecommendations()
         *cell = nullptr;
     }
 
-    family_ = fragrance_ ? FamilyManager().findFamily(fragrance_->familyId, language) : nullptr;
+    family_ = fragrance_ ? services().catalogue().families.findFamily(fragrance_->familyId, language) : nullptr;
     const QString name = fragrance_ ? fragrance_->name : QString();
     basedOnLabel_->setText(basedOnText(text("not_stocked.based_on"), name));
 
@@ -258,12 +262,12 @@ void KivoNotStockedViewController::prepareForSegue(StoryboardSegue& segue, QObje
     if (segue.identifier() != kFamilySegue) {
         return;
     }
-    QList<FragrancePtr> fragrances;
+    FragranceList fragrances;
     if (family_) {
-        fragrances = FragranceManager().findFragrancesForFamily(*family_, LanguageUtil::userLanguage());
+        fragrances = FragranceList::ofFamily(*family_, LanguageUtil::userLanguage());
     }
     if (auto* list = segue.destination<FragranceListReceiver>()) {
-        list->setFragrances(fragrances);
+        list->setFragranceList(fragrances);
         if (family_) {
             list->setResultsTitle(formatText(text("results.scent.title"), family_->familyName));
         }

@@ -24,7 +24,7 @@ public:
     static const QString kIdentifier;   // "not_stocked_view"
     static const QString kFamilySegue;  // "show_style_segue", to the family's list
 
-    explicit KivoNotStockedViewController(QObject* parent = nullptr);
+    explicit KivoNotStockedViewController(KioskServices& services, QObject* parent = nullptr);
     ~KivoNotStockedViewController() override;
 
     void setFragrance(FragrancePtr fragrance) override;

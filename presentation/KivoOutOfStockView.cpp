@@ -46,9 +46,9 @@ void KivoOutOfStockView::setFragrance(FragrancePtr fragrance)
     build();
 }
 
-void KivoOutOfStockView::setDelegate(std::shared_ptr<KivoOutOfStockViewDelegate> delegate)
+void KivoOutOfStockView::setSearchAgain(SearchAgain offer)
 {
-    delegate_ = std::move(delegate);
+    searchAgain_ = offer;
     build();
 }
 
@@ -91,24 +91,16 @@ void KivoOutOfStockView::build()
     closeButton_ = makePictureButton(box, "closeButton", "error_close.png", QRect(511, 7, 31, 31));
     connect(closeButton_, &QPushButton::clicked, this, &KivoOutOfStockView::close);
 
-    const bool offersSearchAgain = delegate_ && delegate_->respondsToSearchAgain();
+    const bool offersSearchAgain = searchAgain_ == SearchAgain::Offered;
     viewSimilarButton_ =
         makePictureButton(box, "viewSimilarButton", "error_viewsimilar.png",
                           offersSearchAgain ? QRect(30, 280, 214, 49) : QRect(169, 280, 214, 49));
-    connect(viewSimilarButton_, &QPushButton::clicked, this, [this] {
-        if (delegate_) {
-            delegate_->viewSimilar(fragrance_);
-        }
-    });
+    connect(viewSimilarButton_, &QPushButton::clicked, this, [this] { emit viewSimilar(fragrance_); });
     searchAgainButton_ = nullptr;
     if (offersSearchAgain) {
         searchAgainButton_ =
             makePictureButton(box, "searchAgainButton", "error_searchagain.png", QRect(300, 280, 214, 49));
-        connect(searchAgainButton_, &QPushButton::clicked, this, [this] {
-            if (delegate_) {
-                delegate_->searchAgain();
-            }
-        });
+        connect(searchAgainButton_, &QPushButton::clicked, this, &KivoOutOfStockView::searchAgain);
     }
     for (QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         child->show();
@@ -127,11 +119,7 @@ void KivoOutOfStockView::resizeEvent(QResizeEvent* event)
 
 void KivoOutOfStockView::close()
 {
-    // The delegate may let go of the panel when told; keep it until done.
-    const std::shared_ptr<KivoOutOfStockViewDelegate> delegate = delegate_;
-    if (delegate && delegate->respondsToDismissAlert()) {
-        delegate->dismissAlert();
-    }
+    emit dismissAlert();
     hide();
     setParent(nullptr);
     deleteLater();

@@ -7,33 +7,23 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include <memory>
 
 namespace kivo {
 
-// What the out-of-stock panel tells its owner. viewSimilar is required; a
-// delegate that offers the other two says so through the respondsTo...
-// answers, as an optional method would be.
-class KivoOutOfStockViewDelegate {
-public:
-    virtual ~KivoOutOfStockViewDelegate() = default;
-    virtual void viewSimilar(FragrancePtr fragrance) = 0;
-    virtual bool respondsToSearchAgain() const { return false; }
-    virtual void searchAgain() {}
-    virtual bool respondsToDismissAlert() const { return false; }
-    virtual void dismissAlert() {}
-};
+// Whether the out-of-stock panel offers a search-again button.
+enum class SearchAgain { NotOffered, Offered };
 
 // A small panel saying that the shop does not stock a fragrance: a white box
 // 553 x 354 points centred in the view, with its picture, the headline
 // "Oops!", the message naming the fragrance, a hint, a close button and a
-// view-similar button (and a search-again button beside it when the
-// delegate offers that). Every position is in the box's own coordinates.
-// Closing tells the delegate (when it asks to be told) and takes the panel
-// away.
+// view-similar button (and a search-again button beside it when its owner
+// offers that). Every position is in the box's own coordinates.
 //
-// Ownership: the panel holds its fragrance and shares its delegate; its
-// owner is its parent view.
+// The panel tells its owner through its signals: viewSimilar with the
+// fragrance, searchAgain, and dismissAlert when the close button takes the
+// panel away; an owner connects the ones it handles.
+//
+// Ownership: the panel holds its fragrance; its owner is its parent view.
 class KivoOutOfStockView : public QWidget {
     Q_OBJECT
 public:
@@ -42,8 +32,8 @@ public:
 
     FragrancePtr fragrance() const { return fragrance_; }
     void setFragrance(FragrancePtr fragrance);
-    std::shared_ptr<KivoOutOfStockViewDelegate> delegate() const { return delegate_; }
-    void setDelegate(std::shared_ptr<KivoOutOfStockViewDelegate> delegate);
+    SearchAgain searchAgainOffer() const { return searchAgain_; }
+    void setSearchAgain(SearchAgain offer);
 
     QWidget* box() const { return box_; }
     QLabel* headlineLabel() const { return headlineLabel_; }
@@ -51,11 +41,17 @@ public:
     QLabel* hintLabel() const { return hintLabel_; }
     QPushButton* closeButton() const { return closeButton_; }
     QPushButton* viewSimilarButton() const { return viewSimilarButton_; }
-    // Null unless the delegate offers searching again.
+    // Null unless the panel offers searching again.
     QPushButton* searchAgainButton() const { return searchAgainButton_; }
 
     static constexpr int kBoxWidth = 553;
     static constexpr int kBoxHeight = 354;
+
+signals:
+    void viewSimilar(FragrancePtr fragrance);
+    void searchAgain();
+    // The close button was tapped; the panel leaves its parent next.
+    void dismissAlert();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -65,7 +61,7 @@ private:
     void close();
 
     FragrancePtr fragrance_;
-    std::shared_ptr<KivoOutOfStockViewDelegate> delegate_;
+    SearchAgain searchAgain_ = SearchAgain::NotOffered;
     QPointer<QWidget> box_;
     QPointer<QLabel> headlineLabel_;
     QPointer<QLabel> messageLabel_;

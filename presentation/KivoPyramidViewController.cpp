@@ -1,5 +1,6 @@
 #include "presentation/KivoPyramidViewController.h"
 
+#include "screenbase/KioskServices.h"
 #include "screenbase/Labels.h"
 
 #include "platform/core/Bundle.h"
@@ -43,8 +44,8 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, con
 
 }  // namespace
 
-KivoPyramidViewController::KivoPyramidViewController(QObject* parent)
-    : KivoBaseViewController(parent), brandManager_(std::make_unique<BrandManager>())
+KivoPyramidViewController::KivoPyramidViewController(KioskServices& services, QObject* parent)
+    : KivoBaseViewController(services, parent)
 {
 }
 
@@ -107,9 +108,9 @@ void KivoPyramidViewController::buildContent()
     NotePtr note;
     StoryPtr story;
     if (fragrance_) {
-        brand = brandManager_->findBrand(fragrance_->brandId, language);
-        note = NoteManager().findNote(fragrance_->noteId, language);
-        story = StoryManager().findStory(fragrance_->storyId, language);
+        brand = services().catalogue().brands.findBrand(fragrance_->brandId, language);
+        note = services().catalogue().notes.findNote(fragrance_->noteId, language);
+        story = services().catalogue().stories.findStory(fragrance_->storyId, language);
     }
 
     QWidget* content = makeFilledView(QStringLiteral("pyramidContentView"), Qt::white);

@@ -2,7 +2,6 @@
 
 #include "screenbase/Handoff.h"
 #include "screenbase/KivoBaseViewController.h"
-#include "store/BrandManager.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -25,12 +24,12 @@ namespace kivo {
 // when the fragrance has a pronunciation), "infoLabel", "storyLabel",
 // "pyramidImageView", "headingLabel".
 //
-// Ownership: owns its brand service and, through its root widget, its views.
+// Ownership: owns, through its root widget, its views; borrows the services.
 // Threads: the main thread only, like every screen.
 class KivoPyramidViewController : public KivoBaseViewController, public FragranceReceiver {
     Q_OBJECT
 public:
-    explicit KivoPyramidViewController(QObject* parent = nullptr);
+    explicit KivoPyramidViewController(KioskServices& services, QObject* parent = nullptr);
     ~KivoPyramidViewController() override;
 
     void setFragrance(FragrancePtr fragrance) override;
@@ -53,7 +52,6 @@ private:
     void buildContent();
 
     FragrancePtr fragrance_;
-    std::unique_ptr<BrandManager> brandManager_;
     QPointer<QScrollArea> pyramidScrollView_;
     bool viewHasLoaded_ = false;
 };

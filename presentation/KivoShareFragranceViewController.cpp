@@ -13,8 +13,9 @@ namespace kivo {
 const QString KivoShareFragranceViewController::kLayoutResource = QStringLiteral("KivoShareFragranceViewController");
 const QString KivoShareFragranceViewController::kScreenName = QStringLiteral("Share");
 
-KivoShareFragranceViewController::KivoShareFragranceViewController(bool offersPhone, QObject* parent)
-    : ViewController(parent), offersPhone_(offersPhone)
+KivoShareFragranceViewController::KivoShareFragranceViewController(AnalyticsTracker& tracker, bool offersPhone,
+                                                                   QObject* parent)
+    : ViewController(parent), tracker_(tracker), offersPhone_(offersPhone)
 {
 }
 
@@ -89,7 +90,7 @@ void KivoShareFragranceViewController::phoneFragrance()
 
 void KivoShareFragranceViewController::reportShown()
 {
-    AnalyticsTracker::shared()->sendScreenView(kScreenName);
+    tracker_.sendScreenView(kScreenName);
 }
 
 }  // namespace kivo

@@ -9,6 +9,8 @@ namespace kivo {
 
 // What the share popover reports: the customer's choice, nothing more. The
 // details page implements it (through its share controller) and does the work.
+class AnalyticsTracker;
+
 class KivoShareFragranceViewControllerDelegate {
 public:
     virtual ~KivoShareFragranceViewControllerDelegate() = default;
@@ -27,7 +29,7 @@ public:
 // Views: "emailButton", "printButton", "phoneButton".
 //
 // Ownership: the popover that shows it owns its view; the delegate is
-// borrowed and must outlive it.
+// borrowed and must outlive it, and so is the tracker.
 class KivoShareFragranceViewController : public ViewController {
     Q_OBJECT
 public:
@@ -38,7 +40,8 @@ public:
     static constexpr int kTitleMargin = 12;
     static constexpr int kButtonHeight = 38;
 
-    explicit KivoShareFragranceViewController(bool offersPhone = false, QObject* parent = nullptr);
+    explicit KivoShareFragranceViewController(AnalyticsTracker& tracker, bool offersPhone = false,
+                                              QObject* parent = nullptr);
     ~KivoShareFragranceViewController() override;
 
     KivoShareFragranceViewControllerDelegate* delegate() const { return delegate_; }
@@ -64,6 +67,7 @@ protected:
 
 private:
     KivoShareFragranceViewControllerDelegate* delegate_ = nullptr;
+    AnalyticsTracker& tracker_;
     bool offersPhone_ = false;
     QPointer<QPushButton> emailButton_;
     QPointer<QPushButton> printButton_;

@@ -4,20 +4,18 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "presentation/KivoNotStockedViewController.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/TourScreen.h"
-#include "screenbase/TourStops.h"
-#include "store/FragranceManager.h"
-#include "store/RecommendationManager.h"
 
 namespace kivo {
 
-void addNotStockedTourStop()
+void addNotStockedTourStop(KioskServices& services)
 {
-    TourStops::add(QStringLiteral("not-stocked"), [](NavigationController* navigation) {
+    services.tourStops().add(QStringLiteral("not-stocked"), [&services](NavigationController* navigation) {
         FragrancePtr chosen;
-        RecommendationManager recommendations;
+        RecommendationManager& recommendations = services.catalogue().recommendations;
         for (const FragrancePtr& fragrance :
-             FragranceManager().findFragrancesForSearchTerm(QString(), LanguageUtil::userLanguage())) {
+             services.catalogue().fragrances.findFragrancesForSearchTerm(QString(), LanguageUtil::userLanguage())) {
             if (fragrance->stocked) {
                 continue;
             }
@@ -32,7 +30,7 @@ void addNotStockedTourStop()
             }
         }
         return chosen && openTourScreen<KivoNotStockedViewController>(
-                             Storyboard::named(QStringLiteral("Storyboard")), navigation,
+                             &services.storyboard(), navigation,
                              KivoNotStockedViewController::kIdentifier,
                              [&chosen](KivoNotStockedViewController& screen) { screen.setFragrance(chosen); });
     });

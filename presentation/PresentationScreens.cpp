@@ -7,10 +7,8 @@
 #include "presentation/KivoNotStockedViewController.h"
 #include "presentation/NotStockedTour.h"
 #include "presentation/ShareScreens.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/TourScreen.h"
-#include "screenbase/TourStops.h"
-#include "store/FragranceManager.h"
-#include "store/RecommendationManager.h"
 
 #include <QScrollBar>
 
@@ -22,10 +20,10 @@ namespace {
 
 // The first stocked fragrance with recommendations whose notes are shown
 // (or not), for the tour.
-FragrancePtr tourFragrance(bool showNotes)
+FragrancePtr tourFragrance(CatalogueServices& catalogue, bool showNotes)
 {
-    RecommendationManager recommendations;
-    for (const FragrancePtr& fragrance : FragranceManager().allFragrancesForLanguage(LanguageUtil::userLanguage())) {
+    RecommendationManager& recommendations = catalogue.recommendations;
+    for (const FragrancePtr& fragrance : catalogue.fragrances.allFragrancesForLanguage(LanguageUtil::userLanguage())) {
         if (fragrance->stocked && fragrance->showNotes == showNotes &&
             recommendations.findRecommendationsforFragrance(*fragrance).size() >= 4) {
             return fragrance;
@@ -34,24 +32,25 @@ FragrancePtr tourFragrance(bool showNotes)
     return nullptr;
 }
 
-KivoFragranceDetailsViewController* openDetails(NavigationController* navigation, bool showNotes)
+KivoFragranceDetailsViewController* openDetails(KioskServices& services, NavigationController* navigation,
+                                                bool showNotes)
 {
-    const FragrancePtr fragrance = tourFragrance(showNotes);
+    const FragrancePtr fragrance = tourFragrance(services.catalogue(), showNotes);
     if (!fragrance) {
         return nullptr;
     }
     return openTourScreen<KivoFragranceDetailsViewController>(
-        Storyboard::named(QStringLiteral("Storyboard")), navigation, KivoFragranceDetailsViewController::kIdentifier,
+        &services.storyboard(), navigation, KivoFragranceDetailsViewController::kIdentifier,
         [&fragrance](KivoFragranceDetailsViewController& details) { details.setFragrance(fragrance); });
 }
 
 // A stop on the details page of a fragrance whose notes are shown (or not),
 // as `arrange` leaves it once it is on screen.
-void addDetailsStop(const QString& name, bool showNotes,
+void addDetailsStop(KioskServices& services, const QString& name, bool showNotes,
                     const std::function<void(KivoFragranceDetailsViewController&)>& arrange = {})
 {
-    TourStops::add(name, [showNotes, arrange](NavigationController* navigation) {
-        KivoFragranceDetailsViewController* screen = openDetails(navigation, showNotes);
+    services.tourStops().add(name, [&services, showNotes, arrange](NavigationController* navigation) {
+        KivoFragranceDetailsViewController* screen = openDetails(services, navigation, showNotes);
         if (screen == nullptr) {
             return false;
         }
@@ -62,38 +61,39 @@ void addDetailsStop(const QString& name, bool showNotes,
     });
 }
 
-void addTourStops()
+void addTourStops(KioskServices& services)
 {
-    addDetailsStop(QStringLiteral("details-notes"), true);
-    addDetailsStop(QStringLiteral("details-pyramid"), true, [](KivoFragranceDetailsViewController& screen) {
+    addDetailsStop(services, QStringLiteral("details-notes"), true);
+    addDetailsStop(services, QStringLiteral("details-pyramid"), true, [](KivoFragranceDetailsViewController& screen) {
         screen.showPyramid();
         // The middle of the pyramid: the heart notes.
         screen.pyramidTapped(QPointF(10, screen.pyramidImageView()->height() / 2.0));
     });
-    addDetailsStop(QStringLiteral("details-grid"), true, [](KivoFragranceDetailsViewController& screen) {
+    addDetailsStop(services, QStringLiteral("details-grid"), true, [](KivoFragranceDetailsViewController& screen) {
         screen.contentScrollView()->fitContent();
         QScrollBar* bar = screen.contentScrollView()->verticalScrollBar();
         bar->setValue(bar->maximum());
     });
-    addDetailsStop(QStringLiteral("details-accords"), false,
+    addDetailsStop(services, QStringLiteral("details-accords"), false,
                    [](KivoFragranceDetailsViewController& screen) { screen.showPyramid(); });
 }
 
 }  // namespace
 
-void registerPresentationScreens(Storyboard* storyboard)
+void registerPresentationScreens(KioskServices& services)
 {
-    storyboard->registerScreen<KivoFragranceDetailsViewController>(KivoFragranceDetailsViewController::kIdentifier);
+    Storyboard* storyboard = &services.storyboard();
+    services.registerScreen<KivoFragranceDetailsViewController>(KivoFragranceDetailsViewController::kIdentifier);
     // Spelled so: the name the screens have always performed.
     storyboard->registerSegue(QStringLiteral("fragance_details_segue"), KivoFragranceDetailsViewController::kIdentifier);
-    addTourStops();
-    storyboard->registerScreen<KivoNotStockedViewController>(KivoNotStockedViewController::kIdentifier);
+    addTourStops(services);
+    services.registerScreen<KivoNotStockedViewController>(KivoNotStockedViewController::kIdentifier);
     storyboard->registerSegue(QStringLiteral("not_stocked_segue"), KivoNotStockedViewController::kIdentifier);
     // From the not-stocked page the family's fragrances open in the results grid.
     storyboard->registerSegue(QStringLiteral("KivoNotStockedViewController"), KivoNotStockedViewController::kFamilySegue,
                               QStringLiteral("results_view"));
-    addNotStockedTourStop();
-    registerShareScreens(storyboard);
+    addNotStockedTourStop(services);
+    registerShareScreens(services);
 }
 
 }  // namespace kivo

@@ -1,7 +1,6 @@
 #include "presentation/PrintPanel.h"
 
 #include "platform/core/Bundle.h"
-#include "platform/core/Configuration.h"
 #include "platform/core/Logging.h"
 #include "util/Fonts.h"
 
@@ -47,7 +46,7 @@ QStringList PrintPanel::printerChoices(const QString& preferred, const QStringLi
     return choices;
 }
 
-PrintPanel::PrintPanel(QImage picture, QString jobName, QWidget* parent)
+PrintPanel::PrintPanel(QImage picture, QString jobName, const QString& configuredPrinter, QWidget* parent)
     : QWidget(parent), picture_(std::move(picture)), jobName_(std::move(jobName))
 {
     setObjectName(QStringLiteral("printPanel"));
@@ -69,7 +68,7 @@ PrintPanel::PrintPanel(QImage picture, QString jobName, QWidget* parent)
     // The configured printer, else the print server's default, stands first
     // and is chosen.
     printerList_->addItems(printerChoices(
-        PrintController::preferredPrinter(Configuration::shared().value(Configuration::kPrinter).toString()),
+        PrintController::preferredPrinter(configuredPrinter),
         PrintController::availablePrinters()));
 
     auto* copiesCaption = new QLabel(text("print.copies"), this);

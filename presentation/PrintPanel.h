@@ -28,7 +28,7 @@ class PrintPanel : public QWidget {
 public:
     static constexpr QSize kSize{340, 250};
 
-    PrintPanel(QImage picture, QString jobName, QWidget* parent = nullptr);
+    PrintPanel(QImage picture, QString jobName, const QString& configuredPrinter, QWidget* parent = nullptr);
     ~PrintPanel() override;
 
     QString jobName() const { return jobName_; }

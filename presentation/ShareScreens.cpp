@@ -6,9 +6,8 @@
 #include "presentation/FragranceShareController.h"
 #include "presentation/KivoFragranceDetailsViewController.h"
 #include "presentation/KivoPyramidViewController.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/TourScreen.h"
-#include "screenbase/TourStops.h"
-#include "store/FragranceManager.h"
 
 #include <QPushButton>
 
@@ -18,9 +17,9 @@ namespace {
 
 // A fragrance worth showing in the tour: the first of the catalogue's first
 // ids that has a pronunciation and a shop product code, else the first there is.
-FragrancePtr tourFragrance()
+FragrancePtr tourFragrance(CatalogueServices& catalogue)
 {
-    FragranceManager fragrances;
+    FragranceManager& fragrances = catalogue.fragrances;
     FragrancePtr first;
     for (qint64 id = 1; id <= 200; ++id) {
         FragrancePtr fragrance = fragrances.findFragrance(id, LanguageUtil::userLanguage());
@@ -38,22 +37,22 @@ FragrancePtr tourFragrance()
 }
 
 // The details page of the tour's fragrance, pushed from the home screen.
-KivoFragranceDetailsViewController* openDetails(Storyboard* storyboard, NavigationController* navigation)
+KivoFragranceDetailsViewController* openDetails(KioskServices& services, NavigationController* navigation)
 {
-    const FragrancePtr fragrance = tourFragrance();
+    const FragrancePtr fragrance = tourFragrance(services.catalogue());
     if (!fragrance) {
         return nullptr;
     }
     return openTourScreen<KivoFragranceDetailsViewController>(
-        storyboard, navigation, KivoFragranceDetailsViewController::kIdentifier,
+        &services.storyboard(), navigation, KivoFragranceDetailsViewController::kIdentifier,
         [&fragrance](KivoFragranceDetailsViewController& details) { details.setFragrance(fragrance); });
 }
 
 // The details page with its share popover open, then `choice` tapped in it
 // (none: the popover itself).
-bool openShareChoice(Storyboard* storyboard, NavigationController* navigation, const char* choice)
+bool openShareChoice(KioskServices& services, NavigationController* navigation, const char* choice)
 {
-    KivoFragranceDetailsViewController* screen = openDetails(storyboard, navigation);
+    KivoFragranceDetailsViewController* screen = openDetails(services, navigation);
     if (screen == nullptr || screen->shareButtonItem() == nullptr) {
         return false;
     }
@@ -71,28 +70,29 @@ bool openShareChoice(Storyboard* storyboard, NavigationController* navigation, c
 
 }  // namespace
 
-void registerShareScreens(Storyboard* storyboard)
+void registerShareScreens(KioskServices& services)
 {
-    storyboard->registerScreen<KivoPyramidViewController>(QStringLiteral("pyramid_view"));
-    storyboard->registerSegue(QStringLiteral("view_pyramid_segue"), QStringLiteral("pyramid_view"));
+    services.registerScreen<KivoPyramidViewController>(QStringLiteral("pyramid_view"));
+    services.storyboard().registerSegue(QStringLiteral("view_pyramid_segue"), QStringLiteral("pyramid_view"));
 
-    TourStops::add(QStringLiteral("pyramid"), [storyboard](NavigationController* navigation) {
-        const FragrancePtr fragrance = tourFragrance();
+    services.tourStops().add(QStringLiteral("pyramid"), [&services](NavigationController* navigation) {
+        const FragrancePtr fragrance = tourFragrance(services.catalogue());
         return fragrance && openTourScreen<KivoPyramidViewController>(
-                                storyboard, navigation, QStringLiteral("pyramid_view"),
+                                &services.storyboard(), navigation, QStringLiteral("pyramid_view"),
                                 [&fragrance](KivoPyramidViewController& screen) { screen.setFragrance(fragrance); });
     });
-    TourStops::add(QStringLiteral("share"), [storyboard](NavigationController* navigation) {
-        return openShareChoice(storyboard, navigation, nullptr);
+    services.tourStops().add(QStringLiteral("share"), [&services](NavigationController* navigation) {
+        return openShareChoice(services, navigation, nullptr);
     });
-    TourStops::add(QStringLiteral("share-mail"), [storyboard](NavigationController* navigation) {
-        return FragranceShareController::canSendMail() && openShareChoice(storyboard, navigation, "emailButton");
+    services.tourStops().add(QStringLiteral("share-mail"), [&services](NavigationController* navigation) {
+        return FragranceShareController::canSendMail(services.configuration()) &&
+               openShareChoice(services, navigation, "emailButton");
     });
-    TourStops::add(QStringLiteral("share-print"), [storyboard](NavigationController* navigation) {
-        return openShareChoice(storyboard, navigation, "printButton");
+    services.tourStops().add(QStringLiteral("share-print"), [&services](NavigationController* navigation) {
+        return openShareChoice(services, navigation, "printButton");
     });
-    TourStops::add(QStringLiteral("share-phone"), [storyboard](NavigationController* navigation) {
-        return openShareChoice(storyboard, navigation, "phoneButton");
+    services.tourStops().add(QStringLiteral("share-phone"), [&services](NavigationController* navigation) {
+        return openShareChoice(services, navigation, "phoneButton");
     });
 }
 

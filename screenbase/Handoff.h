@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/FragranceList.h"
 #include "store/Records.h"
 
 #include <QList>
@@ -38,6 +39,9 @@ public:
 class FragranceListReceiver : public HandoffReceiver {
 public:
     virtual void setFragrances(const QList<FragrancePtr>& fragrances) = 0;
+    // A list that may be read page by page as it is shown (a family's). A
+    // screen that shows every row at once takes them all.
+    virtual void setFragranceList(const FragranceList& fragrances) { setFragrances(fragrances.toList()); }
     // The screen's title; not displayed, since the bar shows the logo.
     virtual void setResultsTitle(const QString& title) = 0;
 };

@@ -7,13 +7,9 @@
 
 namespace kivo {
 
-KioskTimeout& KioskTimeout::shared()
-{
-    static KioskTimeout slot;
-    return slot;
-}
-
 KioskTimeout::KioskTimeout() : prompt_(std::make_unique<TimeoutPrompt>()) {}
+
+KioskTimeout::~KioskTimeout() = default;
 
 void KioskTimeout::arm(ViewController* screen, NavigationController* navigation, double seconds, GoHome goHome)
 {

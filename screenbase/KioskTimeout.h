@@ -12,8 +12,8 @@ class Timer;
 class TimeoutPrompt;
 class ViewController;
 
-// The kiosk inactivity timeout: one process-wide slot holding at most one
-// armed one-shot timer and the screen that armed it. Arming replaces what
+// The kiosk inactivity timeout: one slot, held by the kiosk's services,
+// holding at most one armed one-shot timer and the screen that armed it. Arming replaces what
 // was armed before. When the timer fires, the screen that armed it goes
 // home; when that screen is gone by then, its navigation stack still does.
 //
@@ -31,7 +31,10 @@ public:
     // How a stack goes home: the screen base pops it to its home screen.
     using GoHome = std::function<void(ViewController* screen, NavigationController* navigation)>;
 
-    static KioskTimeout& shared();
+    KioskTimeout();
+    ~KioskTimeout();
+    KioskTimeout(const KioskTimeout&) = delete;
+    KioskTimeout& operator=(const KioskTimeout&) = delete;
 
     // Arms the timer for `seconds` times the factor, holding `screen` and
     // its stack.
@@ -61,12 +64,10 @@ public:
     void promptNow();
     // The prompt before the timer goes home.
     TimeoutPrompt& prompt() { return *prompt_; }
-    // How often the timeout has been armed in this process.
+    // How often this timeout has been armed.
     quint64 armCount() const { return armCount_; }
 
 private:
-    KioskTimeout();
-
     std::unique_ptr<Timer> timer_;
     std::unique_ptr<Timer> promptTimer_;
     std::unique_ptr<TimeoutPrompt> prompt_;

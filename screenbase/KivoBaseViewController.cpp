@@ -13,12 +13,9 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 #include "screenbase/Handoff.h"
-#include "screenbase/KioskTimeout.h"
-#include "screenbase/KivoNewFragranceCollectionViewCell.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/Labels.h"
-#include "store/BrandManager.h"
-#include "store/FragranceManager.h"
-#include "sync/LogManager.h"
+#include "sync/ImageManager.h"
 #include "util/Fonts.h"
 
 #include <QLabel>
@@ -82,7 +79,10 @@ QString wordsAsName(QStringList words)
 
 }  // namespace
 
-KivoBaseViewController::KivoBaseViewController(QObject* parent) : ViewController(parent) {}
+KivoBaseViewController::KivoBaseViewController(KioskServices& services, QObject* parent)
+    : ViewController(parent), services_(services)
+{
+}
 
 KivoBaseViewController::~KivoBaseViewController() = default;
 
@@ -182,13 +182,13 @@ QPushButton* KivoBaseViewController::configureFragranceCell(const LayoutResource
             delete object;
             continue;
         }
-        FragranceManager fragranceManager;
-        FragrancePtr fragrance = fragranceManager.findFragrance(recommendation.recommendationFragranceId, language);
+        CatalogueServices& catalogue = services_.catalogue();
+        FragrancePtr fragrance = catalogue.fragrances.findFragrance(recommendation.recommendationFragranceId, language);
         BrandPtr brand;
         if (fragrance) {
-            BrandManager brandManager;
-            brand = brandManager.findBrand(fragrance->brandId, language);
+            brand = catalogue.brands.findBrand(fragrance->brandId, language);
         }
+        tile->setLargeImageProvider(largeImageProvider());
         tile->setFragrance(fragrance);
         tile->setBrand(brand);
         // The last tile found is the one used.
@@ -219,11 +219,17 @@ QPushButton* KivoBaseViewController::configureFragranceCell(const LayoutResource
 
 void KivoBaseViewController::buttonTapped(QWidget*) {}
 
+KivoNewFragranceCollectionViewCell::LargeImageProvider KivoBaseViewController::largeImageProvider() const
+{
+    return [images = services_.sharedImages()](const Fragrance& fragrance) {
+        return QPixmap::fromImage(images->largeImageforFragrance(fragrance));
+    };
+}
+
 void KivoBaseViewController::pushNewFragranceView(const Recommendation& recommendation)
 {
-    FragranceManager fragranceManager;
-    FragrancePtr fragrance =
-        fragranceManager.findFragrance(recommendation.recommendationFragranceId, LanguageUtil::userLanguage());
+    FragrancePtr fragrance = services_.catalogue().fragrances.findFragrance(recommendation.recommendationFragranceId,
+                                                                           LanguageUtil::userLanguage());
     if (!fragrance) {
         // No record, no page: the customer stays where they are.
         qCWarning(lcUi, "no fragrance %lld for a recommendation", static_cast<long long>(
@@ -231,7 +237,7 @@ void KivoBaseViewController::pushNewFragranceView(const Recommendation& recommen
         return;
     }
     std::unique_ptr<ViewController> details =
-        Storyboard::named(QStringLiteral("Storyboard"))->instantiateViewController(QStringLiteral("fragrance_detail_view"));
+        services_.storyboard().instantiateViewController(QStringLiteral("fragrance_detail_view"));
     NavigationController* navigation = navigationController();
     if (!details || navigation == nullptr) {
         return;
@@ -244,7 +250,7 @@ void KivoBaseViewController::pushNewFragranceView(const Recommendation& recommen
     // The choice is logged only once its page is open, so the log never
     // counts a recommendation that the customer did not get to see.
     if (navigation->viewControllers().contains(page)) {
-        LogManager().addItem(fragrance->fragranceId, kActionTypeRecommendation);
+        services_.log().addItem(fragrance->fragranceId, kActionTypeRecommendation);
     }
 }
 
@@ -281,7 +287,7 @@ QPushButton* KivoBaseViewController::buildImageButton(const QString& image, cons
 
 void KivoBaseViewController::resetTimeout()
 {
-    const QVariant value = Configuration::shared().value(Configuration::kHomePageTimeout);
+    const QVariant value = services_.configurationValue(Configuration::kHomePageTimeout);
     if (!value.isValid()) {
         return;
     }
@@ -292,15 +298,15 @@ void KivoBaseViewController::resetTimeout()
         qCWarning(lcUi, "home_page_timeout is not a number of seconds");
         return;
     }
-    KioskTimeout::shared().arm(this, navigationController(), seconds,
-                               [](ViewController* screen, NavigationController* navigation) {
-                                   if (auto* base = qobject_cast<KivoBaseViewController*>(screen)) {
-                                       base->redirectToHome();
-                                   } else {
-                                       // The screen that armed it is gone; its stack still goes home.
-                                       popToHomeScreen(navigation);
-                                   }
-                               });
+    services_.timeout().arm(this, navigationController(), seconds,
+                            [](ViewController* screen, NavigationController* navigation) {
+                                if (auto* base = qobject_cast<KivoBaseViewController*>(screen)) {
+                                    base->redirectToHome();
+                                } else {
+                                    // The screen that armed it is gone; its stack still goes home.
+                                    popToHomeScreen(navigation);
+                                }
+                            });
 }
 
 void KivoBaseViewController::redirectToHome()
@@ -348,7 +354,7 @@ QString KivoBaseViewController::spokenName() const
 void KivoBaseViewController::setScreenName(const QString& name)
 {
     screenName_ = name;
-    AnalyticsTracker::shared()->sendScreenView(name);
+    services_.tracker().sendScreenView(name);
 }
 
 QWidget* KivoBaseViewController::makeRootView()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/ViewController.h"
+#include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "screenbase/LayoutResource.h"
 #include "store/Records.h"
 
@@ -10,6 +11,8 @@
 #include <QString>
 
 namespace kivo {
+
+class KioskServices;
 
 // The screen base of every kiosk screen: the navigation bar (logo in the
 // middle, home button on the right, optional share button beside it, the back
@@ -24,14 +27,23 @@ namespace kivo {
 // isHomeScreen(), and screens hand each other data through the receivers of
 // Handoff.h.
 //
+// Every screen is made with the kiosk's services (KioskServices), which the
+// storyboard's factories hand it: the catalogue's query services, the image
+// store, the activity log, the tracker, the configuration and the timeout
+// come from there, never from a global.
+//
 // Ownership: a screen owns its bar items (through its navigation item) and
-// the views it builds.
+// the views it builds; it borrows the services, which outlive it.
 // Threads: main thread only, like every screen.
 class KivoBaseViewController : public ViewController {
     Q_OBJECT
 public:
-    explicit KivoBaseViewController(QObject* parent = nullptr);
+    explicit KivoBaseViewController(KioskServices& services, QObject* parent = nullptr);
     ~KivoBaseViewController() override;
+
+    KioskServices& services() const { return services_; }
+    // The bottle pictures of the services' image store, for a fragrance tile.
+    KivoNewFragranceCollectionViewCell::LargeImageProvider largeImageProvider() const;
 
     // The share button, once addShareButton() has made it.
     QPushButton* shareButtonItem() const { return shareButtonItem_; }
@@ -128,6 +140,7 @@ protected:
     void viewWillDisappear(Animated animated) override;
 
 private:
+    KioskServices& services_;
     QPointer<QPushButton> shareButtonItem_;
     QPointer<QPushButton> homeButtonItem_;
     QString screenName_;

@@ -2,8 +2,9 @@
 
 namespace kivo {
 
-KivoGridViewController::KivoGridViewController(const QString& gridName, const QColor& ground, QObject* parent)
-    : KivoBaseViewController(parent), gridName_(gridName), ground_(ground)
+KivoGridViewController::KivoGridViewController(KioskServices& services, const QString& gridName,
+                                               const QColor& ground, QObject* parent)
+    : KivoBaseViewController(services, parent), gridName_(gridName), ground_(ground)
 {
 }
 

@@ -26,7 +26,7 @@ public:
 
 protected:
     // The grid is named `gridName`; the root view under it is `ground`.
-    KivoGridViewController(const QString& gridName, const QColor& ground, QObject* parent);
+    KivoGridViewController(KioskServices& services, const QString& gridName, const QColor& ground, QObject* parent);
 
     // The grid; null until the view is loaded.
     CollectionView* grid() const { return grid_; }

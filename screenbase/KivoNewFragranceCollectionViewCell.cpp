@@ -9,26 +9,12 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-#include <mutex>
 
 namespace kivo {
 
 const QString KivoNewFragranceCollectionViewCell::kReuseIdentifier = QStringLiteral("fragrance_cell");
 
 namespace {
-
-std::mutex gProviderMutex;
-KivoNewFragranceCollectionViewCell::LargeImageProvider gLargeImageProvider;
-
-QPixmap largeImageFor(const Fragrance& fragrance)
-{
-    KivoNewFragranceCollectionViewCell::LargeImageProvider provider;
-    {
-        std::lock_guard lock(gProviderMutex);
-        provider = gLargeImageProvider;
-    }
-    return provider ? provider(fragrance) : QPixmap();
-}
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QFont& font, const QColor& colour)
 {
@@ -79,12 +65,6 @@ void KivoNewFragranceCollectionViewCell::setBrand(BrandPtr brand)
     layoutSubviews();
 }
 
-void KivoNewFragranceCollectionViewCell::setLargeImageProvider(LargeImageProvider provider)
-{
-    std::lock_guard lock(gProviderMutex);
-    gLargeImageProvider = std::move(provider);
-}
-
 QString KivoNewFragranceCollectionViewCell::genderImageName(qint64 genderId)
 {
     return byGender(genderId, QStringLiteral("female"), QStringLiteral("male"), QStringLiteral("unisex_shared"));
@@ -131,7 +111,7 @@ void KivoNewFragranceCollectionViewCell::layoutSubviews()
     onlineLabel_->setGeometry(kMargin, textTop + 68, w - 2 * kMargin, 18);
 
     if (fragrance_ && bottle_.isNull()) {
-        bottle_ = largeImageFor(*fragrance_);
+        bottle_ = largeImage_ ? largeImage_(*fragrance_) : QPixmap();
         scaledBottle_ = QPixmap();
     }
     const QSize frame = fragranceImageView_->size();

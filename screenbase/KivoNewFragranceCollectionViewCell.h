@@ -57,10 +57,11 @@ public:
     static QString genderImageName(qint64 genderId);
 
     // The bottle picture of a fragrance (the image store's large image: a
-    // picture of the bundle, else a downloaded one, else none). The program
-    // sets the image store's accessor at start-up; unset means no picture.
+    // picture of the bundle, else a downloaded one, else none). The screen
+    // that shows the tile gives it its image store's accessor; unset means
+    // no picture.
     using LargeImageProvider = std::function<QPixmap(const Fragrance& fragrance)>;
-    static void setLargeImageProvider(LargeImageProvider provider);
+    void setLargeImageProvider(LargeImageProvider provider) { largeImage_ = std::move(provider); }
 
     QSize sizeHint() const override;
 
@@ -71,6 +72,7 @@ protected:
 private:
     FragrancePtr fragrance_;
     BrandPtr brand_;
+    LargeImageProvider largeImage_;
     // The bottle picture of `fragrance_` as the provider gave it, and as
     // last scaled for the picture view.
     QPixmap bottle_;

@@ -2,24 +2,9 @@
 
 namespace kivo {
 
-namespace {
-
-QList<std::pair<QString, TourStops::Step>>& stops()
-{
-    static QList<std::pair<QString, TourStops::Step>> list;
-    return list;
-}
-
-}  // namespace
-
 void TourStops::add(const QString& name, Step step)
 {
-    stops().append({name, std::move(step)});
-}
-
-const QList<std::pair<QString, TourStops::Step>>& TourStops::all()
-{
-    return stops();
+    stops_.append({name, std::move(step)});
 }
 
 }  // namespace kivo

@@ -2,6 +2,7 @@
 
 #include "platform/core/LanguageUtil.h"
 #include "platform/ui/StoryboardSegue.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "screenbase/KivoStyleTitleCollectionViewCell.h"
 #include "search/KivoIngredientSearchHeaderCollectionViewCell.h"
@@ -20,14 +21,19 @@ constexpr qreal kHeaderHeight = 184;
 
 }  // namespace
 
-KivoFragrancesResultsViewController::KivoFragrancesResultsViewController(QObject* parent)
-    : KivoGridViewController(QStringLiteral("fragrancesCollectionView"), groundColor(), parent)
+KivoFragrancesResultsViewController::KivoFragrancesResultsViewController(KioskServices& services, QObject* parent)
+    : KivoGridViewController(services, QStringLiteral("fragrancesCollectionView"), groundColor(), parent)
 {
 }
 
 KivoFragrancesResultsViewController::~KivoFragrancesResultsViewController() = default;
 
 void KivoFragrancesResultsViewController::setFragrances(const QList<FragrancePtr>& fragrances)
+{
+    setFragranceList(fragrances);
+}
+
+void KivoFragrancesResultsViewController::setFragranceList(const FragranceList& fragrances)
 {
     fragrances_ = fragrances;
     if (grid() != nullptr) {
@@ -76,7 +82,6 @@ void KivoFragrancesResultsViewController::viewDidLoad()
     grid->setSectionInset({});
     grid->setMinimumInteritemSpacing(0);
     grid->setMinimumLineSpacing(0);
-    brandManager_ = std::make_unique<BrandManager>();
     feedGrid();
     grid->reloadData();
 }
@@ -119,14 +124,15 @@ CollectionViewCell* KivoFragrancesResultsViewController::cellForItemAtIndexPath(
     }
     auto* tile = view.dequeueReusableCellOfType<KivoNewFragranceCollectionViewCell>(
         KivoNewFragranceCollectionViewCell::kReuseIdentifier, path);
-    const FragrancePtr fragrance = fragrances_.value(path.item());
+    const FragrancePtr fragrance = fragrances_.at(path.item());
     BrandPtr brand;
-    if (fragrance && brandManager_) {
-        brand = brandManager_->findBrand(fragrance->brandId, LanguageUtil::userLanguage());
+    if (fragrance) {
+        brand = services().catalogue().brands.findBrand(fragrance->brandId, LanguageUtil::userLanguage());
     }
     if (tile == nullptr) {
         return view.dequeueReusableCell(KivoNewFragranceCollectionViewCell::kReuseIdentifier, path);
     }
+    tile->setLargeImageProvider(largeImageProvider());
     tile->setFragrance(fragrance);
     tile->setBrand(brand);
     return tile;
@@ -151,7 +157,7 @@ void KivoFragrancesResultsViewController::didSelectItemAtIndexPath(CollectionVie
     if (path.section() != tileSection()) {
         return;
     }
-    const FragrancePtr fragrance = fragrances_.value(path.item());
+    const FragrancePtr fragrance = fragrances_.at(path.item());
     if (!fragrance) {
         return;
     }

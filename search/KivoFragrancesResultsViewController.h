@@ -2,7 +2,7 @@
 
 #include "screenbase/Handoff.h"
 #include "screenbase/KivoGridViewController.h"
-#include "store/BrandManager.h"
+#include "store/Records.h"
 
 
 #include <memory>
@@ -25,16 +25,21 @@ class KivoFragrancesResultsViewController : public KivoGridViewController,
 public:
     static const QString kIdentifier;  // "results_view"
 
-    explicit KivoFragrancesResultsViewController(QObject* parent = nullptr);
+    explicit KivoFragrancesResultsViewController(KioskServices& services, QObject* parent = nullptr);
     ~KivoFragrancesResultsViewController() override;
 
     void setFragrances(const QList<FragrancePtr>& fragrances) override;
+    // A family's list is read page by page: a tile's fragrance is read as
+    // the tile comes into view.
+    void setFragranceList(const FragranceList& fragrances) override;
     void setResultsTitle(const QString& title) override;
     void setHeaderImage(const QString& imageName) override;
     void setHeaderTitle(const QString& title) override;
     void setNote(NoteConsolidatedPtr note) override;
 
-    const QList<FragrancePtr>& fragrances() const { return fragrances_; }
+    // Every tile's fragrance (the whole list read).
+    QList<FragrancePtr> fragrances() const { return fragrances_.toList(); }
+    const FragranceList& fragranceList() const { return fragrances_; }
     QString headerImage() const { return headerImage_; }
     QString headerTitle() const { return headerTitle_; }
     NoteConsolidatedPtr note() const { return note_; }
@@ -62,12 +67,11 @@ protected:
 private:
     int tileSection() const { return hasHeader() ? 1 : 0; }
 
-    QList<FragrancePtr> fragrances_;
+    FragranceList fragrances_;
     QString headerImage_;
     QString headerTitle_;
     NoteConsolidatedPtr note_;
     FragrancePtr selectedFragrance_;
-    std::unique_ptr<BrandManager> brandManager_;
 };
 
 }  // namespace kivo

@@ -12,7 +12,7 @@
 #include "platform/ui/TextField.h"
 #include "search/KivoSearchResultTableViewCell.h"
 #include "store/DeviceManager.h"
-#include "sync/LogManager.h"
+#include "screenbase/KioskServices.h"
 #include "util/Fonts.h"
 
 #include <QTimer>
@@ -53,7 +53,10 @@ const char* placeholderKey(int searchType)
 
 }  // namespace
 
-KivoSearchViewController::KivoSearchViewController(QObject* parent) : KivoBaseViewController(parent) {}
+KivoSearchViewController::KivoSearchViewController(KioskServices& services, QObject* parent)
+    : KivoBaseViewController(services, parent)
+{
+}
 
 KivoSearchViewController::~KivoSearchViewController()
 {
@@ -80,12 +83,11 @@ void KivoSearchViewController::loadView()
     field->setStyleSheet(QStringLiteral(
         "QLineEdit { background: white; border: 1px solid #b8b8bd; border-radius: 8px;"
         " padding: 0 14px; } QLineEdit:focus { border: 2px solid #1c1c1e; }"));
-    // The colours through the palette: a style sheet's text colour would make
-    // the placeholder that colour at half strength, too faint (3.3:1) to
-    // read; this grey keeps 5:1 against the white field.
+    // The text colour through the palette, not the style sheet: a style
+    // sheet's colour would also make the placeholder that colour at half
+    // strength, too faint to read (the field's own placeholder grey keeps 5:1).
     QPalette colours = field->palette();
     colours.setColor(QPalette::Text, QColor(0x1c, 0x1c, 0x1e));
-    colours.setColor(QPalette::PlaceholderText, QColor(0x6e, 0x6e, 0x73));
     field->setPalette(colours);
     searchTextField_ = field;
 
@@ -125,10 +127,6 @@ void KivoSearchViewController::viewDidLoad()
 {
     KivoBaseViewController::viewDidLoad();
 
-    fragranceManager_ = std::make_unique<FragranceManager>();
-    brandManager_ = std::make_unique<BrandManager>();
-    noteConsolidatedManager_ = std::make_unique<NoteConsolidatedManager>();
-
     if (searchType_ == SearchTypeBrand) {
         // Read afresh: the setting may differ from what the kiosk started
         // with. Secret values never reach the log.
@@ -160,56 +158,60 @@ void KivoSearchViewController::viewWillAppear(Animated animated)
 
 QList<std::shared_ptr<KivoObject>> KivoSearchViewController::query(const QString& text)
 {
-    const QString language = LanguageUtil::userLanguage();
     QList<std::shared_ptr<KivoObject>> rows;
     searchedText_ = text;
     nextPage_ = SearchPosition();
-    resultsComplete_ = true;
-    switch (searchType_) {
-    case SearchTypeFragrance:
-        resultsComplete_ = false;
-        // A page may hold no shown row (rows without a name are left out).
-        do {
-            readFragrancePage(rows);
-        } while (rows.isEmpty() && !resultsComplete_);
-        break;
-    case SearchTypeBrand:
-        rows = brandManager_->findBrandsForSearchTerm(
-            text, language, consolidated_ ? BrandManager::BrandKind::Consolidated : BrandManager::BrandKind::Single);
-        break;
-    case SearchTypeScent:
-        for (NoteConsolidatedPtr& note : noteConsolidatedManager_->findNotesConsolidatedForSearchTerm(text, language)) {
-            rows.append(std::move(note));
-        }
-        break;
-    default:
-        break;
+    const bool knownMode =
+        searchType_ == SearchTypeFragrance || searchType_ == SearchTypeBrand || searchType_ == SearchTypeScent;
+    resultsComplete_ = !knownMode;
+    // A page may hold no shown row (fragrances without a name are left out).
+    while (rows.isEmpty() && !resultsComplete_) {
+        readPage(rows);
     }
     return rows;
 }
 
-void KivoSearchViewController::readFragrancePage(QList<std::shared_ptr<KivoObject>>& rows)
+void KivoSearchViewController::readPage(QList<std::shared_ptr<KivoObject>>& rows)
 {
-    SearchPage<Fragrance> page = fragranceManager_->findFragrancesForSearchTermFrom(
-        searchedText_, LanguageUtil::userLanguage(), nextPage_, kSearchPageRows);
-    for (FragrancePtr& fragrance : page.rows) {
-        rows.append(std::move(fragrance));
+    const QString language = LanguageUtil::userLanguage();
+    const auto take = [&](auto page) {
+        for (auto& row : page.rows) {
+            rows.append(std::move(row));
+        }
+        nextPage_ = page.next;
+        resultsComplete_ = page.atEnd;
+    };
+    switch (searchType_) {
+    case SearchTypeFragrance:
+        take(services().catalogue().fragrances.findFragrancesForSearchTermFrom(searchedText_, language, nextPage_, kSearchPageRows));
+        break;
+    case SearchTypeBrand:
+        take(services().catalogue().brands.findBrandsForSearchTermFrom(
+            searchedText_, language,
+            consolidated_ ? BrandManager::BrandKind::Consolidated : BrandManager::BrandKind::Single, nextPage_,
+            kSearchPageRows));
+        break;
+    case SearchTypeScent:
+        take(services().catalogue().consolidatedNotes.findNotesConsolidatedForSearchTermFrom(searchedText_, language, nextPage_,
+                                                                              kSearchPageRows));
+        break;
+    default:
+        resultsComplete_ = true;
+        break;
     }
-    nextPage_ = page.next;
-    resultsComplete_ = page.atEnd;
 }
 
 void KivoSearchViewController::readMoreResults()
 {
     morePending_ = false;
-    if (resultsComplete_ || searchType_ != SearchTypeFragrance || !resultsTableView_) {
+    if (resultsComplete_ || !resultsTableView_) {
         return;
     }
     const qsizetype before = results_.size();
-    // A page may hold no shown row (rows without a name are left out), so
-    // reading goes on until one does or the search ends.
+    // A page may hold no shown row (fragrances without a name are left
+    // out), so reading goes on until one does or the search ends.
     while (!resultsComplete_ && results_.size() == before) {
-        readFragrancePage(results_);
+        readPage(results_);
     }
     resultsTableView_->itemsAppended();
 }
@@ -336,35 +338,36 @@ void KivoSearchViewController::didSelectRowAtIndexPath(TableView& view, const In
     switch (searchType_) {
     case SearchTypeFragrance:
         if (selectedFragrance_) {
-            LogManager().addItem(selectedFragrance_->fragranceId, kActionFragrance);
+            services().log().addItem(selectedFragrance_->fragranceId, kActionFragrance);
             performSegue(selectedFragrance_->stocked ? kDetailsSegue : kNotStockedSegue, this);
         }
         break;
     case SearchTypeBrand:
         if (consolidated_ && selectedConsolidatedBrand_) {
-            AnalyticsTracker::shared()->sendEvent(
+            services().tracker().sendEvent(
                 QStringLiteral("brand_search"), QStringLiteral("brand_search"), QStringLiteral("brand_search"),
                 {{QStringLiteral("brand_name"), selectedConsolidatedBrand_->name}});
             QList<FragrancePtr> fragrances;
-            for (const BrandPtr& member : brandManager_->findBrandsForConsolidatedBrand(*selectedConsolidatedBrand_)) {
-                fragrances.append(fragranceManager_->findFragrancesForBrand(*member, language));
+            for (const BrandPtr& member :
+                 services().catalogue().brands.findBrandsForConsolidatedBrand(*selectedConsolidatedBrand_)) {
+                fragrances.append(services().catalogue().fragrances.findFragrancesForBrand(*member, language));
             }
             selectedFragrances_ = fragrances;
-            LogManager().addItem(selectedConsolidatedBrand_->consolidatedBrandId, kActionBrand);
+            services().log().addItem(selectedConsolidatedBrand_->consolidatedBrandId, kActionBrand);
             performSegue(kResultsSegue, this);
         } else if (!consolidated_ && selectedBrand_) {
-            LogManager().addItem(selectedBrand_->brandId, kActionBrand);
-            selectedFragrances_ = fragranceManager_->findFragrancesForBrand(*selectedBrand_, language);
+            services().log().addItem(selectedBrand_->brandId, kActionBrand);
+            selectedFragrances_ = services().catalogue().fragrances.findFragrancesForBrand(*selectedBrand_, language);
             performSegue(kResultsSegue, this);
         }
         break;
     case SearchTypeScent:
         if (selectedNote_) {
-            AnalyticsTracker::shared()->sendEvent(
+            services().tracker().sendEvent(
                 QStringLiteral("ingredient_search"), QStringLiteral("ingredient_search"),
                 QStringLiteral("ingredient_search"), {{QStringLiteral("ingredient_name"), selectedNote_->name}});
-            LogManager().addItem(selectedNote_->noteConsolidatedId, kActionNote);
-            selectedFragrances_ = noteConsolidatedManager_->findFragrancesForNoteConsolidated(*selectedNote_, language);
+            services().log().addItem(selectedNote_->noteConsolidatedId, kActionNote);
+            selectedFragrances_ = FragranceList::ofNote(*selectedNote_, language);
             performSegue(kResultsSegue, this);
         }
         break;
@@ -384,7 +387,7 @@ void KivoSearchViewController::prepareForSegue(StoryboardSegue& segue, QObject* 
         }
     } else if (id == kResultsSegue) {
         if (auto* destination = segue.destination<FragranceListReceiver>()) {
-            destination->setFragrances(selectedFragrances_);
+            destination->setFragranceList(selectedFragrances_);
         }
         if (searchType_ == SearchTypeScent) {
             if (auto* header = segue.destination<ResultsHeaderReceiver>()) {

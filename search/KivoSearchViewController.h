@@ -25,8 +25,9 @@ namespace kivo {
 // list's bottom inset, so its last rows can be scrolled into sight. Coming
 // back to the screen finds the text, the list and the choice as they were.
 //
-// Ownership: the screen owns its query services, the field and the list
-// (children of its view), and its keyboard observer; it shares the records.
+// Ownership: the screen owns the field and the list (children of its view)
+// and its keyboard observer; it shares the records and borrows the query
+// services of the kiosk's services.
 // Threads: main thread only, like every screen.
 class KivoSearchViewController : public KivoBaseViewController,
                                  public SearchModeReceiver,
@@ -38,7 +39,7 @@ public:
 
     static const QString kIdentifier;  // "search_view"
 
-    explicit KivoSearchViewController(QObject* parent = nullptr);
+    explicit KivoSearchViewController(KioskServices& services, QObject* parent = nullptr);
     ~KivoSearchViewController() override;
 
     // The mode, set before the screen loads. A value outside the three modes
@@ -50,9 +51,9 @@ public:
     // brands (the configuration's "consolidated_brand_search_on").
     bool consolidated() const { return consolidated_; }
 
-    // The rows read so far. In fragrance mode the list is read page by
-    // page: the rows on screen and a page beyond them, and further pages
-    // as the customer scrolls towards the end of what is read.
+    // The rows read so far. The list is read page by page: the rows on
+    // screen and a page beyond them, and further pages as the customer
+    // scrolls towards the end of what is read.
     const QList<std::shared_ptr<KivoObject>>& results() const { return results_; }
     // Whether every row of the current text has been read.
     bool resultsComplete() const { return resultsComplete_; }
@@ -63,7 +64,8 @@ public:
     BrandPtr selectedBrand() const { return selectedBrand_; }
     BrandConsolidatedPtr selectedConsolidatedBrand() const { return selectedConsolidatedBrand_; }
     NoteConsolidatedPtr selectedNote() const { return selectedNote_; }
-    const QList<FragrancePtr>& selectedFragrances() const { return selectedFragrances_; }
+    // The list handed to the results screen (an ingredient's is read as it is shown).
+    const FragranceList& selectedFragrances() const { return selectedFragrances_; }
 
     TextField* searchTextField() const { return searchTextField_; }
     TableView* resultsTableView() const { return resultsTableView_; }
@@ -88,7 +90,7 @@ public:
     static const QString kNotStockedSegue;  // "not_stocked_segue"
     static const QString kResultsSegue;     // "show_results_segue"
 
-    // A page of the fragrance search: more than a screen of rows (about ten
+    // A page of a search: more than a screen of rows (about ten
     // show above the keyboard, a dozen without it), so the first page fills
     // the list, and the next one is asked for while a few read rows are still
     // below.
@@ -100,11 +102,11 @@ protected:
     void viewWillAppear(Animated animated) override;
 
 private:
-    // The mode's rows for `text`: every row, or in fragrance mode its first
-    // page (the rest are read by readMoreResults).
+    // The first page of the mode's rows for `text` (the rest are read by
+    // readMoreResults).
     QList<std::shared_ptr<KivoObject>> query(const QString& text);
-    // Appends the next page of the fragrance search to `rows`.
-    void readFragrancePage(QList<std::shared_ptr<KivoObject>>& rows);
+    // Appends the next page of the mode's search to `rows`.
+    void readPage(QList<std::shared_ptr<KivoObject>>& rows);
     // Asks for the next page once the event loop is free, when a row near
     // the end of what is read is about to show.
     void scheduleMoreResults(int row);
@@ -113,18 +115,14 @@ private:
     bool consolidated_ = false;
     QList<std::shared_ptr<KivoObject>> results_;
     QString searchedText_;          // the text of the rows read so far
-    SearchPosition nextPage_;       // where the fragrance search's next page starts
+    SearchPosition nextPage_;       // where the search's next page starts
     bool resultsComplete_ = true;
     bool morePending_ = false;      // a page is asked for and not yet read
     FragrancePtr selectedFragrance_;
     BrandPtr selectedBrand_;
     BrandConsolidatedPtr selectedConsolidatedBrand_;
     NoteConsolidatedPtr selectedNote_;
-    QList<FragrancePtr> selectedFragrances_;
-
-    std::unique_ptr<FragranceManager> fragranceManager_;
-    std::unique_ptr<BrandManager> brandManager_;
-    std::unique_ptr<NoteConsolidatedManager> noteConsolidatedManager_;
+    FragranceList selectedFragrances_;
 
     QPointer<TextField> searchTextField_;
     QPointer<TableView> resultsTableView_;

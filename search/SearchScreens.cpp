@@ -4,49 +4,49 @@
 #include "platform/core/LanguageUtil.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/TourScreen.h"
-#include "screenbase/TourStops.h"
 #include "search/KivoFragrancesResultsViewController.h"
 #include "search/KivoSearchViewController.h"
 #include "search/SearchTour.h"
-#include "store/BrandManager.h"
-#include "store/FamilyManager.h"
-#include "store/FragranceManager.h"
 
 namespace kivo {
 
 namespace {
 
 // Opens a results list as the tour shows it.
-bool openResults(NavigationController* navigation, const QList<FragrancePtr>& fragrances, const QString& headerImage,
-                 const QString& headerTitle)
+bool openResults(KioskServices& services, NavigationController* navigation, const FragranceList& fragrances,
+                 const QString& headerImage, const QString& headerTitle)
 {
     return !fragrances.isEmpty() &&
            openTourScreen<KivoFragrancesResultsViewController>(
-               Storyboard::named(QStringLiteral("Storyboard")), navigation,
+               &services.storyboard(), navigation,
                KivoFragrancesResultsViewController::kIdentifier, [&](KivoFragrancesResultsViewController& results) {
-                   results.setFragrances(fragrances);
+                   results.setFragranceList(fragrances);
                    results.setHeaderImage(headerImage);
                    results.setHeaderTitle(headerTitle);
                });
 }
 
-void addTourStops()
+void addTourStops(KioskServices& services)
 {
-    TourStops::add(QStringLiteral("results-brand"), [](NavigationController* navigation) {
+    services.tourStops().add(QStringLiteral("results-brand"), [&services](NavigationController* navigation) {
         const QString language = LanguageUtil::userLanguage();
-        const QList<FragrancePtr> all = FragranceManager().allFragrancesForLanguage(language);
+        CatalogueServices& catalogue = services.catalogue();
+        const QList<FragrancePtr> all = catalogue.fragrances.allFragrancesForLanguage(language);
         if (all.isEmpty()) {
             return false;
         }
-        const BrandPtr brand = BrandManager().findBrand(all.first()->brandId, language);
-        return brand && openResults(navigation, FragranceManager().findFragrancesForBrand(*brand, language), {}, {});
+        const BrandPtr brand = catalogue.brands.findBrand(all.first()->brandId, language);
+        return brand && openResults(services, navigation, catalogue.fragrances.findFragrancesForBrand(*brand, language),
+                                    {}, {});
     });
-    TourStops::add(QStringLiteral("results-family"), [](NavigationController* navigation) {
+    services.tourStops().add(QStringLiteral("results-family"), [&services](NavigationController* navigation) {
         const QString language = LanguageUtil::userLanguage();
+        CatalogueServices& catalogue = services.catalogue();
         // The floral family, under its header picture.
-        const FamilyPtr family = FamilyManager().findFamily(1, language);
-        return family && openResults(navigation, FragranceManager().findFragrancesForFamily(*family, language),
+        const FamilyPtr family = catalogue.families.findFamily(1, language);
+        return family && openResults(services, navigation, FragranceList::ofFamily(*family, language),
                                      QStringLiteral("header_floral"),
                                      Bundle::runTimeLocalizedStringForKey(QStringLiteral("explore.floral.title")));
     });
@@ -54,14 +54,15 @@ void addTourStops()
 
 }  // namespace
 
-void registerSearchScreens(Storyboard* storyboard)
+void registerSearchScreens(KioskServices& services)
 {
-    storyboard->registerScreen<KivoFragrancesResultsViewController>(KivoFragrancesResultsViewController::kIdentifier);
+    Storyboard* storyboard = &services.storyboard();
+    services.registerScreen<KivoFragrancesResultsViewController>(KivoFragrancesResultsViewController::kIdentifier);
     storyboard->registerSegue(QStringLiteral("show_results_segue"), KivoFragrancesResultsViewController::kIdentifier);
     storyboard->registerSegue(QStringLiteral("show_fragrances_segue"), KivoFragrancesResultsViewController::kIdentifier);
-    addTourStops();
-    storyboard->registerScreen<KivoSearchViewController>(KivoSearchViewController::kIdentifier);
-    addSearchTourStops();
+    addTourStops(services);
+    services.registerScreen<KivoSearchViewController>(KivoSearchViewController::kIdentifier);
+    addSearchTourStops(services);
 }
 
 }  // namespace kivo

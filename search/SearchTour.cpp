@@ -5,8 +5,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TextField.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/TourScreen.h"
-#include "screenbase/TourStops.h"
 #include "search/KivoSearchViewController.h"
 
 #include <QTimer>
@@ -26,14 +26,14 @@ struct SearchStop {
 // its on-screen keyboard. A stop in another language sets it for this
 // process only and puts the stored choice back once the screen is built,
 // before the picture is taken, so later stops keep the tour's language.
-bool openSearch(NavigationController* navigation, const SearchStop& stop)
+bool openSearch(KioskServices& services, NavigationController* navigation, const SearchStop& stop)
 {
     if (stop.language != nullptr) {
         LanguageUtil::setProcessLanguage(QString::fromLatin1(stop.language));
         QTimer::singleShot(0, [] { LanguageUtil::setProcessLanguage({}); });
     }
     KivoSearchViewController* search = openTourScreen<KivoSearchViewController>(
-        Storyboard::named(QStringLiteral("Storyboard")), navigation, KivoSearchViewController::kIdentifier,
+        &services.storyboard(), navigation, KivoSearchViewController::kIdentifier,
         [&](KivoSearchViewController& screen) { screen.setSearchMode(stop.mode); });
     if (search == nullptr) {
         return false;
@@ -46,7 +46,7 @@ bool openSearch(NavigationController* navigation, const SearchStop& stop)
 
 }  // namespace
 
-void addSearchTourStops()
+void addSearchTourStops(KioskServices& services)
 {
     static const SearchStop stops[] = {
         {"search-fragrance-typing", SearchMode::Fragrance, "ro", nullptr},
@@ -57,8 +57,9 @@ void addSearchTourStops()
         {"search-scent-typing-nl", SearchMode::Scent, "zoë", "nl"},
     };
     for (const SearchStop& stop : stops) {
-        TourStops::add(QString::fromLatin1(stop.name),
-                       [&stop](NavigationController* navigation) { return openSearch(navigation, stop); });
+        services.tourStops().add(QString::fromLatin1(stop.name), [&services, &stop](NavigationController* navigation) {
+            return openSearch(services, navigation, stop);
+        });
     }
 }
 

@@ -1,6 +1,5 @@
 #include "shell/LaunchHooks.h"
 
-#include "platform/core/Configuration.h"
 #include "platform/core/Documents.h"
 #include "platform/core/MatomoAnalyticsTracker.h"
 #include "sync/ImageManager.h"
@@ -14,11 +13,12 @@ LaunchHooks defaultLaunchHooks()
     hooks.installStoreHooks = [] { ImageManager::installMissingImagePass(); };
     hooks.missingImagePass = [] { ImageManager::sharedInstance()->downloadMissingImages(); };
     hooks.checkLogFiles = [] { LogManager().checkFiles(); };
-    hooks.makeTracker = [](const QString& trackingId) -> std::shared_ptr<AnalyticsTracker> {
+    hooks.makeTracker = [](const QString& trackingId,
+                           const QVariantMap& configuration) -> std::shared_ptr<AnalyticsTracker> {
         // A configured analytics server takes the hits; else they stay in a
         // file on the kiosk.
         if (auto matomo = MatomoAnalyticsTracker::fromConfiguration(
-                Configuration::shared(), Documents::filePath(MatomoAnalyticsTracker::defaultQueueFileName()))) {
+                configuration, Documents::filePath(MatomoAnalyticsTracker::defaultQueueFileName()))) {
             return matomo;
         }
         return std::make_shared<JsonLinesAnalyticsTracker>(

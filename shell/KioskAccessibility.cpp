@@ -6,7 +6,7 @@
 #include "platform/core/SpeechService.h"
 #include "platform/ui/AccessibleNames.h"
 #include "platform/ui/KeypadNavigator.h"
-#include "screenbase/KioskTimeout.h"
+#include "screenbase/KioskServices.h"
 
 #include <QDir>
 
@@ -16,9 +16,9 @@ namespace kivo {
 
 namespace {
 
-QString speechFile()
+QString speechFile(const QVariantMap& configuration)
 {
-    const QString name = Configuration::shared().value(Configuration::kSpeechOutput).toString();
+    const QString name = configuration.value(Configuration::kSpeechOutput).toString();
     if (name.isEmpty()) {
         return {};
     }
@@ -27,31 +27,32 @@ QString speechFile()
 
 }  // namespace
 
-KioskAccessibility::KioskAccessibility(NavigationController* navigation, QObject* parent)
+KioskAccessibility::KioskAccessibility(NavigationController* navigation, KioskServices& services, QObject* parent)
     : QObject(parent),
-      speech_(std::make_unique<SpeechService>(speechFile())),
+      services_(services),
+      speech_(std::make_unique<SpeechService>(speechFile(services.configuration()))),
       navigator_(std::make_unique<KeypadNavigator>(navigation, speech_.get()))
 {
     // A screen reader over the accessibility bridge gets the names and roles
     // the keypad speaks.
     AccessibleNames::install();
-    connect(navigator_.get(), &KeypadNavigator::accessibleModeChanged, this, [](bool on) {
-        KioskTimeout::shared().setFactor(on ? timeoutFactor() : 1);
+    connect(navigator_.get(), &KeypadNavigator::accessibleModeChanged, this, [this](bool on) {
+        services_.timeout().setFactor(on ? timeoutFactor(services_.configuration()) : 1);
     });
     KeypadNavigator* navigator = navigator_.get();
-    KioskTimeout::shared().setExpiredHandler([navigator] { navigator->endAccessibleMode(); });
+    services_.timeout().setExpiredHandler([navigator] { navigator->endAccessibleMode(); });
 }
 
 KioskAccessibility::~KioskAccessibility()
 {
-    KioskTimeout::shared().setExpiredHandler({});
-    KioskTimeout::shared().setFactor(1);
+    services_.timeout().setExpiredHandler({});
+    services_.timeout().setFactor(1);
 }
 
-double KioskAccessibility::timeoutFactor()
+double KioskAccessibility::timeoutFactor(const QVariantMap& configuration)
 {
     bool ok = false;
-    const double factor = Configuration::shared().value(Configuration::kAccessibleTimeoutFactor).toDouble(&ok);
+    const double factor = configuration.value(Configuration::kAccessibleTimeoutFactor).toDouble(&ok);
     if (!ok || !std::isfinite(factor) || factor < 1) {
         return kDefaultTimeoutFactor;
     }

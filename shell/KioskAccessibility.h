@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <QVariantMap>
 
 #include <memory>
 
 namespace kivo {
 
 class KeypadNavigator;
+class KioskServices;
 class NavigationController;
 class SpeechService;
 
@@ -18,23 +20,26 @@ class SpeechService;
 // goes home the customer has left, and accessible mode ends.
 //
 // Ownership: owns the speech service and the navigator; borrows the
-// navigation controller, which outlives it.
+// navigation controller and the services (whose timeout it sets), which
+// outlive it.
 // Threads: main thread only.
 class KioskAccessibility : public QObject {
     Q_OBJECT
 public:
     static constexpr double kDefaultTimeoutFactor = 3;
 
-    explicit KioskAccessibility(NavigationController* navigation, QObject* parent = nullptr);
+    KioskAccessibility(NavigationController* navigation, KioskServices& services, QObject* parent = nullptr);
     ~KioskAccessibility() override;
 
     KeypadNavigator* navigator() const { return navigator_.get(); }
     SpeechService* speech() const { return speech_.get(); }
 
-    // The configured factor, or the default for a missing or unusable one.
-    static double timeoutFactor();
+    // The factor `configuration` sets, or the default for a missing or
+    // unusable one.
+    static double timeoutFactor(const QVariantMap& configuration);
 
 private:
+    KioskServices& services_;
     std::unique_ptr<SpeechService> speech_;
     std::unique_ptr<KeypadNavigator> navigator_;
 };

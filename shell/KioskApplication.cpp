@@ -20,7 +20,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "presentation/PresentationScreens.h"
-#include "screenbase/KivoNewFragranceCollectionViewCell.h"
+#include "screenbase/KioskServices.h"
 #include "search/SearchScreens.h"
 #include "styles/StyleScreens.h"
 #include "sync/ImageManager.h"
@@ -41,12 +41,19 @@ constexpr int kPassesHeldMs = 500;
 }  // namespace
 
 KioskApplication::KioskApplication(const KioskOptions& options, QObject* parent)
-    : QObject(parent), options_(options), http_(std::make_unique<HttpClient>()), previousHttp_(&HttpClient::shared())
+    : QObject(parent),
+      options_(options),
+      http_(std::make_unique<HttpClient>()),
+      previousHttp_(&HttpClient::shared()),
+      storyboard_(std::make_unique<Storyboard>(QStringLiteral("Storyboard"))),
+      services_(std::make_unique<KioskServices>(KioskServices::Parts{
+          storyboard_.get(), nullptr, ImageManager::sharedInstance(), Configuration::shared(), {}}))
 {
     HttpClient::setShared(http_.get());
     if (QCoreApplication* application = QCoreApplication::instance()) {
         application->installEventFilter(this);
     }
+    registerScreens(*services_);
 }
 
 KioskApplication::~KioskApplication()
@@ -71,7 +78,8 @@ void KioskApplication::shutdown()
     http_->shutdown();
     // The analytics sender stops with the kiosk rather than at the end of
     // the process; its unsent hits stay queued on disk.
-    AnalyticsTracker::setShared(nullptr);
+    AnalyticsTracker::reportUncaughtExceptions(nullptr);
+    services_->setTracker(nullptr);
     HttpClient::setShared(previousHttp_ != nullptr && !previousHttp_->isShutDown() ? previousHttp_ : nullptr);
 }
 
@@ -116,46 +124,38 @@ void KioskApplication::applyFolders(const KioskOptions& options)
     UserDefaults::standard().reload();
 }
 
-void KioskApplication::registerScreens()
+void KioskApplication::registerScreens(KioskServices& services)
 {
-    static bool registered = false;
-    if (registered) {
-        return;
-    }
-    registered = true;
-    Storyboard* storyboard = Storyboard::named(QStringLiteral("Storyboard"));
-    registerShellScreens(storyboard);
-    registerSearchScreens(storyboard);
-    registerPresentationScreens(storyboard);
-    registerWheelScreens(storyboard);
-    registerStyleScreens(storyboard);
+    registerShellScreens(services);
+    registerSearchScreens(services);
+    registerPresentationScreens(services);
+    registerWheelScreens(services);
+    registerStyleScreens(services);
 }
 
 void KioskApplication::launch(bool showWindow)
 {
     // The tile's marker words stay in the language the kiosk starts in.
     Bundle::captureStartupLanguage();
-    KivoNewFragranceCollectionViewCell::setLargeImageProvider([](const Fragrance& fragrance) {
-        return QPixmap::fromImage(ImageManager::sharedInstance()->largeImageforFragrance(fragrance));
-    });
 
     // The passes over missing pictures start with the launch but wait until
     // the first screen is up (see below).
     ImageManager::holdMissingImagePasses();
     delegate_ = std::make_unique<KivoAppDelegate>(defaultLaunchHooks());
     delegate_->didFinishLaunching();
+    services_->setTracker(delegate_->takeTracker());
+    services_->setConfiguration(delegate_->config());
+    delegate_->setServices(services_.get());
 
-    registerScreens();
     navigation_ = std::make_unique<NavigationController>();
     // A configuration that cannot be used at all shows the out-of-order page
     // rather than a shop without a name or a service.
     const bool outOfOrder = Configuration::sharedReading().overlay == Configuration::Overlay::Unusable;
-    navigation_->setRootViewController(Storyboard::named(QStringLiteral("Storyboard"))
-                                           ->instantiateViewController(outOfOrder ? QStringLiteral("out_of_order_view")
-                                                                                  : QStringLiteral("intro_view")));
+    navigation_->setRootViewController(storyboard_->instantiateViewController(
+        outOfOrder ? QStringLiteral("out_of_order_view") : QStringLiteral("intro_view")));
     delegate_->setNavigationController(navigation_.get());
     delegate_->setWindow(navigation_->window());
-    accessibility_ = std::make_unique<KioskAccessibility>(navigation_.get());
+    accessibility_ = std::make_unique<KioskAccessibility>(navigation_.get(), *services_);
 
     QPointer<NavigationBar> bar = navigation_->navigationBar();
     NetworkActivity::setChangeHandler([bar](bool visible) {

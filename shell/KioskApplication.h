@@ -12,9 +12,11 @@ namespace kivo {
 
 class HttpClient;
 class KioskAccessibility;
+class KioskServices;
 class KivoAppDelegate;
 class LinkServer;
 class NavigationController;
+class Storyboard;
 
 // The running kiosk: the delegate's launch, the storyboard with every screen,
 // the navigation stack with the intro screen at its root, the window, the
@@ -24,9 +26,10 @@ class NavigationController;
 // shutdown() stops the background work in order when it ends normally.
 //
 // Ownership: owns the kiosk's HTTP client (installed as the shared one while
-// the kiosk lives), the delegate, the navigation controller (and through it
-// the window and every screen), the link server and the accessible operation
-// (keypad and speech). Made after the
+// the kiosk lives), the storyboard and the services every screen is handed,
+// the delegate, the navigation controller (and through it the window and
+// every screen), the link server and the accessible operation (keypad and
+// speech). Made after the
 // application object and destroyed before it; see shutdown().
 //
 // Threads: the main thread only.
@@ -39,8 +42,8 @@ public:
     // Points the documents and bundle folders at the options' folders;
     // runs before anything reads them.
     static void applyFolders(const KioskOptions& options);
-    // Registers every screen that exists in the process-wide storyboard.
-    static void registerScreens();
+    // Registers every screen that exists with the storyboard of `services`.
+    static void registerScreens(KioskServices& services);
 
     // Launches: the delegate's sequence, the screens, the window (shown
     // unless `showWindow` is false), the link server. A link from the
@@ -66,6 +69,10 @@ public:
     KivoAppDelegate* delegate() const { return delegate_.get(); }
     NavigationController* navigationController() const { return navigation_.get(); }
     KioskAccessibility* accessibility() const { return accessibility_.get(); }
+    // What every screen is handed: made with the kiosk, every screen
+    // registered; the launch gives it the tracker and the configuration it
+    // read.
+    KioskServices& services() const { return *services_; }
 
 protected:
     // Takes the exit requests sent to the application object.
@@ -76,6 +83,9 @@ private:
     ExitHandler exitHandler_;
     std::unique_ptr<HttpClient> http_;
     HttpClient* previousHttp_ = nullptr;
+    std::unique_ptr<Storyboard> storyboard_;
+    // Made after the storyboard and destroyed after every screen.
+    std::unique_ptr<KioskServices> services_;
     std::unique_ptr<KivoAppDelegate> delegate_;
     std::unique_ptr<NavigationController> navigation_;
     std::unique_ptr<LinkServer> linkServer_;

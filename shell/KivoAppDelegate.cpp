@@ -13,11 +13,11 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
 #include "screenbase/Handoff.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/KivoBaseViewController.h"
 #include "store/DataUpdateManager.h"
 #include "store/DatabaseHelper.h"
 #include "store/DeviceManager.h"
-#include "store/FragranceManager.h"
 
 #include <QGuiApplication>
 #include <QWindow>
@@ -106,10 +106,10 @@ bool KivoAppDelegate::didFinishLaunching()
 
     // 3. The usage-analytics tracker.
     runStep("analytics", [this] {
-        AnalyticsTracker::reportUncaughtExceptions();
         if (hooks_.makeTracker) {
-            AnalyticsTracker::setShared(hooks_.makeTracker(config_.value(Configuration::kAnalyticsKey).toString()));
+            tracker_ = hooks_.makeTracker(config_.value(Configuration::kAnalyticsKey).toString(), config_);
         }
+        AnalyticsTracker::reportUncaughtExceptions(tracker_);
     });
 
     // 4. The configuration in the diagnostic log.
@@ -236,8 +236,11 @@ void KivoAppDelegate::openProductLink(const QUrl& link)
         return;
     }
 
-    FragranceManager fragranceManager;
-    linkedFragrances_ = fragranceManager.findFragrancesForEpos(code, LanguageUtil::userLanguage());
+    if (services_ == nullptr) {
+        qCWarning(lcApp, "a product link came before the screens exist");
+        return;
+    }
+    linkedFragrances_ = services_->catalogue().fragrances.findFragrancesForEpos(code, LanguageUtil::userLanguage());
     if (linkedFragrances_.isEmpty()) {
         auto alert = std::make_unique<Alert>(kNoMatchTitle, kNoMatchMessage);
         alert->addButton(QStringLiteral("OK"));
@@ -251,7 +254,7 @@ void KivoAppDelegate::openProductLink(const QUrl& link)
 
     // The first match (by name) opens on its details page, above a home
     // screen so that the kiosk timeout and the home button lead back there.
-    Storyboard* storyboard = Storyboard::named(QStringLiteral("Storyboard"));
+    Storyboard* storyboard = &services_->storyboard();
     if (navigation == nullptr || !storyboard->hasScreen(QStringLiteral("fragrance_detail_view"))) {
         return;
     }

@@ -14,6 +14,7 @@
 
 namespace kivo {
 
+class KioskServices;
 class NavigationController;
 
 // The application delegate: the launch sequence, the hooks for going to the
@@ -49,6 +50,12 @@ public:
     bool handleOpenURL(const QUrl& link);
 
     QVariantMap config() const { return config_; }
+    // The tracker the launch made, handed over to its new owner (the
+    // kiosk's services); null before the launch or once taken.
+    std::shared_ptr<AnalyticsTracker> takeTracker() { return std::move(tracker_); }
+    // The services the product links open screens with; borrowed, they
+    // outlive the delegate's screens. Without them a link opens nothing.
+    void setServices(KioskServices* services) { services_ = services; }
     void setWindow(QWidget* window) { window_ = window; }
     QWidget* window() const { return window_; }
     void setNavigationController(NavigationController* navigationController);
@@ -66,6 +73,8 @@ private:
 
     LaunchHooks hooks_;
     QVariantMap config_;
+    std::shared_ptr<AnalyticsTracker> tracker_;
+    KioskServices* services_ = nullptr;
     QPointer<QWidget> window_;
     QPointer<QObject> navigationController_;
     QList<FragrancePtr> linkedFragrances_;

@@ -3,6 +3,7 @@
 #include "platform/core/AnalyticsTracker.h"
 
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -22,8 +23,10 @@ struct LaunchHooks {
     std::function<void()> missingImagePass;
     // A fresh activity-log manager's checkFiles: uploads finished days.
     std::function<void()> checkLogFiles;
-    // The usage-analytics tracker for a tracking identifier.
-    std::function<std::shared_ptr<AnalyticsTracker>(const QString& trackingId)> makeTracker;
+    // The usage-analytics tracker for a tracking identifier and the
+    // configuration the launch read.
+    std::function<std::shared_ptr<AnalyticsTracker>(const QString& trackingId, const QVariantMap& configuration)>
+        makeTracker;
 };
 
 // The kiosk's own pieces: the image store, the activity log and the JSON-lines

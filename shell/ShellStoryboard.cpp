@@ -4,14 +4,16 @@
 #include "home/KivoIntroViewController.h"
 #include "home/KivoOutOfOrderViewController.h"
 #include "platform/ui/Storyboard.h"
+#include "screenbase/KioskServices.h"
 
 namespace kivo {
 
-void registerShellScreens(Storyboard* storyboard)
+void registerShellScreens(KioskServices& services)
 {
-    storyboard->registerScreen<KivoIntroViewController>(QStringLiteral("intro_view"));
-    storyboard->registerScreen<KivoHomeViewController>(QStringLiteral("home_view"));
-    storyboard->registerScreen<KivoOutOfOrderViewController>(QStringLiteral("out_of_order_view"));
+    services.registerScreen<KivoIntroViewController>(QStringLiteral("intro_view"));
+    services.registerScreen<KivoHomeViewController>(QStringLiteral("home_view"));
+    services.registerScreen<KivoOutOfOrderViewController>(QStringLiteral("out_of_order_view"));
+    Storyboard* storyboard = &services.storyboard();
 
     storyboard->registerSegue(QStringLiteral("KivoIntroViewController"), KivoIntroViewController::kHomeSegue,
                               QStringLiteral("home_view"));

@@ -10,8 +10,8 @@
 #include "platform/core/Logging.h"
 #include "platform/core/MainThread.h"
 #include "platform/ui/PrintController.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/RestartPrompt.h"
-#include "store/FragranceManager.h"
 #include "store/Notifications.h"
 #include "sync/CatalogueService.h"
 #include "sync/CatalogueUpdate.h"
@@ -37,16 +37,17 @@ constexpr std::chrono::seconds kProbeTimeout{8};
 
 }  // namespace
 
-StaffPanel* StaffPanel::open(QWidget* host)
+StaffPanel* StaffPanel::open(QWidget* host, KioskServices& services)
 {
-    auto* panel = new StaffPanel(host);
+    auto* panel = new StaffPanel(host, services);
     panel->show();
     panel->raise();
     qCInfo(lcApp, "staff: staff panel opened");
     return panel;
 }
 
-StaffPanel::StaffPanel(QWidget* host) : StaffOverlay(host, QStringLiteral("staffPanel"), kIdle)
+StaffPanel::StaffPanel(QWidget* host, KioskServices& services)
+    : StaffOverlay(host, QStringLiteral("staffPanel"), kIdle), services_(services)
 {
     box()->setFixedSize(720, 640);
     auto* column = new QVBoxLayout(box());
@@ -152,7 +153,7 @@ void StaffPanel::refresh()
     setFigure(QStringLiteral("staffMissingPictures"), QString::number(figures.missingPictures));
     setFigure(QStringLiteral("staffConfiguration"), configurationText());
     setFigure(QStringLiteral("staffPrinter"),
-              PrintController::describeTarget(Configuration::shared().value(Configuration::kPrinter).toString()));
+              PrintController::describeTarget(services_.configurationValue(Configuration::kPrinter).toString()));
     refreshLocalFigures();
 
     probe(QStringLiteral("staffCatalogueService"), CatalogueService::urlForPath(CatalogueService::kCatalogueInfoPath),
@@ -177,27 +178,28 @@ QString StaffPanel::configurationText()
     return {};
 }
 
-QString StaffPanel::pictureProbeUrl()
+QString StaffPanel::pictureProbeUrl() const
 {
     // The image server is asked for a picture it should have, rather than
     // for its base address, which need not answer anything.
-    if (Configuration::shared().value(Configuration::kImageLocation).toString().trimmed().isEmpty()) {
+    const QString location = services_.configurationValue(Configuration::kImageLocation).toString().trimmed();
+    if (location.isEmpty()) {
         return {};
     }
-    const auto images = ImageManager::sharedInstance();
-    for (const FragrancePtr& fragrance : FragranceManager().allFragrancesForLanguage(LanguageUtil::userLanguage())) {
+    for (const FragrancePtr& fragrance :
+         services_.catalogue().fragrances.allFragrancesForLanguage(LanguageUtil::userLanguage())) {
         if (fragrance && !fragrance->mediumImage.isEmpty() && ImageManager::isSafeFileName(fragrance->mediumImage)) {
-            return images->mediumImageUrl(fragrance->mediumImage);
+            return services_.images().mediumImageUrl(fragrance->mediumImage);
         }
     }
-    return Configuration::shared().value(Configuration::kImageLocation).toString().trimmed();
+    return location;
 }
 
 void StaffPanel::refreshLocalFigures()
 {
-    const QString analytics = AnalyticsTracker::shared()->status();
+    const QString analytics = services_.tracker().status();
     setFigure(QStringLiteral("staffAnalytics"), analytics.isEmpty() ? QStringLiteral("kept on this kiosk") : analytics);
-    setFigure(QStringLiteral("staffDayFiles"), QString::number(LogManager().finishedDayFiles().size()));
+    setFigure(QStringLiteral("staffDayFiles"), QString::number(services_.log().finishedDayFiles().size()));
     const QVariantMap last = LogManager::lastUpload();
     if (last.isEmpty()) {
         setFigure(QStringLiteral("staffLastUpload"), QStringLiteral("none yet"));
@@ -267,7 +269,7 @@ void StaffPanel::checkCatalogue()
 
 void StaffPanel::uploadDays()
 {
-    LogManager logs;
+    LogManager logs = services_.log();
     const int waiting = logs.finishedDayFiles().size();
     qCInfo(lcApp, "staff: upload finished days now (%d waiting)", waiting);
     logs.checkFiles();

@@ -8,6 +8,8 @@
 
 namespace kivo {
 
+class KioskServices;
+
 // The staff panel, reached with the staff PIN: what staff and the retailer's
 // IT need to know about this kiosk (version, catalogue date and stocked
 // fragrances, whether the catalogue service and the image server answer,
@@ -25,6 +27,9 @@ namespace kivo {
 // (the printer in use and its state as the print server reports it), the message
 // line "staffMessage", the buttons "staffCheckCatalogue", "staffUploadDays",
 // "staffRestart", "staffLeave", "staffClose".
+//
+// Ownership: a child of its host (see StaffOverlay); borrows the kiosk's
+// services, which outlive it.
 class StaffPanel : public StaffOverlay {
     Q_OBJECT
 public:
@@ -33,9 +38,9 @@ public:
     // service manager starts the kiosk again. "Leave kiosk mode" ends with 0.
     static constexpr int kRestartStatus = ExitRequest::Restart;
 
-    explicit StaffPanel(QWidget* host);
+    StaffPanel(QWidget* host, KioskServices& services);
 
-    static StaffPanel* open(QWidget* host);
+    static StaffPanel* open(QWidget* host, KioskServices& services);
 
     void checkCatalogue();
     void uploadDays();
@@ -57,8 +62,9 @@ private:
     enum class Probe { CatalogueService, Picture };
     void probe(const QString& name, const QString& url, Probe kind);
     static QString configurationText();
-    static QString pictureProbeUrl();
+    QString pictureProbeUrl() const;
 
+    KioskServices& services_;
     QHash<QString, QLabel*> figures_;
     QLabel* message_ = nullptr;
     QTimer localRefresh_;

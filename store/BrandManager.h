@@ -2,6 +2,7 @@
 
 #include "store/QueryService.h"
 #include "store/Records.h"
+#include "store/SearchPage.h"
 
 #include <QHash>
 #include <QList>
@@ -49,6 +50,15 @@ public:
     // prepared and finalized within the call.
     QList<std::shared_ptr<KivoObject>> findBrandsForSearchTerm(const QString& term, const QString& language,
                                                                 BrandKind consolidated);
+    // The same search read a page at a time: up to `count` records from
+    // `from` (a page's `next`, or a default position for the first page).
+    // Pages read one after the other until one is at its end give exactly
+    // the records, in the order, of the whole search above; the search
+    // index narrows and orders them when it is attached (see
+    // FragranceManager). These statements stay prepared between pages.
+    SearchPage<KivoObject> findBrandsForSearchTermFrom(const QString& term, const QString& language,
+                                                       BrandKind consolidated, const SearchPosition& from,
+                                                       int count);
     // The member brands of a brand group, by name.
     QList<BrandPtr> findBrandsForConsolidatedBrand(const BrandConsolidated& brandConsolidated);
     // The celebrity brands, in row order.

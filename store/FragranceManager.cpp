@@ -25,10 +25,12 @@ enum Slot {
     kSearch,
     // The paged search on the search index, four slots each like kSearch:
     // walking a name order, and narrowing by the trigram index first.
-    kIndexedScan = kSearch + 4,
-    kIndexedMatch = kIndexedScan + 4,
-    kIndexedWindow = kIndexedMatch + 4,
-    kAllStockedBatch = kIndexedWindow + 4,
+    // The paged search: its plain and indexed statements, four slots each.
+    kSearchPages = kSearch + 4,
+    kAllStockedBatch = kSearchPages + QueryService::kPagedSlots,
+    kFamilyIndexed,
+    kFamilyCount,
+    kFamilyCountIndexed,
 };
 
 const QueryService::LanguageTexts kSearchTexts{
@@ -37,50 +39,41 @@ const QueryService::LanguageTexts kSearchTexts{
     "select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.nl_name",
     "select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.de_name"};
 
-// The indexed pages keep the search's own LIKE on every row, so the index
-// only decides which rows are looked at and in which order: the place of
-// each row in the search's name order, ties by id, as the plain query sorts
-// them. ?2 is the id of the last row of the previous page (NULL at the
-// start), ?3 the page's size, ?4 the trigram query, ?5 the window: a term
-// with a trigram first walks the name order for that many places after the
-// last row (cheap when the term is common), and only then narrows the rest
-// by the trigram index (cheap when it is rare).
+// The indexed pages keep the search's own LIKE on every row (on the copies
+// of the two search texts the index keeps beside each row's places), so the
+// index only decides which rows are looked at and in which order: the place
+// of each row in the search's name order, ties by id, as the plain query
+// sorts them. See QueryService::searchPage for the parameters. A term with a
+// trigram reads the trigram index of the search's order, whose rows stand
+// under their places, from the last row's place on: its candidates come in
+// order, so the page needs no sort and stops at its last row.
 #define KIVO_LAST_PLACE(column) "coalesce((select x." column " from kivo_search.fragrance_rank x where x.id = ?2), 0)"
-#define KIVO_AFTER_LAST(column) "r." column " > " KIVO_LAST_PLACE(column)
-#define KIVO_IN_WINDOW(column) \
-    KIVO_AFTER_LAST(column) " and r." column " <= " KIVO_LAST_PLACE(column) " + ?5"
-#define KIVO_AFTER_WINDOW(column) "r." column " > " KIVO_LAST_PLACE(column) " + ?5"
-#define KIVO_SEARCH_LIKE " and f.id = r.id and (f.eng_search like ?1 or f.brand_search like ?1) order by r."
-#define KIVO_INDEXED_SCAN(column)                                                                           \
-    "select f.* from kivo_search.fragrance_rank r cross join fragrance f where " KIVO_AFTER_LAST(column) \
-        KIVO_SEARCH_LIKE column " limit ?3"
-#define KIVO_INDEXED_MATCH(column)                                                                          \
-    "select f.* from kivo_search.fragrance_text t cross join kivo_search.fragrance_rank r cross join "      \
-    "fragrance f where t.fragrance_text match ?4 and r.id = t.rowid and " KIVO_AFTER_WINDOW(column)         \
-        KIVO_SEARCH_LIKE column " limit ?3"
-#define KIVO_INDEXED_WINDOW(column)                                                                         \
-    "select f.* from kivo_search.fragrance_rank r cross join fragrance f where " KIVO_IN_WINDOW(column)  \
-        KIVO_SEARCH_LIKE column " limit ?3"
+#define KIVO_LIKE " and (r.eng_search like ?1 or r.brand_search like ?1)"
+#define KIVO_INDEXED_SCAN(column)                                                                              \
+    "select f.* from kivo_search.fragrance_rank r cross join fragrance f where r." column " > " KIVO_LAST_PLACE( \
+        column) KIVO_LIKE " and f.id = r.id order by r." column " limit ?3"
+#define KIVO_INDEXED_MATCH(column)                                                                             \
+    "select f.* from kivo_search.fragrance_text_" column " t cross join kivo_search.fragrance_rank r cross join " \
+    "fragrance f where t.fragrance_text_" column " match ?4 and t.rowid > " KIVO_LAST_PLACE(column) " + ?5 and r." \
+        column " = t.rowid" KIVO_LIKE " and f.id = r.id order by t.rowid limit ?3"
 
-const QueryService::LanguageTexts kIndexedScanTexts{KIVO_INDEXED_SCAN("base"), KIVO_INDEXED_SCAN("fr"),
-                                                    KIVO_INDEXED_SCAN("nl"), KIVO_INDEXED_SCAN("de")};
-const QueryService::LanguageTexts kIndexedMatchTexts{KIVO_INDEXED_MATCH("base"), KIVO_INDEXED_MATCH("fr"),
-                                                     KIVO_INDEXED_MATCH("nl"), KIVO_INDEXED_MATCH("de")};
-const QueryService::LanguageTexts kIndexedWindowTexts{KIVO_INDEXED_WINDOW("base"), KIVO_INDEXED_WINDOW("fr"),
-                                                      KIVO_INDEXED_WINDOW("nl"), KIVO_INDEXED_WINDOW("de")};
-// How many places of the name order a term with a trigram walks first.
-constexpr int kWindowPlaces = 2048;
+const QueryService::PagedTexts kSearchPageTexts{
+    kSearchTexts,
+    {KIVO_INDEXED_SCAN("base"), KIVO_INDEXED_SCAN("fr"), KIVO_INDEXED_SCAN("nl"), KIVO_INDEXED_SCAN("de")},
+    // No window: the trigram candidates already come in the search's order.
+    {nullptr, nullptr, nullptr, nullptr},
+    {KIVO_INDEXED_MATCH("base"), KIVO_INDEXED_MATCH("fr"), KIVO_INDEXED_MATCH("nl"), KIVO_INDEXED_MATCH("de")}};
 
-#undef KIVO_INDEXED_WINDOW
 #undef KIVO_INDEXED_MATCH
 #undef KIVO_INDEXED_SCAN
-#undef KIVO_SEARCH_LIKE
-#undef KIVO_AFTER_LAST
-#undef KIVO_IN_WINDOW
-#undef KIVO_AFTER_WINDOW
+#undef KIVO_LIKE
 #undef KIVO_LAST_PLACE
 
 }  // namespace
+
+const char* const FragranceManager::kFamilyListSql =
+    "select f.* from fragrance f, family_recommendation fr where fr.family_id = ? and fr.fragrance_id = f.id and "
+    "f.stocked = 1 order by fr.priority asc, f.name";
 
 FragrancePtr FragranceManager::createFragrance(const Statement& statement, const QString& language)
 {
@@ -120,10 +113,56 @@ FragrancePtr FragranceManager::findFragrance(qint64 fragranceId, const QString& 
 
 QList<FragrancePtr> FragranceManager::findFragrancesForFamily(const Family& family, const QString& language)
 {
-    return readFor(kFamily,
-                   "select f.* from fragrance f, family_recommendation fr where fr.family_id = ? and "
-                   "fr.fragrance_id = f.id and f.stocked = 1 order by fr.priority asc, f.name",
-                   family.familyId, fragranceRows(language));
+    return readFor(kFamily, kFamilyListSql, family.familyId, fragranceRows(language));
+}
+
+QList<FragrancePtr> FragranceManager::findFragrancesForFamilyAt(const Family& family, const QString& language,
+                                                               int offset, int count)
+{
+    QList<FragrancePtr> result;
+    if (offset < 0 || count <= 0) {
+        return result;
+    }
+    // The lock is held from the choice of the index to the last row.
+    DatabaseHelper::Lock guard = DatabaseHelper::lock();
+    BrandManager::Lookup brands;
+    if (DatabaseHelper::hasSearchIndex()) {
+        Statement st = statement(kFamilyIndexed,
+                                 "select f.* from kivo_search.family_order o cross join fragrance f where "
+                                 "o.family_id = ?1 and o.place > ?2 and f.id = o.fragrance_id order by o.place "
+                                 "limit ?3");
+        st.bindInt32(1, family.familyId);
+        st.bindInt32(2, offset);
+        st.bindInt32(3, count);
+        while (st.step()) {
+            result.append(createFragrance(st, language, brands));
+        }
+        return result;
+    }
+    Statement st = statement(kFamily, kFamilyListSql);
+    st.bindInt32(1, family.familyId);
+    for (int skipped = 0; skipped < offset; ++skipped) {
+        if (!st.step()) {
+            return result;
+        }
+    }
+    while (result.size() < count && st.step()) {
+        result.append(createFragrance(st, language, brands));
+    }
+    return result;
+}
+
+int FragranceManager::countFragrancesForFamily(const Family& family)
+{
+    DatabaseHelper::Lock guard = DatabaseHelper::lock();
+    Statement st = DatabaseHelper::hasSearchIndex()
+                       ? statement(kFamilyCountIndexed,
+                                   "select coalesce((select size from kivo_search.family_size where family_id = ?), 0)")
+                       : statement(kFamilyCount,
+                                   "select count(*) from fragrance f, family_recommendation fr where fr.family_id = ? "
+                                   "and fr.fragrance_id = f.id and f.stocked = 1");
+    st.bindInt32(1, family.familyId);
+    return st.step() ? int(st.columnInt32(0)) : 0;
 }
 
 QList<FragrancePtr> FragranceManager::findFragrancesForBrand(const Brand& brand, const QString& language)
@@ -168,91 +207,19 @@ QList<FragrancePtr> FragranceManager::findFragrancesForSearchTerm(const QString&
 }
 
 SearchPage<Fragrance> FragranceManager::findFragrancesForSearchTermFrom(const QString& searchTerm,
-                                                                  const QString& language,
-                                                                  const SearchPosition& from, int count)
+                                                                      const QString& language,
+                                                                      const SearchPosition& from, int count)
 {
     Q_UNUSED(language);
-    using Kind = SearchPosition::Kind;
+    const QString searchLanguage = takeUserLanguage();
     const QString pattern = containing(searchTerm.toUpper());
-    SearchPage<Fragrance> page;
-    page.next = from;
-    page.atEnd = true;
-    if (count <= 0) {
-        page.atEnd = false;
-        return page;
-    }
-    // The lock is held from the choice of the index to the last row, so the
-    // index cannot come or go in between.
-    DatabaseHelper::Lock guard = DatabaseHelper::lock();
-    // A reading begun without the index goes on without it, even once the
-    // index is there, so its pages continue one order.
-    const bool indexed = from.kind != Kind::AfterRows && DatabaseHelper::hasSearchIndex();
-    if (from.kind == Kind::AfterId && !indexed) {
-        // The catalogue was opened again since the first page (replaced): the
-        // pages so far belong to another catalogue, and the reading ends.
-        return page;
-    }
-    // Reads up to `limit` rows from `st` after stepping over the first
-    // `skip`, noting the id of the last row read. Returns the rows stepped
-    // and whether the statement ended.
     BrandManager::Lookup brands;
-    qint64 lastId = from.value;
-    const auto readRows = [&](Statement& st, qint64 skip, qint64 limit) {
-        // Noted by the search that made `st`.
-        const QString searchLanguage = this->searchLanguage();
-        qint64 stepped = 0;
-        while (stepped - skip < limit) {
-            if (!st.step()) {
-                return std::pair{stepped, true};
-            }
-            ++stepped;
-            if (stepped <= skip) {
-                continue;
-            }
-            lastId = st.columnInt32(FragranceColumns::Id);
-            FragrancePtr fragrance = createFragrance(st, searchLanguage, brands);
-            if (!fragrance->name.isNull()) {
-                page.rows.append(std::move(fragrance));
-            }
-        }
-        return std::pair{stepped, false};
-    };
-    if (!indexed) {
-        searchInUserLanguage(kSearch, kSearchTexts, pattern, [&](Statement& st) {
-            const auto [stepped, ended] = readRows(st, from.value, count);
-            page.next = {Kind::AfterRows, stepped};
-            page.atEnd = ended;
-        });
-        return page;
-    }
-    // Runs one indexed statement for the rest of the page.
-    const auto readIndexed = [&](int slot, const QueryService::LanguageTexts& texts, const QString& match,
-                                 qint64 limit) {
-        return searchInUserLanguage(slot, texts, pattern, [&](Statement& st) {
-            if (from.kind == Kind::AfterId) {
-                st.bindInt32(2, from.value);
-            }
-            st.bindInt32(3, limit);
-            if (!match.isEmpty()) {
-                st.bindText(4, match);
-                st.bindInt32(5, kWindowPlaces);
-            }
-            return readRows(st, 0, limit);
-        });
-    };
-    const QString match = SearchIndex::matchExpression(pattern);
-    auto [stepped, ended] = match.isEmpty() ? readIndexed(kIndexedScan, kIndexedScanTexts, match, count)
-                                            : readIndexed(kIndexedWindow, kIndexedWindowTexts, match, count);
-    if (!match.isEmpty() && stepped < count) {
-        // The window is walked: the rest of the page comes from the places
-        // after it, narrowed by the trigrams.
-        std::tie(stepped, ended) = readIndexed(kIndexedMatch, kIndexedMatchTexts, match, count - stepped);
-    }
-    // A page that the limit cut exactly at the last row finds that out with
-    // the next one, which is empty.
-    page.next = {Kind::AfterId, lastId};
-    page.atEnd = ended;
-    return page;
+    return searchPage<Fragrance>(kSearchPages, kSearchPageTexts, searchLanguage, pattern,
+                                 SearchIndex::matchExpression(pattern), from, count,
+                                 [&](const Statement& st) -> FragrancePtr {
+                                     FragrancePtr fragrance = createFragrance(st, searchLanguage, brands);
+                                     return fragrance->name.isNull() ? nullptr : fragrance;
+                                 });
 }
 
 QList<FragrancePtr> FragranceManager::allFragrancesForLanguage(const QString& language)

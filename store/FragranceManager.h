@@ -20,11 +20,24 @@ namespace kivo {
 // else reads the base column). Failures give none or an empty list.
 class FragranceManager : public LanguageSearchService<FragranceManager> {
 public:
+    // The statement of findFragrancesForFamily, which the search index also
+    // runs to keep each family's order.
+    static const char* const kFamilyListSql;
+
     // The fragrance with this id, stocked or not; null when absent.
     FragrancePtr findFragrance(qint64 fragranceId, const QString& language);
     // The stocked fragrances the family recommends, by priority then base name.
     // A fragrance recommended twice is listed twice.
     QList<FragrancePtr> findFragrancesForFamily(const Family& family, const QString& language);
+    // The same list's rows from place `offset` (0-based), at most `count` of
+    // them: with the search index attached read from its copy of each
+    // family's order, without it by stepping the query above over the rows
+    // before `offset`. The pages of one list, read at any offsets, give the
+    // whole list's rows in its order.
+    QList<FragrancePtr> findFragrancesForFamilyAt(const Family& family, const QString& language, int offset,
+                                                  int count);
+    // How many rows findFragrancesForFamily gives, without reading them.
+    int countFragrancesForFamily(const Family& family);
     // The stocked fragrances of the brand, by base name.
     QList<FragrancePtr> findFragrancesForBrand(const Brand& brand, const QString& language);
     // The stocked fragrances whose main note is `note`, by base name.

@@ -1,5 +1,7 @@
 #include "store/SearchIndex.h"
 
+#include "store/FragranceManager.h"
+
 #include "platform/core/Logging.h"
 
 #include <QCryptographicHash>
@@ -8,7 +10,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <vector>
 #include <cstdio>
 
 namespace kivo {
@@ -16,38 +21,95 @@ namespace kivo {
 namespace {
 
 // Bumped whenever the index file's layout changes, so an older file is built again.
-constexpr const char* kLayout = "kivo-search-1";
+constexpr const char* kLayout = "kivo-search-3";
 
-// The columns the stamp and the index are made from, in the catalogue's
-// fragrance table.
-constexpr const char* kStampSql =
-    "select id, name, fr_name, nl_name, de_name, eng_search, brand_search from fragrance order by id";
+// What the stamp and the index are made from: the searched and ordered
+// columns of the fragrances, brands, brand groups and ingredients, the family
+// lists, and the catalogue's schema and statistics (which decide the plans,
+// and so the order of ties, of the family lists).
+constexpr const char* kStampSqls[] = {
+    "select id, name, fr_name, nl_name, de_name, eng_search, brand_search, stocked from fragrance order by id",
+    "select id, name, eng_search, consolidated_brand_id from brand order by id",
+    "select id, name from consolidated_brand order by id",
+    "select id, name, fr_name, nl_name, de_name from note_consolidated order by id",
+    "select rowid, family_id, fragrance_id, priority from family_recommendation order by rowid",
+    "select type, name, tbl_name, sql from sqlite_schema order by name",
+};
+// Read when the catalogue has been analysed; a catalogue without it is stamped
+// without it.
+constexpr const char* kStatsStampSql = "select tbl, idx, stat from sqlite_stat1 order by tbl, idx";
 
-// The build, in the index file. The catalogue's rows are first copied to a
-// temporary table, so the catalogue file is read (and its readers' lock held)
-// only for that copy. Places are 1-based and dense in each order; ties in a
-// name go by id.
+// The tables whose ids the index stands for by rowid.
+constexpr const char* kRowidTables[] = {"fragrance", "brand", "consolidated_brand", "note_consolidated"};
+
+// The families that have a list. Each list is read at build time with the
+// kiosk's own statement, to keep its order (ties in priority and name included).
+constexpr const char* kFamilyIdsSql = "select distinct family_id from family_recommendation";
+
+// The build, in the index file. The catalogue's rows are first copied to
+// temporary tables, so the catalogue file is read (and its readers' lock
+// held) only for that copy. Places are 1-based and dense in each order; ties
+// in a name go by id. The searched texts are kept beside the places, so a
+// search applies its LIKE without reading the catalogue's rows.
 constexpr const char* kCopySql =
     "pragma journal_mode = off;"
     "pragma temp_store = file;"
     "create temp table src as select id, name, fr_name, nl_name, de_name, eng_search, brand_search"
-    " from cat.fragrance;";
+    " from cat.fragrance;"
+    "create temp table brand_src as select id, name, eng_search, consolidated_brand_id from cat.brand;"
+    "create temp table group_src as select id, name from cat.consolidated_brand;"
+    "create temp table note_src as select id, name, fr_name, nl_name, de_name from cat.note_consolidated;";
+#define KIVO_ORDERED_TEXT(order)                                                                                 \
+    "create virtual table fragrance_text_" order " using fts5(eng_search, brand_search, tokenize = 'trigram',"  \
+    " content = '', detail = 'none');"                                                                          \
+    "insert into fragrance_text_" order "(rowid, eng_search, brand_search) select " order ", eng_search,"       \
+    " brand_search from fragrance_rank;"                                                                        \
+    "insert into fragrance_text_" order "(fragrance_text_" order ") values ('optimize');"
 constexpr const char* kBuildSql =
     "pragma synchronous = full;"
     "begin;"
     "create table meta(key text primary key, value blob);"
-    "create virtual table fragrance_text using fts5(eng_search, brand_search, tokenize = 'trigram',"
-    " content = '', detail = 'none');"
-    "insert into fragrance_text(rowid, eng_search, brand_search) select id, eng_search, brand_search from temp.src;"
-    "insert into fragrance_text(fragrance_text) values ('optimize');"
-    "create table fragrance_rank(id integer primary key, base integer, fr integer, nl integer, de integer);"
+    "create table fragrance_rank(id integer primary key, base integer, fr integer, nl integer, de integer,"
+    " eng_search, brand_search);"
     "insert into fragrance_rank select id, row_number() over (order by name, id),"
     " row_number() over (order by fr_name, id), row_number() over (order by nl_name, id),"
-    " row_number() over (order by de_name, id) from temp.src order by id;"
+    " row_number() over (order by de_name, id), eng_search, brand_search from temp.src order by id;"
     "create index rank_base on fragrance_rank(base);"
     "create index rank_fr on fragrance_rank(fr);"
     "create index rank_nl on fragrance_rank(nl);"
-    "create index rank_de on fragrance_rank(de);";
+    "create index rank_de on fragrance_rank(de);"
+    // One trigram index per name order, each row under its place in that
+    // order: the candidates of a term come in the search's order, so a page
+    // stops after its last row rather than sorting every candidate.
+    KIVO_ORDERED_TEXT("base") KIVO_ORDERED_TEXT("fr") KIVO_ORDERED_TEXT("nl") KIVO_ORDERED_TEXT("de")
+    "create virtual table brand_text using fts5(eng_search, tokenize = 'trigram', content = '', detail = 'none');"
+    "insert into brand_text(rowid, eng_search) select id, eng_search from temp.brand_src;"
+    "insert into brand_text(brand_text) values ('optimize');"
+    "create table brand_rank(id integer primary key, place integer, eng_search, grp integer);"
+    "insert into brand_rank select id, row_number() over (order by name, id), eng_search, consolidated_brand_id"
+    " from temp.brand_src order by id;"
+    "create index brand_place on brand_rank(place);"
+    "create index brand_group on brand_rank(grp);"
+    "create table group_rank(id integer primary key, place integer);"
+    "insert into group_rank select id, row_number() over (order by name, id) from temp.group_src order by id;"
+    "create index group_place on group_rank(place);"
+    "create virtual table note_text using fts5(name, fr_name, nl_name, de_name, tokenize = 'trigram',"
+    " content = '', detail = 'column');"
+    "insert into note_text(rowid, name, fr_name, nl_name, de_name) select id, name, fr_name, nl_name, de_name"
+    " from temp.note_src;"
+    "create table note_rank(id integer primary key, base integer, fr integer, nl integer, de integer,"
+    " name, fr_name, nl_name, de_name);"
+    "insert into note_rank select id, row_number() over (order by name, id),"
+    " row_number() over (order by fr_name, id), row_number() over (order by nl_name, id),"
+    " row_number() over (order by de_name, id), name, fr_name, nl_name, de_name from temp.note_src order by id;"
+    "create index note_base on note_rank(base);"
+    "create index note_fr on note_rank(fr);"
+    "create index note_nl on note_rank(nl);"
+    "create index note_de on note_rank(de);"
+    "create table family_order(family_id integer, place integer, fragrance_id integer,"
+    " primary key (family_id, place)) without rowid;"
+    "create table family_size(family_id integer primary key, size integer);";
+#undef KIVO_ORDERED_TEXT
 
 // A connection that closes itself.
 struct Connection {
@@ -83,14 +145,14 @@ QByteArray storedStamp(const QString& indexPath)
     return stamp;
 }
 
-// Whether the fragrance table's id is its rowid, which the index's ids stand for.
-bool idIsRowid(sqlite3* catalogue)
+// Whether `table`'s id is its rowid, which the index's ids stand for.
+bool idIsRowid(sqlite3* catalogue, const char* table)
 {
     sqlite3_stmt* st = nullptr;
     bool found = false;
-    if (sqlite3_prepare_v2(catalogue, "select pk, type from pragma_table_info('fragrance') where name = 'id'", -1,
-                           &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW) {
+    if (sqlite3_prepare_v2(catalogue, "select pk, type from pragma_table_info(?1) where name = 'id'", -1, &st,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_bind_text(st, 1, table, -1, SQLITE_STATIC) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
         const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
         found = sqlite3_column_int(st, 0) == 1 && type != nullptr && sqlite3_stricmp(type, "integer") == 0;
     }
@@ -103,9 +165,80 @@ int cancelled(void* flag)
     return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
 }
 
+// One place of a family's list: the family, the place (1-based), the fragrance.
+struct FamilyPlace {
+    sqlite3_int64 family;
+    sqlite3_int64 place;
+    sqlite3_int64 fragrance;
+};
+
+// Every family's list, read with the kiosk's own statement so that each
+// keeps its order. False when a list cannot be read.
+bool readFamilyLists(const QString& cataloguePath, const std::atomic<bool>& cancel, std::vector<FamilyPlace>& out)
+{
+    Connection catalogue(cataloguePath, SQLITE_OPEN_READONLY);
+    if (catalogue.db == nullptr) {
+        return false;
+    }
+    sqlite3_progress_handler(catalogue.db, 1000, cancelled, const_cast<std::atomic<bool>*>(&cancel));
+    std::vector<sqlite3_int64> families;
+    sqlite3_stmt* ids = nullptr;
+    bool ok = sqlite3_prepare_v2(catalogue.db, kFamilyIdsSql, -1, &ids, nullptr) == SQLITE_OK;
+    int result = SQLITE_DONE;
+    while (ok && (result = sqlite3_step(ids)) == SQLITE_ROW) {
+        // Ids are bound as 32-bit integers by the kiosk: a list is kept under
+        // the id it is asked for by.
+        families.push_back(sqlite3_column_int(ids, 0));
+    }
+    sqlite3_finalize(ids);
+    ok = ok && result == SQLITE_DONE;
+    std::sort(families.begin(), families.end());
+    families.erase(std::unique(families.begin(), families.end()), families.end());
+    sqlite3_stmt* list = nullptr;
+    ok = ok && sqlite3_prepare_v2(catalogue.db, FragranceManager::kFamilyListSql, -1, &list, nullptr) == SQLITE_OK;
+    for (const sqlite3_int64 family : families) {
+        if (!ok) {
+            break;
+        }
+        sqlite3_reset(list);
+        sqlite3_bind_int(list, 1, static_cast<int>(family));
+        sqlite3_int64 place = 0;
+        while ((result = sqlite3_step(list)) == SQLITE_ROW) {
+            out.push_back({family, ++place, sqlite3_column_int(list, 0)});
+        }
+        ok = result == SQLITE_DONE;
+    }
+    sqlite3_finalize(list);
+    return ok;
+}
+
+// Writes the family lists into the index being built.
+bool writeFamilyLists(sqlite3* index, const std::vector<FamilyPlace>& places)
+{
+    sqlite3_stmt* insert = nullptr;
+    bool ok = sqlite3_prepare_v2(index, "insert into family_order values (?1, ?2, ?3)", -1, &insert, nullptr) ==
+              SQLITE_OK;
+    for (size_t i = 0; ok && i < places.size(); ++i) {
+        sqlite3_reset(insert);
+        sqlite3_bind_int64(insert, 1, places[i].family);
+        sqlite3_bind_int64(insert, 2, places[i].place);
+        sqlite3_bind_int64(insert, 3, places[i].fragrance);
+        ok = sqlite3_step(insert) == SQLITE_DONE;
+    }
+    sqlite3_finalize(insert);
+    return ok && sqlite3_exec(index,
+                              "insert into family_size select family_id, count(*) from family_order"
+                              " group by family_id",
+                              nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 bool build(const QString& cataloguePath, const QString& indexPath, const QByteArray& stamp,
            const std::atomic<bool>& cancel)
 {
+    std::vector<FamilyPlace> families;
+    if (!readFamilyLists(cataloguePath, cancel, families)) {
+        return false;
+    }
     const QString building = indexPath + QStringLiteral(".building");
     QFile::remove(building);
     bool ok = false;
@@ -129,6 +262,7 @@ bool build(const QString& cataloguePath, const QString& indexPath, const QByteAr
             qCWarning(lcStore, "the search index could not be built: %s", error);
         }
         sqlite3_free(error);
+        ok = ok && writeFamilyLists(index.db, families);
         sqlite3_stmt* meta = nullptr;
         ok = ok && sqlite3_prepare_v2(index.db, "insert into meta values ('stamp', ?1)", -1, &meta, nullptr) == SQLITE_OK &&
              sqlite3_bind_blob(meta, 1, stamp.constData(), int(stamp.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
@@ -187,7 +321,9 @@ bool SearchIndex::ensure(const QString& cataloguePath, const QString& indexPath,
     QByteArray stamp;
     {
         Connection catalogue(cataloguePath, SQLITE_OPEN_READONLY);
-        if (catalogue.db == nullptr || !idIsRowid(catalogue.db)) {
+        if (catalogue.db == nullptr ||
+            !std::all_of(std::begin(kRowidTables), std::end(kRowidTables),
+                         [&](const char* table) { return idIsRowid(catalogue.db, table); })) {
             return false;
         }
         sqlite3_progress_handler(catalogue.db, 1000, cancelled, const_cast<std::atomic<bool>*>(&cancel));
@@ -204,30 +340,42 @@ bool SearchIndex::ensure(const QString& cataloguePath, const QString& indexPath,
 
 QByteArray SearchIndex::stampOf(sqlite3* catalogue)
 {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(catalogue, kStampSql, -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
-        return {};
-    }
     QCryptographicHash digest(QCryptographicHash::Sha256);
     digest.addData(QByteArrayView(kLayout));
-    int result = SQLITE_ROW;
-    while ((result = sqlite3_step(st)) == SQLITE_ROW) {
-        for (int column = 0; column < 7; ++column) {
-            // The type and the length go in too, so NULL, "" and a moved
-            // boundary between two texts all give other stamps.
-            const int type = sqlite3_column_type(st, column);
-            const auto* text = sqlite3_column_blob(st, column);
-            const int bytes = sqlite3_column_bytes(st, column);
-            const int head[2] = {type, bytes};
-            digest.addData(QByteArrayView(reinterpret_cast<const char*>(head), sizeof head));
-            if (bytes > 0) {
-                digest.addData(QByteArrayView(static_cast<const char*>(text), bytes));
+    // Adds every row of `sql` to the digest; false when it cannot be read.
+    const auto add = [&](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(catalogue, sql, -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return false;
+        }
+        digest.addData(QByteArrayView(sql));
+        const int columns = sqlite3_column_count(st);
+        int result = SQLITE_ROW;
+        while ((result = sqlite3_step(st)) == SQLITE_ROW) {
+            for (int column = 0; column < columns; ++column) {
+                // The type and the length go in too, so NULL, "" and a moved
+                // boundary between two texts all give other stamps.
+                const int type = sqlite3_column_type(st, column);
+                const auto* text = sqlite3_column_blob(st, column);
+                const int bytes = sqlite3_column_bytes(st, column);
+                const int head[2] = {type, bytes};
+                digest.addData(QByteArrayView(reinterpret_cast<const char*>(head), sizeof head));
+                if (bytes > 0) {
+                    digest.addData(QByteArrayView(static_cast<const char*>(text), bytes));
+                }
             }
         }
+        sqlite3_finalize(st);
+        return result == SQLITE_DONE;
+    };
+    for (const char* sql : kStampSqls) {
+        if (!add(sql)) {
+            return {};
+        }
     }
-    sqlite3_finalize(st);
-    return result == SQLITE_DONE ? digest.result() : QByteArray();
+    (void)add(kStatsStampSql);
+    return digest.result();
 }
 
 QString SearchIndex::matchExpression(const QString& pattern)

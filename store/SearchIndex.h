@@ -11,12 +11,16 @@ struct sqlite3;
 
 namespace kivo {
 
-// The fragrance search's index, kept in a file of its own beside the
-// catalogue (the catalogue itself is never written): a trigram full-text
-// index of each fragrance's two search texts, and each fragrance's place in
-// the four orders the search lists in (base, French, Dutch and German name,
-// ties by id). The file carries a stamp of the catalogue rows it was built
-// from, so a replaced or edited catalogue is noticed and indexed again.
+// The searches' index, kept in a file of its own beside the catalogue (the
+// catalogue itself is never written): trigram full-text indexes of each
+// fragrance's two search texts, each brand's search text and each
+// ingredient's four names; each row's place in the orders its search lists
+// in (fragrances and ingredients by base, French, Dutch and German name,
+// brands and brand groups by name; ties by id), beside a copy of the texts
+// its search's LIKE reads; and each family's list, in the order of the
+// kiosk's own statement for it, with its size. The file carries a stamp of
+// the catalogue rows and schema it was built from, so a replaced or edited
+// catalogue is noticed and indexed again.
 //
 // The index only narrows and orders: a search still applies its own LIKE to
 // every candidate, so the rows it gives are exactly those of the plain query.
@@ -56,8 +60,8 @@ public:
     // set.
     static bool ensure(const QString& cataloguePath, const QString& indexPath, const std::atomic<bool>& cancel);
 
-    // The stamp of the catalogue's fragrance rows: a digest of every column
-    // the index is made from.
+    // The stamp of the catalogue: a digest of every column the index is made
+    // from, and of the schema and statistics that decide the queries' plans.
     static QByteArray stampOf(sqlite3* catalogue);
 
     // The full-text query that finds every row whose search texts could

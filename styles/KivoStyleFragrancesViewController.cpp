@@ -3,6 +3,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/LanguageUtil.h"
 #include "platform/ui/StoryboardSegue.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "screenbase/KivoStyleTitleCollectionViewCell.h"
 
@@ -11,8 +12,8 @@ namespace kivo {
 const QString KivoStyleFragrancesViewController::kIdentifier = QStringLiteral("style_fragrances_view");
 const QString KivoStyleFragrancesViewController::kDetailsSegue = QStringLiteral("fragance_details_segue");
 
-KivoStyleFragrancesViewController::KivoStyleFragrancesViewController(QObject* parent)
-    : KivoGridViewController(QStringLiteral("fragrancesCollectionView"), Qt::white, parent)
+KivoStyleFragrancesViewController::KivoStyleFragrancesViewController(KioskServices& services, QObject* parent)
+    : KivoGridViewController(services, QStringLiteral("fragrancesCollectionView"), Qt::white, parent)
 {
 }
 
@@ -38,8 +39,6 @@ void KivoStyleFragrancesViewController::viewDidLoad()
     KivoGridViewController::viewDidLoad();
     grid()->registerClass<KivoStyleTitleCollectionViewCell>(KivoStyleTitleCollectionViewCell::kReuseIdentifier);
     grid()->registerClass<KivoNewFragranceCollectionViewCell>(KivoNewFragranceCollectionViewCell::kReuseIdentifier);
-    brandManager_ = std::make_unique<BrandManager>();
-    styleManager_ = std::make_unique<StyleManager>();
     feedGrid();
 }
 
@@ -85,8 +84,9 @@ CollectionViewCell* KivoStyleFragrancesViewController::cellForItemAtIndexPath(Co
         KivoNewFragranceCollectionViewCell::kReuseIdentifier, path);
     if (tile != nullptr && path.item() >= 0 && path.item() < fragrances_.size()) {
         const FragrancePtr& fragrance = fragrances_.at(path.item());
+        tile->setLargeImageProvider(largeImageProvider());
         tile->setFragrance(fragrance);
-        tile->setBrand(brandManager_->findBrand(fragrance->brandId, LanguageUtil::userLanguage()));
+        tile->setBrand(services().catalogue().brands.findBrand(fragrance->brandId, LanguageUtil::userLanguage()));
     }
     return tile;
 }

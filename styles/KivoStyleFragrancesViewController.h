@@ -2,7 +2,6 @@
 
 #include "screenbase/Handoff.h"
 #include "screenbase/KivoGridViewController.h"
-#include "store/BrandManager.h"
 #include "store/Records.h"
 #include "store/StyleManager.h"
 
@@ -16,8 +15,8 @@ namespace kivo {
 // opens its details page ("fragance_details_segue"); the header does
 // nothing. Made anew for each chosen style.
 //
-// Ownership: the screen owns its query services and its grid (through its
-// base); it shares the records.
+// Ownership: the screen owns its grid (through its base); it shares the
+// records and borrows the services' query services.
 // Threads: main thread only, like every screen.
 class KivoStyleFragrancesViewController : public KivoGridViewController,
                                           public StyleReceiver,
@@ -29,7 +28,7 @@ public:
     static constexpr int kHeaderHeight = 184;
     static constexpr int kTileHeight = 350;
 
-    explicit KivoStyleFragrancesViewController(QObject* parent = nullptr);
+    explicit KivoStyleFragrancesViewController(KioskServices& services, QObject* parent = nullptr);
     ~KivoStyleFragrancesViewController() override;
 
     void setStyle(FragranceStylePtr style) override;
@@ -59,8 +58,6 @@ private:
     QList<FragrancePtr> fragrances_;
     FragranceStylePtr fragranceStyle_;
     FragrancePtr selectedFragrance_;
-    std::unique_ptr<BrandManager> brandManager_;
-    std::unique_ptr<StyleManager> styleManager_;
 };
 
 }  // namespace kivo

@@ -5,6 +5,7 @@
 #include "platform/core/Logging.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/StoryboardSegue.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/Handoff.h"
 #include "store/ExploreManager.h"
 #include "store/FragranceManager.h"
@@ -20,8 +21,8 @@ namespace {
 constexpr int kActionStyle = 4;
 }  // namespace
 
-KivoStyleViewController::KivoStyleViewController(QObject* parent)
-    : KivoGridViewController(QStringLiteral("collectionView"), Qt::black, parent)
+KivoStyleViewController::KivoStyleViewController(KioskServices& services, QObject* parent)
+    : KivoGridViewController(services, QStringLiteral("collectionView"), Qt::black, parent)
 {
 }
 
@@ -30,8 +31,7 @@ KivoStyleViewController::~KivoStyleViewController() = default;
 void KivoStyleViewController::viewDidLoad()
 {
     KivoGridViewController::viewDidLoad();
-    styleManager_ = std::make_unique<StyleManager>();
-    styles_ = styleManager_->findAllStyles();
+    styles_ = services().catalogue().styles.findAllStyles();
     grid()->registerClass<KivoStyleCollectionViewCell>(KivoStyleCollectionViewCell::kReuseIdentifier);
     feedGrid();
 }
@@ -80,21 +80,22 @@ void KivoStyleViewController::didSelectItemAtIndexPath(CollectionView&, const In
     }
     const FragranceStylePtr style = styles_.at(path.item());
     qCInfo(lcUi, "Selected %s", qUtf8Printable(style->name));
-    fragrances_ = FragranceManager().findFragrancesForFragranceStyle(*style, LanguageUtil::userLanguage());
+    fragrances_ =
+        services().catalogue().fragrances.findFragrancesForFragranceStyle(*style, LanguageUtil::userLanguage());
     selectedStyle_ = style;
     performSegue(kStyleFragrancesSegue, this);
-    LogManager().addItem(style->styleId, kActionStyle);
+    services().log().addItem(style->styleId, kActionStyle);
 }
 
 void KivoStyleViewController::exploreItemTapped(QWidget* view)
 {
     const int index = tagOf(view);
-    const QVariantList items = Configuration::shared().value(Configuration::kExploreItems).toList();
+    const QVariantList items = services().configurationValue(Configuration::kExploreItems).toList();
     if (index < 0 || index >= items.size()) {
         return;
     }
     const QString query = items.at(index).toMap().value(QStringLiteral("query")).toString();
-    fragrances_ = ExploreManager().findFragrancesUsingQuery(query, LanguageUtil::userLanguage());
+    fragrances_ = services().catalogue().explore.findFragrancesUsingQuery(query, LanguageUtil::userLanguage());
     currentStyle_ = index;
     // An explore item is no style: the style chosen before is not handed on.
     selectedStyle_ = nullptr;

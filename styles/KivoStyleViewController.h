@@ -2,7 +2,6 @@
 
 #include "screenbase/KivoGridViewController.h"
 #include "store/Records.h"
-#include "store/StyleManager.h"
 
 
 #include <memory>
@@ -14,8 +13,8 @@ namespace kivo {
 // fragrances ("show_style_fragrances_segue") and logs the choice. The style
 // list is read once per screen; coming back only repaints it.
 //
-// Ownership: the screen owns its style service and its grid (through its
-// base); it shares the records.
+// Ownership: the screen owns its grid (through its base); it shares the
+// records and borrows the services' style service.
 // Threads: main thread only, like every screen.
 class KivoStyleViewController : public KivoGridViewController {
     Q_OBJECT
@@ -23,7 +22,7 @@ public:
     static const QString kIdentifier;           // "style_view"
     static const QString kStyleFragrancesSegue;  // "show_style_fragrances_segue"
 
-    explicit KivoStyleViewController(QObject* parent = nullptr);
+    explicit KivoStyleViewController(KioskServices& services, QObject* parent = nullptr);
     ~KivoStyleViewController() override;
 
     const QList<FragranceStylePtr>& styles() const { return styles_; }
@@ -50,7 +49,6 @@ protected:
 
 private:
     QList<FragranceStylePtr> styles_;
-    std::unique_ptr<StyleManager> styleManager_;
     QList<FragrancePtr> fragrances_;
     FragranceStylePtr selectedStyle_;
     int currentStyle_ = -1;

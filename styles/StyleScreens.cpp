@@ -3,8 +3,8 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/TourScreen.h"
-#include "screenbase/TourStops.h"
 #include "styles/KivoStyleFragrancesViewController.h"
 #include "styles/KivoStyleViewController.h"
 
@@ -13,10 +13,10 @@ namespace kivo {
 namespace {
 
 // Opens the style grid on top of the home screen.
-KivoStyleViewController* openStyles(NavigationController* navigation)
+KivoStyleViewController* openStyles(KioskServices& services, NavigationController* navigation)
 {
     KivoStyleViewController* styles = openTourScreen<KivoStyleViewController>(
-        Storyboard::named(QStringLiteral("Storyboard")), navigation, KivoStyleViewController::kIdentifier);
+        &services.storyboard(), navigation, KivoStyleViewController::kIdentifier);
     if (styles != nullptr) {
         navigation->finishAnimations();
     }
@@ -25,19 +25,20 @@ KivoStyleViewController* openStyles(NavigationController* navigation)
 
 }  // namespace
 
-void registerStyleScreens(Storyboard* storyboard)
+void registerStyleScreens(KioskServices& services)
 {
-    storyboard->registerScreen<KivoStyleViewController>(KivoStyleViewController::kIdentifier);
-    storyboard->registerScreen<KivoStyleFragrancesViewController>(KivoStyleFragrancesViewController::kIdentifier);
-    storyboard->registerSegue(QStringLiteral("KivoStyleViewController"), KivoStyleViewController::kStyleFragrancesSegue,
+    services.registerScreen<KivoStyleViewController>(KivoStyleViewController::kIdentifier);
+    services.registerScreen<KivoStyleFragrancesViewController>(KivoStyleFragrancesViewController::kIdentifier);
+    services.storyboard().registerSegue(QStringLiteral("KivoStyleViewController"),
+                                        KivoStyleViewController::kStyleFragrancesSegue,
                               KivoStyleFragrancesViewController::kIdentifier);
 
-    TourStops::add(QStringLiteral("styles"), [](NavigationController* navigation) {
-        return openStyles(navigation) != nullptr;
+    services.tourStops().add(QStringLiteral("styles"), [&services](NavigationController* navigation) {
+        return openStyles(services, navigation) != nullptr;
     });
     // The first style's fragrances, opened by a tap on its tile.
-    TourStops::add(QStringLiteral("style-fragrances"), [](NavigationController* navigation) {
-        KivoStyleViewController* styles = openStyles(navigation);
+    services.tourStops().add(QStringLiteral("style-fragrances"), [&services](NavigationController* navigation) {
+        KivoStyleViewController* styles = openStyles(services, navigation);
         if (styles == nullptr || styles->styles().isEmpty()) {
             return false;
         }

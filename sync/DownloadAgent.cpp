@@ -33,6 +33,11 @@ qint64 DownloadAgent::downloadBound(qint64 freeBytes)
     return std::clamp((freeBytes - kSpareBytes) / 2, qint64(0), maxCatalogueBytes());
 }
 
+bool DownloadAgent::stillFits(qint64 writtenBytes, qint64 freeBytes)
+{
+    return writtenBytes <= downloadBound(freeBytes + writtenBytes);
+}
+
 void DownloadAgent::download(const QString& url, const QString& fileName, Completion completion)
 {
     HttpRequest request;
@@ -42,11 +47,18 @@ void DownloadAgent::download(const QString& url, const QString& fileName, Comple
     const QString path = Documents::filePath(fileName);
     if (nameOk) {
         request.bodyFile = path;
-        // Checked before the transfer; while it runs, a disk that fills up
-        // fails the file's writes, which ends it with that error and keeps
-        // nothing of it.
-        const QStorageInfo disk(QFileInfo(path).absolutePath());
+        // Checked before the transfer, and again as the body arrives; a disk
+        // that fills up all the same fails the file's writes, which ends the
+        // transfer with that error and keeps nothing of it.
+        const QString folder = QFileInfo(path).absolutePath();
+        const QStorageInfo disk(folder);
         request.maxBodyBytes = disk.isValid() ? downloadBound(disk.bytesAvailable()) : maxCatalogueBytes();
+        request.bodyGuard = [folder](qint64 written) {
+            const QStorageInfo now(folder);
+            return !now.isValid() || stillFits(written, now.bytesAvailable())
+                       ? QString()
+                       : QStringLiteral("the disk has no room left for the catalogue and its install copy");
+        };
         request.compression = Compression::Offered;
         request.resume = Resume::FromBreak;
     } else {

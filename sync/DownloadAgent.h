@@ -31,6 +31,11 @@ public:
     // must both fit, with kSpareBytes left for the kiosk's logs and pictures;
     // and never more than maxCatalogueBytes(). Zero when nothing fits.
     static qint64 downloadBound(qint64 freeBytes);
+    // Whether a download that has written `writtenBytes` still fits while
+    // `freeBytes` are free: the same bound, with what it wrote counted as
+    // free, so that whatever else fills the disk meanwhile (pictures, logs)
+    // is noticed while there is still room for the install copy.
+    static bool stillFits(qint64 writtenBytes, qint64 freeBytes);
     static constexpr qint64 kSpareBytes = qint64(64) << 20;
 
     // Hands the downloaded catalogue at `path` to replaceDatabase(); when it

@@ -5,6 +5,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/StoryboardSegue.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/Handoff.h"
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "screenbase/TextFormat.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace kivo {
 
@@ -55,7 +57,10 @@ private:
 
 }  // namespace
 
-KivoWheelViewController::KivoWheelViewController(QObject* parent) : KivoBaseViewController(parent) {}
+KivoWheelViewController::KivoWheelViewController(KioskServices& services, QObject* parent)
+    : KivoBaseViewController(services, parent)
+{
+}
 
 KivoWheelViewController::~KivoWheelViewController()
 {
@@ -210,7 +215,7 @@ std::optional<QList<FragrancePtr>> KivoWheelViewController::resultsForSegment(qi
     }
     currentFamilyId_ = familyId;
     const QString language = LanguageUtil::userLanguage();
-    FamilyPtr family = familyManager_.findFamily(familyId, language);
+    FamilyPtr family = services().catalogue().families.findFamily(familyId, language);
     if (!family) {
         // Nothing of another family stays behind the family cell, and the
         // list cannot be opened for a family that is not there.
@@ -218,13 +223,22 @@ std::optional<QList<FragrancePtr>> KivoWheelViewController::resultsForSegment(qi
         return QList<FragrancePtr>{};
     }
     currentFamily_ = family;
-    QList<FragrancePtr> list = fragranceManager_.findFragrancesForFamily(*family, language);
-    shuffle(list);
-    LogManager().addItem(family->familyId, kFamilyActionType);
-    if (list.size() >= 4) {
-        list = list.mid(0, 3);
+    // The family's list is shuffled by place and only the places shown are
+    // read: the same shuffle of the whole list picks the same fragrances,
+    // without reading tens of thousands of them for three tiles.
+    const FragranceList list = FragranceList::ofFamily(*family, language);
+    QList<int> places(list.size());
+    std::iota(places.begin(), places.end(), 0);
+    shuffle(places);
+    services().log().addItem(family->familyId, kFamilyActionType);
+    if (places.size() >= 4) {
+        places = places.mid(0, 3);
     }
-    return list;
+    QList<FragrancePtr> shown;
+    for (const int place : places) {
+        shown.append(list.at(place));
+    }
+    return shown;
 }
 
 void KivoWheelViewController::reloadStrip()
@@ -264,9 +278,11 @@ CollectionViewCell* KivoWheelViewController::cellForItemAtIndexPath(CollectionVi
     const qsizetype index = path.item() - 1;
     if (tile != nullptr && index >= 0 && index < fragrances_.size()) {
         const FragrancePtr& fragrance = fragrances_.at(index);
+        tile->setLargeImageProvider(largeImageProvider());
         tile->setFragrance(fragrance);
-        tile->setBrand(fragrance ? brandManager_.findBrand(fragrance->brandId, LanguageUtil::userLanguage())
-                                 : BrandPtr());
+        tile->setBrand(fragrance
+                           ? services().catalogue().brands.findBrand(fragrance->brandId, LanguageUtil::userLanguage())
+                           : BrandPtr());
         tile->layoutSubviews();
     }
     return tile;
@@ -298,7 +314,7 @@ void KivoWheelViewController::prepareForSegue(StoryboardSegue& segue, QObject* s
     if (segue.identifier() == kResultsSegue && currentFamily_) {
         const QString language = LanguageUtil::userLanguage();
         if (auto* list = segue.destination<FragranceListReceiver>()) {
-            list->setFragrances(fragranceManager_.findFragrancesForFamily(*currentFamily_, language));
+            list->setFragranceList(FragranceList::ofFamily(*currentFamily_, language));
             list->setResultsTitle(
                 formatText(Bundle::runTimeLocalizedStringForKey(QStringLiteral("results.scent.title")), familyTitle_));
         }

@@ -2,9 +2,6 @@
 
 #include "platform/ui/CollectionView.h"
 #include "screenbase/KivoBaseViewController.h"
-#include "store/BrandManager.h"
-#include "store/FamilyManager.h"
-#include "store/FragranceManager.h"
 #include "store/Records.h"
 #include "platform/ui/ImageView.h"
 #include "wheel/ReflectionView.h"
@@ -33,7 +30,8 @@ namespace kivo {
 // shows its cell alone and turning back to the previous family shows that
 // family's fragrances again.
 //
-// Ownership: owns its wheel, strip, query services and records.
+// Ownership: owns its wheel, strip and records; borrows the services' query
+// services.
 // Threads: main thread only.
 class KivoWheelViewController : public KivoBaseViewController,
                                 public WheelScrollViewDelegate,
@@ -43,7 +41,7 @@ class KivoWheelViewController : public KivoBaseViewController,
 public:
     static constexpr double kCellHeightRatio = 0.4557291666666667;  // 350 / 768
 
-    explicit KivoWheelViewController(QObject* parent = nullptr);
+    explicit KivoWheelViewController(KioskServices& services, QObject* parent = nullptr);
     ~KivoWheelViewController() override;
 
     // The wheel engine's callback; also called with 0 on first appearance.
@@ -95,9 +93,6 @@ private:
     QPointer<ImageView> pointerView_;
     QPointer<CollectionView> fragrancesCollectionView_;
     QPointer<ReflectionView> reflectionView_;
-    FragranceManager fragranceManager_;
-    BrandManager brandManager_;
-    FamilyManager familyManager_;
 
     qint64 currentSegment_ = -1;
     qint64 currentFamilyId_ = -1;

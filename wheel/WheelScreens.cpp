@@ -1,8 +1,7 @@
 #include "wheel/WheelScreens.h"
 
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
-#include "screenbase/TourStops.h"
+#include "screenbase/KioskServices.h"
 #include "wheel/KivoWheelViewController.h"
 #include "wheel/WheelScrollViewManager.h"
 
@@ -66,13 +65,13 @@ void turnWheel(WheelScrollViewManager* wheel, double fromDegrees, double toDegre
 
 }  // namespace
 
-void registerWheelScreens(Storyboard* storyboard)
+void registerWheelScreens(KioskServices& services)
 {
-    storyboard->registerScreen<KivoWheelViewController>(QStringLiteral("wheel_view"));
+    services.registerScreen<KivoWheelViewController>(QStringLiteral("wheel_view"));
 
     // The wheel after a quick turn of the finger a quarter round
     // counter-clockwise: it glides on and settles on another family.
-    TourStops::add(QStringLiteral("wheel-turned"), [](NavigationController* navigation) {
+    services.tourStops().add(QStringLiteral("wheel-turned"), [](NavigationController* navigation) {
         KivoWheelViewController* screen = openWheel(navigation);
         if (screen == nullptr || screen->fragranceWheelImageView() == nullptr) {
             return false;

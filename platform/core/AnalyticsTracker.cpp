@@ -29,8 +29,9 @@ public:
     void sendException(const QString&, Severity) override {}
 };
 
-std::mutex gSharedMutex;
-std::shared_ptr<AnalyticsTracker> gShared;
+// The terminate handler's tracker: a terminate handler takes no arguments.
+std::mutex gTerminateMutex;
+std::shared_ptr<AnalyticsTracker> gTerminateTracker;
 std::terminate_handler gPreviousTerminate = nullptr;
 bool gTerminateInstalled = false;
 
@@ -46,7 +47,14 @@ void reportAndTerminate()
             description = QStringLiteral("unknown exception");
         }
     }
-    AnalyticsTracker::shared()->sendException(description, AnalyticsTracker::Severity::Fatal);
+    std::shared_ptr<AnalyticsTracker> tracker;
+    {
+        std::lock_guard lock(gTerminateMutex);
+        tracker = gTerminateTracker;
+    }
+    if (tracker) {
+        tracker->sendException(description, AnalyticsTracker::Severity::Fatal);
+    }
     if (gPreviousTerminate != nullptr) {
         gPreviousTerminate();
     }
@@ -55,24 +63,15 @@ void reportAndTerminate()
 
 }  // namespace
 
-std::shared_ptr<AnalyticsTracker> AnalyticsTracker::shared()
+std::shared_ptr<AnalyticsTracker> AnalyticsTracker::dropping()
 {
-    std::lock_guard lock(gSharedMutex);
-    if (!gShared) {
-        gShared = std::make_shared<NullTracker>();
-    }
-    return gShared;
+    return std::make_shared<NullTracker>();
 }
 
-void AnalyticsTracker::setShared(std::shared_ptr<AnalyticsTracker> tracker)
+void AnalyticsTracker::reportUncaughtExceptions(std::shared_ptr<AnalyticsTracker> tracker)
 {
-    std::lock_guard lock(gSharedMutex);
-    gShared = std::move(tracker);
-}
-
-void AnalyticsTracker::reportUncaughtExceptions()
-{
-    std::lock_guard lock(gSharedMutex);
+    std::lock_guard lock(gTerminateMutex);
+    gTerminateTracker = std::move(tracker);
     if (gTerminateInstalled) {
         return;
     }

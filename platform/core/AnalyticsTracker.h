@@ -11,9 +11,9 @@ namespace kivo {
 // The usage-analytics tracker: screen views under a screen's name, events with
 // a category, an action, a label and extra fields, and exception reports.
 //
-// Ownership: the process holds one shared tracker (shared(), setShared());
-// until one is set, shared() returns a tracker that drops every hit, so callers
-// never test for null. Implementations are thread-safe and never throw.
+// Ownership: the kiosk's services hold the kiosk's tracker and hand it to the
+// screens; dropping() makes one that drops every hit, so callers never test
+// for null. Implementations are thread-safe and never throw.
 //
 // Threads: any thread.
 class AnalyticsTracker {
@@ -30,13 +30,15 @@ public:
     // empty for a tracker that delivers nothing anywhere.
     virtual QString status() const { return {}; }
 
-    static std::shared_ptr<AnalyticsTracker> shared();
-    static void setShared(std::shared_ptr<AnalyticsTracker> tracker);
+    // A tracker that drops every hit, for a kiosk without analytics.
+    static std::shared_ptr<AnalyticsTracker> dropping();
 
-    // Installs a terminate handler that reports an uncaught exception to the
-    // shared tracker as a fatal exception before the process ends. Installing
-    // it twice keeps one handler.
-    static void reportUncaughtExceptions();
+    // Installs a terminate handler that reports an uncaught exception to
+    // `tracker` as a fatal exception before the process ends; a terminate
+    // handler is handed nothing, so the handler keeps the tracker it reports
+    // to. Installing it again keeps one handler and reports to the newer
+    // tracker; null reports nowhere (the kiosk's shutdown).
+    static void reportUncaughtExceptions(std::shared_ptr<AnalyticsTracker> tracker);
 };
 
 // A tracker that appends each hit as one JSON object on its own line to a

@@ -66,6 +66,12 @@ struct HttpRequest {
     // When set, an answer with a longer body (announced or received) ends the
     // transfer with an error and nothing of it is kept.
     std::optional<qint64> maxBodyBytes;
+    // When set, asked with the body's bytes so far each time another
+    // kBodyGuardStep of it has arrived (a download that checks the disk while
+    // it fills it). A non-empty answer ends the transfer with it as the
+    // error, and nothing of the body is kept.
+    std::function<QString(qint64 bodyBytes)> bodyGuard;
+    static constexpr qint64 kBodyGuardStep = qint64(1) << 20;
     Compression compression = Compression::None;
     Resume resume = Resume::Never;
 };

@@ -31,6 +31,14 @@ size_t writeBody(char* data, size_t size, size_t count, void* user)
         transfer->bodyRefusal = tooLargeText(*transfer->request.maxBodyBytes);
         return 0;
     }
+    if (transfer->request.bodyGuard && transfer->bodyBytes >= transfer->nextGuardAt) {
+        transfer->nextGuardAt = transfer->bodyBytes + HttpRequest::kBodyGuardStep;
+        QString refusal = transfer->request.bodyGuard(transfer->bodyBytes);
+        if (!refusal.isEmpty()) {
+            transfer->bodyRefusal = std::move(refusal);
+            return 0;
+        }
+    }
     if (transfer->bodyFile) {
         if (!transfer->bodyFile->write(data, length)) {
             transfer->bodyRefusal = transfer->bodyFile->errorString();

@@ -31,6 +31,8 @@ struct HttpTransfer {
     // The body's destination when the request names a file.
     std::unique_ptr<AtomicFileWriter> bodyFile;
     qint64 bodyBytes = 0;
+    // The body's size at which the request's bodyGuard is asked next.
+    qint64 nextGuardAt = HttpRequest::kBodyGuardStep;
     // Why the body callback ended the transfer; null when it did not.
     QString bodyRefusal;
     // The address of the current hop, kept alive for the transport library.

@@ -7,8 +7,6 @@
 
 #include <QMetaObject>
 
-#include <map>
-
 namespace kivo {
 
 Storyboard::Storyboard(const QString& name, QObject* parent) : QObject(parent), name_(name)
@@ -17,20 +15,6 @@ Storyboard::Storyboard(const QString& name, QObject* parent) : QObject(parent), 
 }
 
 Storyboard::~Storyboard() = default;
-
-Storyboard* Storyboard::named(const QString& name)
-{
-    // Deliberately never destroyed: screens keep pointers to their storyboard
-    // until the very end of the process.
-    static auto* boards = new std::map<QString, Storyboard*>;
-    auto found = boards->find(name);
-    if (found != boards->end()) {
-        return found->second;
-    }
-    auto* board = new Storyboard(name);
-    boards->emplace(name, board);
-    return board;
-}
 
 QString Storyboard::name() const
 {

@@ -21,8 +21,8 @@ class ViewController;
 //
 // Ownership: the storyboard owns its factories only. The screens it makes
 // belong to the caller (instantiateViewController) or to the navigation
-// controller they are pushed on (performSegue). Named storyboards from
-// named() live for the whole process.
+// controller they are pushed on (performSegue). The kiosk's storyboard
+// ("Storyboard") belongs to the running kiosk, which hands it to its screens.
 //
 // Threads: the main thread only, like every widget.
 class Storyboard : public QObject {
@@ -32,9 +32,6 @@ public:
 
     explicit Storyboard(const QString& name = {}, QObject* parent = nullptr);
     ~Storyboard() override;
-
-    // The process-wide storyboard of that name ("Storyboard"), made on first use.
-    static Storyboard* named(const QString& name);
 
     QString name() const;
 

@@ -2,7 +2,9 @@
 
 #include "platform/ui/Keyboard.h"
 
+#include <QColor>
 #include <QFocusEvent>
+#include <QPalette>
 
 namespace kivo {
 
@@ -11,6 +13,11 @@ TextField::TextField(QWidget* parent) : QLineEdit(parent)
     setFocusPolicy(Qt::StrongFocus);
     // Names are not words: nothing completes or corrects them.
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    // Qt draws the placeholder in the text colour at half strength, 4:1 on a
+    // white field, too faint to read; this grey keeps 5:1.
+    QPalette colours = palette();
+    colours.setColor(QPalette::PlaceholderText, QColor(0x6e, 0x6e, 0x73));
+    setPalette(colours);
     connect(this, &QLineEdit::textEdited, this, &TextField::textDidChange);
 }
 

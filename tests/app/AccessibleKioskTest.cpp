@@ -23,7 +23,10 @@ namespace {
 
 using test::ShellEnvironment;
 
-class PlainScreen : public KivoBaseViewController {};
+class PlainScreen : public KivoBaseViewController {
+public:
+    using KivoBaseViewController::KivoBaseViewController;
+};
 
 class AccessibleKioskTest : public ShellEnvironment {
 protected:
@@ -48,10 +51,6 @@ protected:
                           {"access.screen.intro_view", "Bienvenue"},
                           {"access.role.button", "bouton"},
                           {"access.home", "Accueil"}});
-        KioskApplication::registerScreens();
-        if (!Storyboard::named("Storyboard")->hasScreen("a11y_plain_view")) {
-            Storyboard::named("Storyboard")->registerScreen<PlainScreen>("a11y_plain_view");
-        }
     }
 
     // The kiosk in `language`, with a plain screen above home.
@@ -62,12 +61,13 @@ protected:
         writeConfig(config);
         UserDefaults::standard().setObject(UserDefaults::kLanguagesKey, QStringList{language});
         navigation_ = launch();
+        services().registerScreen<PlainScreen>("a11y_plain_view");
         auto* intro = qobject_cast<KivoIntroViewController*>(navigation_->viewControllers().value(0));
         QTest::mouseClick(intro->goButton(), Qt::LeftButton);
         processEvents(0);
         auto* home = qobject_cast<KivoHomeViewController*>(navigation_->topViewController());
         navigation_->pushViewController(
-            Storyboard::named("Storyboard")->instantiateViewController("a11y_plain_view"), Animated::No);
+            services().storyboard().instantiateViewController("a11y_plain_view"), Animated::No);
         processEvents(0);
         return home;
     }
@@ -102,7 +102,7 @@ TEST_F(AccessibleKioskTest, ThePromptGivesMoreTimeInTheChosenLanguage)
         KivoHomeViewController* home = openPlainAboveHome(QString::fromLatin1(c.language));
         ASSERT_NE(home, nullptr) << c.name;
         ViewController* plain = navigation_->topViewController();
-        KioskTimeout& timeout = KioskTimeout::shared();
+        KioskTimeout& timeout = services().timeout();
         // The prompt comes 20 seconds before the timeout would go home.
         EXPECT_DOUBLE_EQ(timeout.promptDelay(), 10.0) << c.name;
         EXPECT_EQ(Alert::current(), nullptr) << c.name;
@@ -139,7 +139,6 @@ TEST_F(AccessibleKioskTest, ThePromptGivesMoreTimeInTheChosenLanguage)
         EXPECT_EQ(timeout.screen(), plain) << c.name;
         EXPECT_DOUBLE_EQ(timeout.interval(), 30.0) << c.name;
         kiosk_.reset();
-        KioskTimeout::shared().cancel();
     }
 }
 
@@ -147,23 +146,23 @@ TEST_F(AccessibleKioskTest, WhenThePromptRunsOutTheKioskGoesHomeAsBefore)
 {
     KivoHomeViewController* home = openPlainAboveHome(QStringLiteral("en"));
     ASSERT_NE(home, nullptr);
-    KioskTimeout::shared().promptNow();
+    services().timeout().promptNow();
     ASSERT_NE(Alert::current(), nullptr);
-    KioskTimeout::shared().fireNow();
+    services().timeout().fireNow();
     processEvents(0);
     EXPECT_EQ(navigation_->topViewController(), home);
     EXPECT_EQ(Alert::current(), nullptr);
-    EXPECT_FALSE(KioskTimeout::shared().prompt().isOpen());
+    EXPECT_FALSE(services().timeout().prompt().isOpen());
     // Home's own appearing armed the timeout again, as it always has.
-    EXPECT_EQ(KioskTimeout::shared().screen(), home);
+    EXPECT_EQ(services().timeout().screen(), home);
 }
 
 TEST_F(AccessibleKioskTest, AShortTimeoutHasNoPrompt)
 {
     writeConfig({{"home_page_timeout", 5.0}});
     navigation_ = launch();
-    EXPECT_TRUE(KioskTimeout::shared().isArmed());
-    EXPECT_DOUBLE_EQ(KioskTimeout::shared().promptDelay(), 0.0);
+    EXPECT_TRUE(services().timeout().isArmed());
+    EXPECT_DOUBLE_EQ(services().timeout().promptDelay(), 0.0);
 }
 
 TEST_F(AccessibleKioskTest, TheFirstKeypadKeyStartsAccessibleModeWithMoreTime)
@@ -187,25 +186,24 @@ TEST_F(AccessibleKioskTest, TheFirstKeypadKeyStartsAccessibleModeWithMoreTime)
         // Typing a letter is no keypad key: nothing changes.
         QTest::keyClick(navigation_->canvas(), Qt::Key_A);
         EXPECT_FALSE(navigator->isAccessibleMode()) << c.name;
-        EXPECT_DOUBLE_EQ(KioskTimeout::shared().interval(), 30.0) << c.name;
+        EXPECT_DOUBLE_EQ(services().timeout().interval(), 30.0) << c.name;
 
         QTest::keyClick(navigation_->canvas(), Qt::Key_Down);
         processEvents(0);
         EXPECT_TRUE(navigator->isAccessibleMode()) << c.name;
-        EXPECT_DOUBLE_EQ(KioskTimeout::shared().interval(), c.interval) << c.name;
-        EXPECT_DOUBLE_EQ(KioskTimeout::shared().promptDelay(), c.interval - TimeoutPrompt::kSeconds) << c.name;
+        EXPECT_DOUBLE_EQ(services().timeout().interval(), c.interval) << c.name;
+        EXPECT_DOUBLE_EQ(services().timeout().promptDelay(), c.interval - TimeoutPrompt::kSeconds) << c.name;
         // The ring is on an element and shows.
         ASSERT_NE(navigator->focused(), nullptr) << c.name;
         EXPECT_TRUE(navigator->ring()->isVisible()) << c.name;
 
         // The customer has gone: the timeout ends accessible mode.
-        KioskTimeout::shared().fireNow();
+        services().timeout().fireNow();
         processEvents(0);
         EXPECT_FALSE(navigator->isAccessibleMode()) << c.name;
         EXPECT_FALSE(navigator->ring()->isVisible()) << c.name;
-        EXPECT_DOUBLE_EQ(KioskTimeout::shared().interval(), 30.0) << c.name;
+        EXPECT_DOUBLE_EQ(services().timeout().interval(), 30.0) << c.name;
         kiosk_.reset();
-        KioskTimeout::shared().cancel();
         QFile::remove(documentsFile("speech.txt"));
     }
 }
@@ -229,7 +227,7 @@ TEST_F(AccessibleKioskTest, ThePromptIsSpokenAndTheHomeButtonHasAName)
     ASSERT_EQ(navigator->focused(), home);
     EXPECT_EQ(spokenLines().last(), "fr\tAccueil, bouton");
 
-    KioskTimeout::shared().promptNow();
+    services().timeout().promptNow();
     processEvents(0);
     lines = spokenLines();
     ASSERT_FALSE(lines.isEmpty());

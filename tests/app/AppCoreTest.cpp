@@ -170,7 +170,7 @@ TEST_F(ShellScratch, TheLaunchHookTrackerFollowsTheAnalyticsKeys)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(PropertyList::writeFileAtomically(bundleFile("perfume-config.plist"), c.configuration));
         Configuration::resetShared();
-        const std::shared_ptr<AnalyticsTracker> tracker = hooks.makeTracker("KV-1");
+        const std::shared_ptr<AnalyticsTracker> tracker = hooks.makeTracker("KV-1", Configuration::load());
         EXPECT_EQ(dynamic_cast<MatomoAnalyticsTracker*>(tracker.get()) != nullptr, c.matomo);
         EXPECT_EQ(dynamic_cast<JsonLinesAnalyticsTracker*>(tracker.get()) != nullptr, !c.matomo);
     }
@@ -317,8 +317,7 @@ TEST_F(ShellScratch, AnUncaughtExceptionIsReportedBeforeTheProcessEnds)
     const QString path = documentsFile("crash.jsonl");
     EXPECT_DEATH(
         {
-            AnalyticsTracker::setShared(std::make_shared<JsonLinesAnalyticsTracker>("UA-1", path));
-            AnalyticsTracker::reportUncaughtExceptions();
+            AnalyticsTracker::reportUncaughtExceptions(std::make_shared<JsonLinesAnalyticsTracker>("UA-1", path));
             std::thread([] { throw std::runtime_error("kaboom in a worker"); }).join();
         },
         "");

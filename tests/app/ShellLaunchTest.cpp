@@ -56,7 +56,7 @@ protected:
         };
         hooks.missingImagePass = [&calls] { ++calls.launchPasses; };
         hooks.checkLogFiles = [&calls] { ++calls.logChecks; };
-        hooks.makeTracker = [&calls, this](const QString& id) -> std::shared_ptr<AnalyticsTracker> {
+        hooks.makeTracker = [&calls, this](const QString& id, const QVariantMap&) -> std::shared_ptr<AnalyticsTracker> {
             calls.trackingId = id;
             return std::make_shared<JsonLinesAnalyticsTracker>(id, documentsFile("analytics.jsonl"));
         };

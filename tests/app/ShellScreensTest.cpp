@@ -36,6 +36,7 @@ using test::ShellEnvironment;
 // home button.
 class PlainScreen : public KivoBaseViewController, public FragranceReceiver {
 public:
+    using KivoBaseViewController::KivoBaseViewController;
     FragrancePtr given;
     void setFragrance(FragrancePtr fragrance) override { given = std::move(fragrance); }
 };
@@ -52,13 +53,12 @@ protected:
         processEvents(0);
         return qobject_cast<KivoHomeViewController*>(navigation_->topViewController());
     }
-    void SetUp() override
+    // The launched kiosk, with the plain screen among its screens.
+    NavigationController* launch()
     {
-        ShellEnvironment::SetUp();
-        KioskApplication::registerScreens();
-        if (!Storyboard::named("Storyboard")->hasScreen("test_plain_view")) {
-            Storyboard::named("Storyboard")->registerScreen<PlainScreen>("test_plain_view");
-        }
+        NavigationController* navigation = ShellEnvironment::launch();
+        services().registerScreen<PlainScreen>("test_plain_view");
+        return navigation;
     }
     NavigationController* navigation_ = nullptr;
 };
@@ -110,35 +110,35 @@ TEST_F(ScreensTest, TimeoutIsArmedByAppearingAndDisappearingOnly)
 {
     writeConfig({{"home_page_timeout", 30.0}, {"languages", QVariantList{"en"}}});
     navigation_ = launch();
-    ASSERT_TRUE(KioskTimeout::shared().isArmed());
-    EXPECT_EQ(KioskTimeout::shared().screen(), intro());
-    EXPECT_DOUBLE_EQ(KioskTimeout::shared().interval(), 30.0);
+    ASSERT_TRUE(services().timeout().isArmed());
+    EXPECT_EQ(services().timeout().screen(), intro());
+    EXPECT_DOUBLE_EQ(services().timeout().interval(), 30.0);
 
     // On the intro screen the timeout fires without effect.
-    KioskTimeout::shared().fireNow();
+    services().timeout().fireNow();
     processEvents(0);
     EXPECT_EQ(navigation_->viewControllers().size(), 1);
 
-    quint64 armed = KioskTimeout::shared().armCount();
+    quint64 armed = services().timeout().armCount();
     KivoHomeViewController* home = openHome();
     ASSERT_NE(home, nullptr);
-    EXPECT_EQ(KioskTimeout::shared().armCount(), armed + 2);  // intro leaves, home appears
-    EXPECT_EQ(KioskTimeout::shared().screen(), home);
+    EXPECT_EQ(services().timeout().armCount(), armed + 2);  // intro leaves, home appears
+    EXPECT_EQ(services().timeout().screen(), home);
 
     // Taps and keys within a screen do not re-arm it.
-    armed = KioskTimeout::shared().armCount();
+    armed = services().timeout().armCount();
     QTest::mouseClick(home->view(), Qt::LeftButton, {}, QPoint(2, 2));  // between the buttons
     QTest::keyClick(home->view(), Qt::Key_A);
     processEvents(0);
-    EXPECT_EQ(KioskTimeout::shared().armCount(), armed);
+    EXPECT_EQ(services().timeout().armCount(), armed);
 
     // A screen above home goes back to home when the timeout fires.
-    navigation_->pushViewController(Storyboard::named("Storyboard")->instantiateViewController("test_plain_view"),
+    navigation_->pushViewController(services().storyboard().instantiateViewController("test_plain_view"),
                                     Animated::No);
     processEvents(0);
-    EXPECT_EQ(KioskTimeout::shared().armCount(), armed + 2);
-    EXPECT_NE(KioskTimeout::shared().screen(), home);
-    KioskTimeout::shared().fireNow();
+    EXPECT_EQ(services().timeout().armCount(), armed + 2);
+    EXPECT_NE(services().timeout().screen(), home);
+    services().timeout().fireNow();
     processEvents(0);
     EXPECT_EQ(navigation_->topViewController(), home);
 }
@@ -149,7 +149,7 @@ TEST_F(ScreensTest, TheTimerReallyFiresAfterTheConfiguredTime)
     navigation_ = launch();
     KivoHomeViewController* home = openHome();
     ASSERT_NE(home, nullptr);
-    navigation_->pushViewController(Storyboard::named("Storyboard")->instantiateViewController("test_plain_view"),
+    navigation_->pushViewController(services().storyboard().instantiateViewController("test_plain_view"),
                                     Animated::No);
     processEvents(0);
     ASSERT_NE(navigation_->topViewController(), home);
@@ -188,7 +188,7 @@ TEST_F(ScreensTest, WithoutTheSettingNoTimeoutIsArmed)
 {
     navigation_ = launch();
     openHome();
-    EXPECT_FALSE(KioskTimeout::shared().isArmed());
+    EXPECT_FALSE(services().timeout().isArmed());
 }
 
 TEST_F(ScreensTest, HomeAndIntroHaveNoHomeOrShareButton)
@@ -206,7 +206,7 @@ TEST_F(ScreensTest, HomeAndIntroHaveNoHomeOrShareButton)
     EXPECT_TRUE(navigation_->isNavigationBarHidden() == false);
 
     // Any other screen has the home button; the share button goes 40 points inside it.
-    navigation_->pushViewController(Storyboard::named("Storyboard")->instantiateViewController("test_plain_view"),
+    navigation_->pushViewController(services().storyboard().instantiateViewController("test_plain_view"),
                                     Animated::No);
     processEvents(0);
     auto* plain = static_cast<KivoBaseViewController*>(navigation_->topViewController());
@@ -226,7 +226,7 @@ TEST_F(ScreensTest, HomeAndIntroHaveNoHomeOrShareButton)
 TEST_F(ScreensTest, LowerButtonsAre444PointsOnAScreen1024PointsHigh)
 {
     KivoBaseViewController::setScreenSize(QSize(768, 1024));
-    auto home = Storyboard::named("Storyboard")->instantiate<KivoHomeViewController>("home_view");
+    auto home = services().storyboard().instantiate<KivoHomeViewController>("home_view");
     ASSERT_NE(home, nullptr);
     QWidget* view = home->view();
     view->resize(768, 960);

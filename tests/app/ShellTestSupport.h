@@ -2,9 +2,10 @@
 
 // A private kiosk for the shell's screen tests: a bundle with a small
 // catalogue, a configuration and string tables in English and French, and
-// helpers to launch the kiosk and let its event loop run.
+// helpers to make and launch the kiosk (its services hold every screen) and
+// let its event loop run.
 #include "shell/KioskApplication.h"
-#include "screenbase/KioskTimeout.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/KivoBaseViewController.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Configuration.h"
@@ -42,7 +43,6 @@ protected:
     {
         ScratchEnvironment::SetUp();
         NavigationController::setAnimationsEnabled(false);
-        KioskTimeout::shared().cancel();
         writeBundleCatalogue(QString::fromUtf8(kShellCatalogueRows));
         writeConfig({{"retailer", "Parfumerie Lys"}, {"languages", QVariantList{"en", "fr"}}});
         writeTable("en", {{"all.back", "Back"},
@@ -71,7 +71,6 @@ protected:
             alert->dismiss();
         }
         kiosk_.reset();
-        KioskTimeout::shared().cancel();
         processEvents(0);
         ScratchEnvironment::TearDown();
     }
@@ -80,6 +79,9 @@ protected:
     {
         ASSERT_TRUE(PropertyList::writeFileAtomically(bundleFile("perfume-config.plist"), config));
         Configuration::resetShared();
+        if (kiosk_) {
+            kiosk_->services().setConfiguration(Configuration::load());
+        }
     }
 
     // Compiles a string table into the bundle's language folder.
@@ -89,11 +91,25 @@ protected:
                                bundleFile(QStringLiteral("%1.lproj/Localizable.qm").arg(code)), entries);
     }
 
-    // Launches the kiosk: the delegate's sequence and the intro screen.
+    // The kiosk, made when missing (not launched): its services hold every
+    // screen, so a test adds its own screens there before it launches.
+    KioskApplication& kiosk()
+    {
+        if (!kiosk_) {
+            kiosk_ = std::make_unique<KioskApplication>(KioskOptions());
+        }
+        return *kiosk_;
+    }
+    KioskServices& services() { return kiosk().services(); }
+
+    // Launches the kiosk: the delegate's sequence and the intro screen. A
+    // kiosk launched before is replaced by a new one.
     NavigationController* launch()
     {
-        kiosk_ = std::make_unique<KioskApplication>(KioskOptions());
-        kiosk_->launch(true);
+        if (kiosk_ && kiosk_->navigationController() != nullptr) {
+            kiosk_.reset();
+        }
+        kiosk().launch(true);
         processEvents(0);
         return kiosk_->navigationController();
     }

@@ -29,7 +29,6 @@ protected:
     void SetUp() override
     {
         ShellEnvironment::SetUp();
-        KioskApplication::registerScreens();
         now_ = QDateTime(QDate(2026, 12, 21), QTime(10, 0), Qt::UTC);
     }
     void TearDown() override
@@ -293,7 +292,7 @@ TEST_F(StaffModeTest, PanelShowsThePrintersStateAsThePrintServerReportsIt)
         << cups.failure().toStdString();
     writeConfig({{"printer", "Counter"}});
     navigation_ = launch();
-    StaffPanel* panel = StaffPanel::open(navigation_->canvas());
+    StaffPanel* panel = StaffPanel::open(navigation_->canvas(), services());
     EXPECT_EQ(panel->figure("staffPrinter"), "Counter: idle, not accepting jobs (out of toner)");
     ASSERT_TRUE(cups.run("cupsaccept", {"-h", cups.address(), "Counter"})) << cups.failure().toStdString();
     panel->refresh();
@@ -306,7 +305,7 @@ TEST_F(StaffModeTest, PanelActionsAreLoggedAndEndTheKioskAsAsked)
     std::vector<int> exits;
     kiosk_->setExitHandler([&exits](int status) { exits.push_back(status); });
     LogCapture log;
-    StaffPanel* panel = StaffPanel::open(navigation_->canvas());
+    StaffPanel* panel = StaffPanel::open(navigation_->canvas(), services());
     // No service address or image server in this bundle's settings.
     EXPECT_EQ(panel->figure("staffCatalogueService"), "not configured");
     EXPECT_EQ(panel->figure("staffImageServer"), "not configured");

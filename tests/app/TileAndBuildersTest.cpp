@@ -26,11 +26,6 @@ using test::ShellEnvironment;
 
 class TileTest : public ShellEnvironment {
 protected:
-    void TearDown() override
-    {
-        KivoNewFragranceCollectionViewCell::setLargeImageProvider({});
-        ShellEnvironment::TearDown();
-    }
     static FragrancePtr fragrance(qint64 genderId, bool isNew, bool online)
     {
         auto f = std::make_shared<Fragrance>();
@@ -106,7 +101,7 @@ TEST_F(TileTest, BottlePictureComesFromTheImageStoreOrStaysEmpty)
     ASSERT_TRUE(tile.fragranceImageView()->pixmap().isNull());
     EXPECT_EQ(tile.fragranceNameLabel()->text(), "Iris Poudré");
 
-    KivoNewFragranceCollectionViewCell::setLargeImageProvider([](const Fragrance& f) {
+    tile.setLargeImageProvider([](const Fragrance& f) {
         QPixmap picture(100, 200);
         picture.fill(f.largeImage == "iris.jpg" ? Qt::red : Qt::blue);
         return picture;
@@ -121,13 +116,13 @@ TEST_F(TileTest, BottlePictureComesFromTheImageStoreOrStaysEmpty)
 TEST_F(TileTest, BottlePictureIsAskedForOncePerFragrance)
 {
     int asked = 0;
-    KivoNewFragranceCollectionViewCell::setLargeImageProvider([&asked](const Fragrance&) {
+    KivoNewFragranceCollectionViewCell tile;
+    tile.setLargeImageProvider([&asked](const Fragrance&) {
         ++asked;
         QPixmap picture(100, 200);
         picture.fill(Qt::red);
         return picture;
     });
-    KivoNewFragranceCollectionViewCell tile;
     tile.resize(256, 320);
     tile.setFragrance(fragrance(1, false, false));
     tile.setBrand(brand());
@@ -148,11 +143,11 @@ protected:
     void SetUp() override
     {
         ShellEnvironment::SetUp();
-        KioskApplication::registerScreens();
     }
     // A screen of a later subsystem that watches its builders' taps.
     class Host : public KivoBaseViewController {
     public:
+        using KivoBaseViewController::KivoBaseViewController;
         QList<int> tapped;
         void buttonTapped(QWidget* view) override { tapped << tagOf(view); }
     };
@@ -160,7 +155,7 @@ protected:
 
 TEST_F(BuildersTest, TappableTileForARecommendation)
 {
-    Host host;
+    Host host(services());
     host.view()->resize(1024, 704);
     host.view()->show();
     Recommendation recommendation;
@@ -191,7 +186,7 @@ TEST_F(BuildersTest, TappableTileForARecommendation)
 
 TEST_F(BuildersTest, ImageButtonCaptions)
 {
-    Host host;
+    Host host(services());
     host.view()->show();
     QPushButton* button = host.buildImageButton("button_scent", "Woody notes", "see all", 3, QColor(Qt::white));
     button->setParent(host.view());
@@ -240,7 +235,7 @@ TEST_F(BuildersTest, PushingARecommendedFragranceLogsItAndOpensItsDetails)
 
     // Nor does one from a screen on no navigation stack; neither is logged.
     std::unique_ptr<ViewController> lone =
-        Storyboard::named(QStringLiteral("Storyboard"))->instantiateViewController(QStringLiteral("fragrance_detail_view"));
+        services().storyboard().instantiateViewController(QStringLiteral("fragrance_detail_view"));
     auto* loneScreen = dynamic_cast<KivoBaseViewController*>(lone.get());
     ASSERT_NE(loneScreen, nullptr);
     recommendation.recommendationFragranceId = 3;

@@ -88,7 +88,6 @@ protected:
                           {"fragrance.sex.feminine.button_scent", "Her scents"},
                           {"fragrance.sex.masculine.button_scent", "His scents"},
                           {"fragrance.sex.shared.button_scent", "Shared scents"}});
-        KioskApplication::registerScreens();
         navigation_ = launch();
     }
 
@@ -97,8 +96,8 @@ protected:
     // Opens the details page of a fragrance as the product-code link would.
     KivoFragranceDetailsViewController* openDetails(FragrancePtr fragrance)
     {
-        auto details = Storyboard::named("Storyboard")
-                           ->instantiate<KivoFragranceDetailsViewController>("fragrance_detail_view");
+        auto details =
+            services().storyboard().instantiate<KivoFragranceDetailsViewController>("fragrance_detail_view");
         details->setFragrance(std::move(fragrance));
         KivoFragranceDetailsViewController* screen = details.get();
         navigation_->pushViewController(std::move(details), Animated::No);
@@ -110,7 +109,7 @@ protected:
                                                      const QString& title, NoteConsolidatedPtr note)
     {
         auto results =
-            Storyboard::named("Storyboard")->instantiate<KivoFragrancesResultsViewController>("results_view");
+            services().storyboard().instantiate<KivoFragrancesResultsViewController>("results_view");
         results->setFragrances(fragrances);
         results->setHeaderImage(image);
         results->setHeaderTitle(title);
@@ -213,10 +212,9 @@ TEST_F(FragrancePages, ResultsTileOpensDetailsOrTheNotStockedPage)
 TEST_F(FragrancePages, ThePageViewIsReportedBeforeTheFragranceEventThatBelongsToIt)
 {
     auto tracker = std::make_shared<test::RecordingTracker>();
-    AnalyticsTracker::setShared(tracker);
+    services().setTracker(tracker);
     openDetails(fragrance(1));
     const QStringList hits = tracker->hits();
-    AnalyticsTracker::setShared(nullptr);
     EXPECT_EQ(hits, (QStringList{"screen Fragrance View", "event fragrance_viewed"}));
 }
 
@@ -428,10 +426,12 @@ TEST_F(FragrancePages, GridHoldsUpToFourRecommendationsChosenByGender)
     // The grid's captions name the brand as the catalogue writes it.
     test::expectShownAsWritten(openDetails(fragrance(1))->view(), QStringLiteral("Maison <i>Lumière</i>"));
 
-    EXPECT_EQ(KivoFragranceDetailsViewController::chooseRecommendations(*fragrance(2)).size(), 3);
+    RecommendationManager& recommendations = services().catalogue().recommendations;
+    EXPECT_EQ(KivoFragranceDetailsViewController::chooseRecommendations(recommendations, *fragrance(2)).size(), 3);
     Fragrance shared = *fragrance(2);
     shared.genderId = 3;
-    EXPECT_EQ(KivoFragranceDetailsViewController::chooseRecommendations(shared).size(), 4);  // unfiltered
+    // Unfiltered.
+    EXPECT_EQ(KivoFragranceDetailsViewController::chooseRecommendations(recommendations, shared).size(), 4);
     EXPECT_EQ(KivoFragranceDetailsViewController::scentTitleKey(3), "fragrance.sex.shared.button_scent");
     Family aromatic;
     aromatic.safeName = "Aromatic Fougere";

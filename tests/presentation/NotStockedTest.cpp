@@ -46,13 +46,13 @@ protected:
         writeTable("en", {{"not_stocked.based_on", "Based on %@"},
                           {"not_stocked.new_match", "SHOW ME OTHERS"},
                           {"results.scent.title", "%@ fragrances"}});
-        storyboard->registerScreen<KivoNotStockedViewController>(KivoNotStockedViewController::kIdentifier);
+        services->registerScreen<KivoNotStockedViewController>(KivoNotStockedViewController::kIdentifier);
         addRecordingDestination(QStringLiteral("family_list"), {});
         storyboard->registerSegue(QStringLiteral("KivoNotStockedViewController"),
                                   KivoNotStockedViewController::kFamilySegue, QStringLiteral("family_list"));
-        // Tiles open the details page through the kiosk's own storyboard.
-        Storyboard::named(QStringLiteral("Storyboard"))->registerScreen(QStringLiteral("fragrance_detail_view"), [this] {
-            auto screen = std::make_unique<RecordingScreen>();
+        // Tiles open the details page through the services' storyboard.
+        storyboard->registerScreen(QStringLiteral("fragrance_detail_view"), [this] {
+            auto screen = std::make_unique<RecordingScreen>(*services);
             lastDestination = screen.get();
             return std::unique_ptr<ViewController>(std::move(screen));
         });
@@ -220,35 +220,37 @@ TEST_F(NotStockedTest, TheFamilyButtonOpensTheFamilysStockedFragrances)
     EXPECT_FALSE(orphan->familyButton()->isVisibleTo(orphan->view()));
 }
 
-// A delegate that writes down its calls; it offers the optional ones only
-// when asked to.
-class PanelDelegate : public KivoOutOfStockViewDelegate {
-public:
-    explicit PanelDelegate(bool optional) : optional_(optional) {}
-    void viewSimilar(FragrancePtr fragrance) override { calls << QStringLiteral("viewSimilar:") + fragrance->name; }
-    bool respondsToSearchAgain() const override { return optional_; }
-    void searchAgain() override { calls << QStringLiteral("searchAgain"); }
-    bool respondsToDismissAlert() const override { return optional_; }
-    void dismissAlert() override { calls << QStringLiteral("dismissAlert"); }
+// An owner that writes down the panel's calls; it takes the optional ones
+// (searching again, being told of the close) only when asked to.
+struct PanelOwner {
+    PanelOwner(KivoOutOfStockView* panel, bool optional)
+    {
+        QObject::connect(panel, &KivoOutOfStockView::viewSimilar, [this](const FragrancePtr& fragrance) {
+            calls << QStringLiteral("viewSimilar:") + fragrance->name;
+        });
+        if (optional) {
+            panel->setSearchAgain(SearchAgain::Offered);
+            QObject::connect(panel, &KivoOutOfStockView::searchAgain,
+                             [this] { calls << QStringLiteral("searchAgain"); });
+            QObject::connect(panel, &KivoOutOfStockView::dismissAlert,
+                             [this] { calls << QStringLiteral("dismissAlert"); });
+        }
+    }
     QStringList calls;
-
-private:
-    bool optional_;
 };
 
-TEST(OutOfStockViewTest, PanelLayoutButtonsAndCallbacksFollowItsDelegate)
+TEST(OutOfStockViewTest, PanelLayoutButtonsAndCallbacksFollowItsOwner)
 {
     auto fragrance = std::make_shared<Fragrance>();
     fragrance->name = QStringLiteral("Rose Absolue");
     for (bool optional : {false, true}) {
-        SCOPED_TRACE(optional ? "delegate with the optional calls" : "delegate with viewSimilar only");
+        SCOPED_TRACE(optional ? "owner with the optional calls" : "owner with viewSimilar only");
         QWidget host;
         host.resize(1024, 768);
         QPointer<KivoOutOfStockView> panel = new KivoOutOfStockView(&host);
         panel->setGeometry(host.rect());
-        auto delegate = std::make_shared<PanelDelegate>(optional);
         panel->setFragrance(fragrance);
-        panel->setDelegate(delegate);
+        PanelOwner owner(panel, optional);
         host.show();
 
         EXPECT_EQ(panel->box()->geometry(), QRect((1024 - 553) / 2, (768 - 354) / 2, 553, 354));
@@ -270,8 +272,8 @@ TEST(OutOfStockViewTest, PanelLayoutButtonsAndCallbacksFollowItsDelegate)
         }
         QTest::mouseClick(panel->viewSimilarButton(), Qt::LeftButton);
         QTest::mouseClick(panel->closeButton(), Qt::LeftButton);
-        EXPECT_EQ(delegate->calls, optional ? QStringList({"searchAgain", "viewSimilar:Rose Absolue", "dismissAlert"})
-                                            : QStringList({"viewSimilar:Rose Absolue"}));
+        EXPECT_EQ(owner.calls, optional ? QStringList({"searchAgain", "viewSimilar:Rose Absolue", "dismissAlert"})
+                                        : QStringList({"viewSimilar:Rose Absolue"}));
         // Closing takes the panel away.
         EXPECT_TRUE(panel.isNull() || panel->parentWidget() != &host);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -41,8 +41,7 @@ protected:
 
     KivoPyramidViewController* open(qint64 fragranceId)
     {
-        auto screen = Storyboard::named(QStringLiteral("Storyboard"))
-                          ->instantiate<KivoPyramidViewController>(QStringLiteral("pyramid_view"));
+        auto screen = services().storyboard().instantiate<KivoPyramidViewController>(QStringLiteral("pyramid_view"));
         EXPECT_NE(screen, nullptr);
         if (!screen) {
             return nullptr;
@@ -175,7 +174,7 @@ TEST_F(PyramidScreen, ComingBackShowsTheSameContentWithoutSecondCopies)
         EXPECT_EQ(screen->view()->findChildren<QLabel*>(QLatin1String(name)).size(), 1) << name;
     }
     EXPECT_EQ(screen->view()->findChildren<ImageView*>(QStringLiteral("pyramidImageView")).size(), 1);
-    EXPECT_EQ(Storyboard::named(QStringLiteral("Storyboard"))->destinationForSegue("view_pyramid_segue", screen),
+    EXPECT_EQ(services().storyboard().destinationForSegue("view_pyramid_segue", screen),
               "pyramid_view");
 }
 

@@ -54,8 +54,9 @@ INSERT INTO data_update (id, last_update) VALUES (1, 1766266540);
 // details page has it.
 class ShareHost : public KivoBaseViewController {
 public:
-    explicit ShareHost(FragrancePtr fragrance)
-        : fragrance_(std::move(fragrance)),
+    ShareHost(KioskServices& services, FragrancePtr fragrance)
+        : KivoBaseViewController(services),
+          fragrance_(std::move(fragrance)),
           controller_(new FragranceShareController(this, [this] { return fragrance_; }))
     {
     }
@@ -156,7 +157,7 @@ protected:
 
     ShareHost* open(qint64 fragranceId)
     {
-        auto* host = new ShareHost(FragranceManager().findFragrance(fragranceId, QStringLiteral("en")));
+        auto* host = new ShareHost(services(), FragranceManager().findFragrance(fragranceId, QStringLiteral("en")));
         navigation_->pushViewController(host, Animated::No);
         processEvents(20);
         return host;
@@ -165,8 +166,8 @@ protected:
     // The details page of a fragrance, pushed as the product-code link does.
     KivoFragranceDetailsViewController* openDetails(qint64 fragranceId)
     {
-        auto details = Storyboard::named(QStringLiteral("Storyboard"))
-                           ->instantiate<KivoFragranceDetailsViewController>(KivoFragranceDetailsViewController::kIdentifier);
+        auto details = services().storyboard().instantiate<KivoFragranceDetailsViewController>(
+            KivoFragranceDetailsViewController::kIdentifier);
         if (!details) {
             return nullptr;
         }

@@ -53,7 +53,7 @@ protected:
     {
         ScreenTest::SetUp();
         useCatalogue(QString::fromUtf8(kRows));
-        storyboard->registerScreen<KivoSearchViewController>(KivoSearchViewController::kIdentifier);
+        services->registerScreen<KivoSearchViewController>(KivoSearchViewController::kIdentifier);
         addRecordingDestination(QStringLiteral("details"), KivoSearchViewController::kDetailsSegue);
         addRecordingDestination(QStringLiteral("not_stocked"), KivoSearchViewController::kNotStockedSegue);
         addRecordingDestination(QStringLiteral("results"), KivoSearchViewController::kResultsSegue);
@@ -335,10 +335,10 @@ TEST_F(SearchScreenTest, EveryEditReArmsTheTimeoutAndForceupdateOnlyAsks)
 {
     KivoSearchViewController* screen = open(0, Brands::Groups, {{"home_page_timeout", 90}});
     ASSERT_FALSE(UserDefaults::standard().hasKey(DeviceManager::kDbUpdateKey));
-    const quint64 before = KioskTimeout::shared().armCount();
+    const quint64 before = services->timeout().armCount();
     typeOnKeys(screen, QStringLiteral("forceupdate"));
-    EXPECT_EQ(KioskTimeout::shared().armCount(), before + 11);
-    EXPECT_EQ(KioskTimeout::shared().screen(), screen);
+    EXPECT_EQ(services->timeout().armCount(), before + 11);
+    EXPECT_EQ(services->timeout().screen(), screen);
     // Nothing was reinstalled or marked: the flag is as it was and the
     // catalogue still answers.
     EXPECT_FALSE(UserDefaults::standard().hasKey(DeviceManager::kDbUpdateKey));
@@ -376,7 +376,7 @@ namespace {
 // brands has a stocked fragrance opens a grid without tiles.
 TEST_F(SearchScreenTest, ABrandGroupWithNothingStockedOpensAnEmptyResultsGrid)
 {
-    storyboard->registerScreen<KivoFragrancesResultsViewController>(KivoFragrancesResultsViewController::kIdentifier);
+    services->registerScreen<KivoFragrancesResultsViewController>(KivoFragrancesResultsViewController::kIdentifier);
     storyboard->registerSegue(KivoSearchViewController::kResultsSegue, KivoFragrancesResultsViewController::kIdentifier);
     KivoSearchViewController* screen = open(1);
     const int row = rowNamed(screen, QStringLiteral("Ghost Group"));

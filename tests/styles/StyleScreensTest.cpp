@@ -36,6 +36,7 @@ INSERT INTO style_recommendation (style_id, fragrance_id, priority) VALUES
 // appears, how many records the day's log holds by then.
 class WatchingList : public RecordingScreen {
 public:
+    using RecordingScreen::RecordingScreen;
     std::function<int()> logSize;
     int logSizeWhenHanded = -1;
     int logSizeWhenAppearing = -1;
@@ -56,6 +57,7 @@ protected:
 // A list that takes fragrances but is no style's list.
 class PlainList : public KivoBaseViewController, public FragranceListReceiver {
 public:
+    using KivoBaseViewController::KivoBaseViewController;
     void setFragrances(const QList<FragrancePtr>& value) override { fragrances = value; }
     void setResultsTitle(const QString&) override {}
     QList<FragrancePtr> fragrances;
@@ -67,21 +69,21 @@ protected:
     {
         ScreenTest::SetUp();
         useCatalogue(QString::fromUtf8(kRows));
-        storyboard->registerScreen<KivoStyleViewController>(KivoStyleViewController::kIdentifier);
+        services->registerScreen<KivoStyleViewController>(KivoStyleViewController::kIdentifier);
         storyboard->registerScreen(QStringLiteral("style_list"), [this] {
-            auto screen = std::make_unique<WatchingList>();
+            auto screen = std::make_unique<WatchingList>(*services);
             screen->logSize = [this] { return int(logRecords().size()); };
             watching = screen.get();
             return std::unique_ptr<ViewController>(std::move(screen));
         });
         storyboard->registerSegue(KivoStyleViewController::kStyleFragrancesSegue, QStringLiteral("style_list"));
         storyboard->registerScreen(QStringLiteral("plain_list"), [this] {
-            auto screen = std::make_unique<PlainList>();
+            auto screen = std::make_unique<PlainList>(*services);
             plain = screen.get();
             return std::unique_ptr<ViewController>(std::move(screen));
         });
         storyboard->registerSegue(QStringLiteral("other_segue"), QStringLiteral("plain_list"));
-        storyboard->registerScreen<KivoStyleFragrancesViewController>(KivoStyleFragrancesViewController::kIdentifier);
+        services->registerScreen<KivoStyleFragrancesViewController>(KivoStyleFragrancesViewController::kIdentifier);
         addRecordingDestination(QStringLiteral("details"), KivoStyleFragrancesViewController::kDetailsSegue);
     }
 

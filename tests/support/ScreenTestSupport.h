@@ -2,7 +2,7 @@
 
 // Support for the tests of single screens on Qt's offscreen platform: a
 // fixture catalogue used as the kiosk's own, a navigation stack with a
-// storyboard of the test's own, destination screens that write down what
+// storyboard and services of the test's own, destination screens that write down what
 // they were handed, an analytics tracker that keeps its hits, and the
 // day's activity-log records.
 #include "platform/core/AnalyticsTracker.h"
@@ -12,7 +12,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "screenbase/Handoff.h"
-#include "screenbase/KioskTimeout.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/KivoBaseViewController.h"
 #include "store/DatabaseHelper.h"
 #include "sync/LogManager.h"
@@ -116,6 +116,8 @@ class RecordingScreen : public KivoBaseViewController,
                         public ResultsHeaderReceiver,
                         public StyleReceiver {
 public:
+    using KivoBaseViewController::KivoBaseViewController;
+
     void setFragrance(FragrancePtr value) override
     {
         fragrance = std::move(value);
@@ -178,21 +180,20 @@ protected:
     {
         ScratchEnvironment::SetUp();
         NavigationController::setAnimationsEnabled(false);
-        KioskTimeout::shared().cancel();
         LanguageUtil::setProcessLanguage(QStringLiteral("en"));
         tracker = std::make_shared<RecordingTracker>();
-        AnalyticsTracker::setShared(tracker);
         storyboard = std::make_unique<Storyboard>();
+        services = std::make_unique<KioskServices>(
+            KioskServices::Parts{storyboard.get(), tracker, nullptr, Configuration::load(), {}});
     }
 
     void TearDown() override
     {
         navigation.reset();
-        storyboard.reset();
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        AnalyticsTracker::setShared(nullptr);
-        KioskTimeout::shared().cancel();
+        services.reset();
+        storyboard.reset();
         LanguageUtil::setProcessLanguage({});
         ScratchEnvironment::TearDown();
     }
@@ -211,6 +212,7 @@ protected:
     {
         ASSERT_TRUE(PropertyList::writeFileAtomically(bundleFile("perfume-config.plist"), config));
         Configuration::resetShared();
+        services->setConfiguration(Configuration::load());
     }
 
     // Compiles a string table into the bundle's language folder.
@@ -225,7 +227,7 @@ protected:
     void addRecordingDestination(const QString& identifier, const QString& segue)
     {
         storyboard->registerScreen(identifier, [this] {
-            auto screen = std::make_unique<RecordingScreen>();
+            auto screen = std::make_unique<RecordingScreen>(*services);
             lastDestination = screen.get();
             return std::unique_ptr<ViewController>(std::move(screen));
         });
@@ -239,7 +241,7 @@ protected:
     Screen* show(std::unique_ptr<Screen> screen)
     {
         navigation = std::make_unique<NavigationController>();
-        navigation->setRootViewController(std::make_unique<KivoBaseViewController>());
+        navigation->setRootViewController(std::make_unique<KivoBaseViewController>(*services));
         navigation->window()->show();
         Screen* shown = screen.get();
         navigation->pushViewController(std::move(screen), Animated::No);
@@ -265,6 +267,7 @@ protected:
 
     std::shared_ptr<RecordingTracker> tracker;
     std::unique_ptr<Storyboard> storyboard;
+    std::unique_ptr<KioskServices> services;
     std::unique_ptr<NavigationController> navigation;
     RecordingScreen* lastDestination = nullptr;
 };

@@ -216,6 +216,23 @@ TEST_F(CatalogueDownloadTest, TheBodyStreamsToTheFileAndTheBoundFollowsTheFreeSp
     for (const auto& c : cases) {
         EXPECT_EQ(DownloadAgent::downloadBound(c.freeBytes), c.bound) << c.name;
     }
+    // While the body arrives, what it wrote counts as free: a download stays
+    // within the bound it started with unless something else fills the disk.
+    const qint64 mib = qint64(1) << 20;
+    const struct {
+        const char* name;
+        qint64 written;
+        qint64 freeBytes;
+        bool fits;
+    } during[] = {
+        {"half written, the disk shrank by as much", 150 * mib, DownloadAgent::kSpareBytes + 450 * mib, true},
+        {"at the bound exactly", 300 * mib, DownloadAgent::kSpareBytes + 300 * mib, true},
+        {"something else took the install copy's room", 150 * mib, DownloadAgent::kSpareBytes + 100 * mib, false},
+        {"only the spare room is left", 10 * mib, DownloadAgent::kSpareBytes, false},
+    };
+    for (const auto& c : during) {
+        EXPECT_EQ(DownloadAgent::stillFits(c.written, c.freeBytes), c.fits) << c.name;
+    }
 
     const QByteArray body(3 << 20, 'k');
     RecordingServer server([&body](const httplib::Request&, httplib::Response& res) {
@@ -235,6 +252,26 @@ TEST_F(CatalogueDownloadTest, TheBodyStreamsToTheFileAndTheBoundFollowsTheFreeSp
     QFile streamed(request.bodyFile);
     ASSERT_TRUE(streamed.open(QIODevice::ReadOnly));
     EXPECT_EQ(streamed.readAll(), body);
+
+    // A guard that finds no room part way ends the transfer, and nothing of
+    // the body is kept; it is asked each time another step has arrived.
+    auto asked = std::make_shared<QList<qint64>>();
+    request.bodyFile = documentsFile(QStringLiteral("refused.bin"));
+    request.bodyGuard = [asked](qint64 bytes) {
+        asked->append(bytes);
+        return bytes >= 2 * HttpRequest::kBodyGuardStep ? QStringLiteral("no room") : QString();
+    };
+    seen->reset();
+    HttpClient::shared().send(request, [seen](const HttpResponse& response) { *seen = response; });
+    ASSERT_TRUE(waitFor([&] { return HttpClient::shared().pendingTransfers() == 0; }));
+    ASSERT_TRUE(seen->has_value());
+    ASSERT_TRUE((*seen)->error.has_value());
+    EXPECT_TRUE((*seen)->error->description.contains(QStringLiteral("no room")))
+        << (*seen)->error->description.toStdString();
+    EXPECT_FALSE(QFile::exists(request.bodyFile));
+    ASSERT_EQ(asked->size(), 2);
+    EXPECT_GE(asked->at(0), HttpRequest::kBodyGuardStep);
+    EXPECT_GE(asked->at(1), asked->at(0) + HttpRequest::kBodyGuardStep);
 }
 
 TEST_F(CatalogueDownloadTest, AWriteThatFailsPartWayPublishesNothing)

@@ -38,6 +38,7 @@ INSERT INTO family_recommendation (family_id, fragrance_id, priority) VALUES
 
 class Results : public KivoBaseViewController, public FragranceListReceiver, public ResultsHeaderReceiver {
 public:
+    using KivoBaseViewController::KivoBaseViewController;
     void setFragrances(const QList<FragrancePtr>& list) override { fragrances = list; }
     void setResultsTitle(const QString& text) override { title = text; }
     void setHeaderImage(const QString& name) override { headerImage = name; }
@@ -50,6 +51,7 @@ public:
 
 class Details : public KivoBaseViewController, public FragranceReceiver {
 public:
+    using KivoBaseViewController::KivoBaseViewController;
     void setFragrance(FragrancePtr f) override { fragrance = f; }
     FragrancePtr fragrance;
 };
@@ -83,9 +85,8 @@ protected:
     KivoWheelViewController* openWheel()
     {
         navigation_ = launch();
-        Storyboard* storyboard = Storyboard::named(QStringLiteral("Storyboard"));
-        storyboard->registerScreen<Results>(QStringLiteral("results_view"));
-        storyboard->registerScreen<Details>(QStringLiteral("fragrance_detail_view"));
+        services().registerScreen<Results>(QStringLiteral("results_view"));
+        services().registerScreen<Details>(QStringLiteral("fragrance_detail_view"));
         auto* go = navigation_->topViewController()->view()->findChild<QPushButton*>("goButton");
         go->click();
         processEvents(0);

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/ViewController.h"
+#include "screenbase/KioskTimeout.h"
+#include "screenbase/TourStops.h"
+#include "store/CatalogueServices.h"
+#include "sync/LogManager.h"
+
+#include <QDateTime>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+namespace kivo {
+
+class AnalyticsTracker;
+class ImageManager;
+
+// What the screens and the tour need, made once at start-up and handed to
+// every screen through the storyboard's factories: the catalogue's query
+// services, the picture store, the activity log, the usage-analytics
+// tracker, the configuration's values, the storyboard, the clock, the kiosk
+// timeout and the tour's stops. A test builds one of its own with its own
+// parts instead of setting process-wide state.
+//
+// Ownership: owns the query services, the timeout and the tour stops;
+// shares the tracker and the picture store (their work may outlive a
+// screen); borrows the storyboard, which must outlive it. Screens keep a
+// reference, so the object outlives every screen made with it.
+// Threads: main thread only, like the screens.
+class KioskServices {
+public:
+    using Clock = std::function<QDateTime()>;
+
+    struct Parts {
+        Storyboard* storyboard = nullptr;
+        // Null for a tracker that drops every hit.
+        std::shared_ptr<AnalyticsTracker> tracker;
+        // Null for a store of its own (ImageManager::create()).
+        std::shared_ptr<ImageManager> images;
+        QVariantMap configuration;
+        // The local time; the system clock when empty.
+        Clock clock;
+    };
+
+    explicit KioskServices(Parts parts);
+    ~KioskServices();
+    KioskServices(const KioskServices&) = delete;
+    KioskServices& operator=(const KioskServices&) = delete;
+
+    Storyboard& storyboard() const { return *storyboard_; }
+    // Registers `Screen` under `identifier` with the storyboard: each screen
+    // its factory makes is handed these services.
+    template <typename Screen>
+    void registerScreen(const QString& identifier)
+    {
+        storyboard_->registerScreen(identifier, [this] {
+            return std::unique_ptr<ViewController>(std::make_unique<Screen>(*this));
+        });
+    }
+    CatalogueServices& catalogue() { return catalogue_; }
+    ImageManager& images() const { return *images_; }
+    const std::shared_ptr<ImageManager>& sharedImages() const { return images_; }
+    AnalyticsTracker& tracker() const { return *tracker_; }
+    const std::shared_ptr<AnalyticsTracker>& sharedTracker() const { return tracker_; }
+    // Takes the tracker the launch made; null for one that drops every hit.
+    void setTracker(std::shared_ptr<AnalyticsTracker> tracker);
+    KioskTimeout& timeout() { return timeout_; }
+    TourStops& tourStops() { return tourStops_; }
+
+    // The configuration's values, as read at start-up.
+    const QVariantMap& configuration() const { return configuration_; }
+    QVariant configurationValue(const QString& key) const { return configuration_.value(key); }
+    // Takes a new reading of the configuration (tests that write one).
+    void setConfiguration(QVariantMap configuration) { configuration_ = std::move(configuration); }
+
+    // The activity log, on this object's clock.
+    LogManager log() const { return LogManager(clock_); }
+    QDateTime now() const;
+
+private:
+    Storyboard* storyboard_;
+    std::shared_ptr<AnalyticsTracker> tracker_;
+    std::shared_ptr<ImageManager> images_;
+    QVariantMap configuration_;
+    Clock clock_;
+    CatalogueServices catalogue_;
+    KioskTimeout timeout_;
+    TourStops tourStops_;
+};
+
+}  // namespace kivo

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "store/Records.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace kivo {
+
+// A list of fragrances that one screen hands to another: either rows given
+// whole, or a family's or an ingredient's list
+// (FragranceManager::findFragrancesForFamily,
+// NoteConsolidatedManager::findFragrancesForNoteConsolidated), whose size is
+// asked for once and whose rows are read a page at a time as they are asked
+// for. Only a few pages are held, those around the rows last
+// asked for, so a list of tens of thousands of fragrances costs what a
+// screen of them costs. Either way the rows and their order are the list's.
+//
+// Ownership: copies share one list and the pages read so far; the records
+// are shared with whoever takes them.
+// Threads: the thread that made the list (a screen's, the main thread).
+class FragranceList {
+public:
+    FragranceList() = default;
+    // A list given whole (implicit: wherever a list of records is handed on).
+    FragranceList(QList<FragrancePtr> rows);  // NOLINT(google-explicit-constructor)
+
+    // The stocked fragrances the family recommends, in the family's order,
+    // named in `language`.
+    static FragranceList ofFamily(const Family& family, const QString& language);
+    // Every fragrance linked to the ingredient, stocked or not, each once, by
+    // id, named in `language`.
+    static FragranceList ofNote(const NoteConsolidated& note, const QString& language);
+
+    int size() const;
+    bool isEmpty() const { return size() == 0; }
+    // The row at `index`; null outside the list. A row of a family's list is
+    // read with its page when that page is not held.
+    FragrancePtr at(int index) const;
+    // Every row, read whole: for a screen that shows them all at once.
+    QList<FragrancePtr> toList() const;
+
+private:
+    class Pages;
+    QList<FragrancePtr> rows_;
+    std::shared_ptr<Pages> pages_;
+};
+
+}  // namespace kivo
