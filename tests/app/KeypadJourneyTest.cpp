@@ -38,12 +38,7 @@ protected:
     void start()
     {
         kivo_ = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("KIVO_DATA_DIR", dir_.filePath("documents"));
-        env.insert("KIVO_CONFIG_DIR", dir_.filePath("etc"));
-        kivo_->setProcessEnvironment(env);
-        kivo_->start(QStringLiteral(KIVO_PROGRAM), {"--drive"});
+        kivo::test::startKiosk(kivo_.get(), QStringLiteral(KIVO_PROGRAM), dir_.path(), {"--drive"});
         ASSERT_TRUE(kivo_->waitForStarted(5000));
     }
 
