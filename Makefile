@@ -1,5 +1,5 @@
 # Entry points for people and CI. Each target installs what is missing first.
-.PHONY: deps build run test test-tsan test-debug bench soak tour package test-system clean
+.PHONY: deps build run test test-tsan test-debug clang-check tidy bench soak tour package test-system clean
 
 JOBS ?= $(shell nproc)
 
@@ -15,6 +15,7 @@ run: build
 
 test: build
 	@ctest --preset default
+	@./scripts/clang-check tidy -j $(JOBS)
 	@$(MAKE) --no-print-directory test-tsan
 
 # The concurrency tests again, under ThreadSanitizer.
@@ -22,6 +23,16 @@ test-tsan: deps
 	@cmake --preset tsan >/dev/null
 	@cmake --build --preset tsan -j $(JOBS) --target kivo_tsan_tests
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --preset tsan -L concurrency
+
+# The tree read by clang++ (-fsyntax-only, the build's own flags): any
+# warning or error fails.
+clang-check: build
+	@./scripts/clang-check syntax -j $(JOBS)
+
+# clang-tidy with the checks of .clang-tidy over every source, and clang++
+# over the generated ones: any warning or finding fails. make test runs it.
+tidy: build
+	@./scripts/clang-check tidy -j $(JOBS)
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-debug: deps

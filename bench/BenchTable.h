@@ -5,8 +5,10 @@
 // with the aim each should meet. Rows go to the file named by KIVO_BENCH_ROWS
 // (scripts/bench collects them); without it they are printed at once.
 
+#include <QByteArray>
+#include <QtGlobal>
+
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace kivo::bench {
@@ -15,8 +17,9 @@ namespace kivo::bench {
 // what the ratio counts ("x" against a floor, " frames" against one frame).
 inline void addRow(const std::string& measure, double now, double aim, const char* unit = "x")
 {
-    const char* path = std::getenv("KIVO_BENCH_ROWS");
-    FILE* out = path != nullptr && *path != '\0' ? std::fopen(path, "a") : stdout;
+    // qgetenv, unlike std::getenv, is safe beside threads that are still running.
+    const QByteArray path = qgetenv("KIVO_BENCH_ROWS");
+    FILE* out = !path.isEmpty() ? std::fopen(path.constData(), "a") : stdout;
     if (out == nullptr) {
         out = stdout;
     }

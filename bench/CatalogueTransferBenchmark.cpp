@@ -54,8 +54,9 @@ struct Fetched {
 
 size_t collect(char* data, size_t size, size_t count, void* user)
 {
-    static_cast<QByteArray*>(user)->append(data, qsizetype(size * count));
-    return size * count;
+    const size_t bytes = size * count;
+    static_cast<QByteArray*>(user)->append(data, static_cast<qsizetype>(bytes));
+    return bytes;
 }
 
 Fetched fetch(const QString& url, const char* codings)
@@ -76,7 +77,7 @@ Fetched fetch(const QString& url, const char* codings)
     curl_off_t headerBytes = 0;
     curl_easy_getinfo(curl, CURLINFO_SIZE_DOWNLOAD_T, &wire);
     curl_easy_getinfo(curl, CURLINFO_HEADER_SIZE, &headerBytes);
-    result.wireBytes = qint64(wire + headerBytes);
+    result.wireBytes = static_cast<qint64>(wire) + static_cast<qint64>(headerBytes);
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
     return result;
@@ -110,8 +111,8 @@ Measure best(int runs, Way way)
 
 void addRow(const char* measure, double now, const char* aim, bool met)
 {
-    if (const char* rows = std::getenv("KIVO_BENCH_ROWS")) {
-        std::ofstream(rows, std::ios::app) << measure << '\t' << now << '\t' << aim << '\t' << (met ? "met" : "MISSED")
+    if (const QByteArray rows = qgetenv("KIVO_BENCH_ROWS"); !rows.isEmpty()) {
+        std::ofstream(rows.constData(), std::ios::app) << measure << '\t' << now << '\t' << aim << '\t' << (met ? "met" : "MISSED")
                                            << '\n';
     }
 }

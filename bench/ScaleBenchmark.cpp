@@ -79,9 +79,9 @@ struct Kiosk {
         navigation.setRootViewController(std::make_unique<KivoBaseViewController>(services));
         navigation.window()->show();
     }
-    void push(std::unique_ptr<ViewController> screen)
+    void push(std::unique_ptr<ViewController> pushed)
     {
-        navigation.pushViewController(std::move(screen), Animated::No);
+        navigation.pushViewController(std::move(pushed), Animated::No);
         navigation.finishAnimations();
         paint();
     }

@@ -8,6 +8,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ReusableCell.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -335,6 +336,12 @@ QJsonObject RemoteDriver::dump() const
                                                            {QStringLiteral("buttons"), buttons}});
     } else {
         result.insert(QStringLiteral("alert"), QJsonValue::Null);
+    }
+    if (Window* window = navigation_ ? navigation_->window() : nullptr) {
+        const QRect shown = window->canvasRect();
+        result.insert(QStringLiteral("window"), QJsonArray{window->width(), window->height()});
+        result.insert(QStringLiteral("canvasInWindow"),
+                      QJsonArray{shown.x(), shown.y(), shown.width(), shown.height()});
     }
     QJsonArray views;
     if (root != nullptr) {

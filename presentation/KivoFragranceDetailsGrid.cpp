@@ -4,8 +4,8 @@
 #include "platform/core/LanguageUtil.h"
 #include "platform/core/Logging.h"
 #include "platform/ui/ConstraintLayout.h"
-#include "screenbase/KioskServices.h"
 #include "screenbase/Gender.h"
+#include "screenbase/KioskServices.h"
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "screenbase/TextFormat.h"
 #include "store/BrandManager.h"
@@ -52,7 +52,7 @@ QString KivoFragranceDetailsViewController::scentTitleKey(qint64 genderId)
 QList<RecommendationPtr> KivoFragranceDetailsViewController::chooseRecommendations(RecommendationManager& manager,
                                                                                   const Fragrance& fragrance)
 {
-    if (fragrance.genderId == 1 || fragrance.genderId == 2) {
+    if (isGendered(fragrance.genderId)) {
         return manager.findRecommendationsforFragrance(fragrance, fragrance.genderId);
     }
     return manager.findRecommendationsforFragrance(fragrance);

@@ -4,6 +4,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/LanguageUtil.h"
 #include "platform/ui/ConstraintLayout.h"
+#include "screenbase/Gender.h"
 #include "screenbase/KioskServices.h"
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "screenbase/Labels.h"
@@ -169,7 +170,7 @@ void KivoNotStockedViewController::loadRecommendations()
     QList<RecommendationPtr> found;
     if (fragrance_) {
         RecommendationManager& manager = services().catalogue().recommendations;
-        found = fragrance_->genderId == 1 || fragrance_->genderId == 2
+        found = isGendered(fragrance_->genderId)
                     ? manager.findRecommendationsforFragrance(*fragrance_, fragrance_->genderId)
                     : manager.findRecommendationsforFragrance(*fragrance_);
     }

@@ -3,6 +3,7 @@
 #include "platform/core/LanguageUtil.h"
 #include "platform/ui/NavigationController.h"
 #include "presentation/KivoNotStockedViewController.h"
+#include "screenbase/Gender.h"
 #include "screenbase/KioskServices.h"
 #include "screenbase/TourScreen.h"
 
@@ -20,7 +21,7 @@ void addNotStockedTourStop(KioskServices& services)
             }
             // The page's own rule: a female or male fragrance draws from its
             // gender's recommendations.
-            const bool gendered = fragrance->genderId == 1 || fragrance->genderId == 2;
+            const bool gendered = isGendered(fragrance->genderId);
             const auto drawn = gendered ? recommendations.findRecommendationsforFragrance(*fragrance, fragrance->genderId)
                                         : recommendations.findRecommendationsforFragrance(*fragrance);
             if (drawn.size() >= 4) {

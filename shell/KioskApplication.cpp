@@ -166,6 +166,9 @@ void KioskApplication::launch(bool showWindow)
 
     Window* window = navigation_->window();
     window->setWindowTitle(QStringLiteral("Fragrance Finder"));
+    if (Configuration::shared().value(Configuration::kReachMode).toBool()) {
+        window->setCanvasPlacement(Window::CanvasPlacement::Foot);
+    }
     window->resize(options_.size);
     if (showWindow) {
         if (options_.fullScreen) {

@@ -26,7 +26,7 @@ public:
     // returns null otherwise.
     static StaffPinPad* openIfPinSet(QWidget* host, StaffAccess::Clock clock = {});
 
-    StaffPinPad(QWidget* host, StaffAccess::Clock clock = {});
+    explicit StaffPinPad(QWidget* host, StaffAccess::Clock clock = {});
 
     void pressDigit(int digit);
     void clearDigits();

@@ -46,8 +46,9 @@ QVariant dateValue(const Date& date);
 // A record's class name as a template argument: DescribedRecord<Owner, "Owner">.
 template <std::size_t N>
 struct RecordName {
-    constexpr RecordName(const char (&text)[N]) { std::copy_n(text, N, chars); }
-    char chars[N];
+    // Implicit, so that the template argument can be written as a plain "Name".
+    constexpr RecordName(const char (&text)[N]) { std::copy_n(text, N, chars); }  // NOLINT(google-explicit-constructor)
+    char chars[N] = {};
 };
 
 // The Described fields of a record (its entry in RecordFields.h) with their

@@ -51,9 +51,9 @@ void WheelRotationEngine::loadView(const WheelConfiguration& configuration, cons
 {
     configuration_ = configuration;
     // Whole-number division, then as a float: 180 / 13 gives 13.0.
-    itemStep_ = configuration.noOfVisibleItems != 0
-                    ? static_cast<float>(configuration.angle / configuration.noOfVisibleItems)
-                    : 0.0F;
+    const qint64 wholeStep =
+        configuration.noOfVisibleItems != 0 ? configuration.angle / configuration.noOfVisibleItems : 0;
+    itemStep_ = static_cast<float>(wholeStep);
 
     WheelScrollView::Settings settings;
     settings.frame = QRectF(QPointF(0, 0), wheelSize);

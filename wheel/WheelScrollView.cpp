@@ -21,9 +21,7 @@ WheelScrollView::WheelScrollView(const Settings& settings)
       itemsArray_(settings.itemsArray),
       noOfVisibleItems_(settings.noOfVisibleItems),
       size_(settings.itemSize),
-      bufferElements_(settings.bufferElements),
-      zoomEffect_(settings.zoomEffect),
-      zoomFactor_(settings.zoomFactor)
+      bufferElements_(settings.bufferElements)
 {
 }
 

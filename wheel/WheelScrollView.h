@@ -49,6 +49,8 @@ public:
         QStringList itemsArray;
         qint64 noOfVisibleItems = 0;
         qint64 itemSize = 0;
+        // Handed over with the rest, but the engine does the enlarging: the
+        // turning element reads neither.
         bool zoomEffect = false;
         double zoomFactor = 0;
         qint64 bufferElements = 0;
@@ -101,8 +103,6 @@ private:
     qint64 noOfVisibleItems_;
     qint64 size_;
     qint64 bufferElements_;
-    bool zoomEffect_;
-    double zoomFactor_;
     bool isItemImageLandscape_ = false;
     qint64 upperBoundIndex_ = 0;
     qint64 lowerBoundIndex_ = 0;

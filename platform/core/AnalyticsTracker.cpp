@@ -1,6 +1,7 @@
 #include "platform/core/AnalyticsTracker.h"
 
 #include "platform/core/Logging.h"
+#include "util/SystemError.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -11,7 +12,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <mutex>
@@ -135,7 +135,7 @@ void JsonLinesAnalyticsTracker::append(const QString& type, QVariantMap fields)
     QString reason;
     const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0) {
-        reason = QString::fromLocal8Bit(std::strerror(errno));
+        reason = systemErrorText(errno);
     } else {
         // fchmod is not filtered by the umask; it also narrows a file an older
         // version left readable by others.
@@ -149,7 +149,7 @@ void JsonLinesAnalyticsTracker::append(const QString& type, QVariantMap fields)
                 continue;
             }
             if (n <= 0) {
-                reason = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
+                reason = systemErrorText(n < 0 ? errno : ENOSPC);
                 break;
             }
             data += n;
@@ -160,7 +160,7 @@ void JsonLinesAnalyticsTracker::append(const QString& type, QVariantMap fields)
             (void)::ftruncate(fd, before);
         }
         if (::close(fd) != 0 && reason.isNull()) {
-            reason = QString::fromLocal8Bit(std::strerror(errno));
+            reason = systemErrorText(errno);
         }
     }
     if (reason.isNull()) {
@@ -186,7 +186,9 @@ void JsonLinesAnalyticsTracker::rotateLocked()
         }
     }
     if (std::rename(QFile::encodeName(filePath_).constData(), QFile::encodeName(numbered(1)).constData()) != 0) {
-        qCWarning(lcPlatform, "could not rotate %s: %s", qUtf8Printable(filePath_), std::strerror(errno));
+        const int code = errno;
+        qCWarning(lcPlatform, "could not rotate %s: %s", qUtf8Printable(filePath_),
+                  qUtf8Printable(systemErrorText(code)));
     }
 }
 

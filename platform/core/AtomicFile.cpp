@@ -1,5 +1,7 @@
 #include "platform/core/AtomicFile.h"
 
+#include "util/SystemError.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,7 +9,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,7 +51,7 @@ bool AtomicFileWriter::fail(const char* step)
 {
     const int code = errno;
     error_ = QStringLiteral("could not write %1 (%2): %3")
-                 .arg(QFileInfo(path_).fileName(), QLatin1String(step), QString::fromLocal8Bit(std::strerror(code)));
+                 .arg(QFileInfo(path_).fileName(), QLatin1String(step), systemErrorText(code));
     cancel();
     return false;
 }

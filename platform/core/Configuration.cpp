@@ -23,6 +23,7 @@ const QString Configuration::kAnalyticsKey = QStringLiteral("analytics_key");
 const QString Configuration::kHomePageTimeout = QStringLiteral("home_page_timeout");
 const QString Configuration::kAccessibleTimeoutFactor = QStringLiteral("accessible_timeout_factor");
 const QString Configuration::kSpeechOutput = QStringLiteral("speech_output");
+const QString Configuration::kReachMode = QStringLiteral("reach_mode");
 const QString Configuration::kRetailer = QStringLiteral("retailer");
 const QString Configuration::kLanguages = QStringLiteral("languages");
 const QString Configuration::kConsolidatedBrandSearchOn = QStringLiteral("consolidated_brand_search_on");

@@ -68,6 +68,7 @@ const std::vector<KeyRule>& rules()
         {Configuration::kCatalogueDownloadLimit, Kind::Count, Need::Optional, nullptr},
         {Configuration::kAccessibleTimeoutFactor, Kind::Factor, Need::Optional, nullptr},
         {Configuration::kSpeechOutput, Kind::Text, Need::Optional, nullptr},
+        {Configuration::kReachMode, Kind::Flag, Need::Optional, nullptr},
     };
     return table;
 }

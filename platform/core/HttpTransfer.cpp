@@ -24,7 +24,8 @@ size_t writeBody(char* data, size_t size, size_t count, void* user)
     if (transfer->followsCurrentAnswer()) {
         return size * count;
     }
-    const qint64 length = static_cast<qint64>(size * count);
+    const size_t bytes = size * count;
+    const auto length = static_cast<qint64>(bytes);
     transfer->bodyBytes += length;
     // Returning less than was handed over ends the transfer.
     if (transfer->request.maxBodyBytes && transfer->bodyBytes > *transfer->request.maxBodyBytes) {

@@ -57,10 +57,11 @@ size_t keepBody(char* data, size_t size, size_t count, void* target)
 {
     auto* body = static_cast<QByteArray*>(target);
     // An answer is a short JSON object; a large one is no tracker's.
+    const size_t bytes = size * count;
     if (body->size() < 65536) {
-        body->append(data, static_cast<qsizetype>(size * count));
+        body->append(data, static_cast<qsizetype>(bytes));
     }
-    return size * count;
+    return bytes;
 }
 
 // The time a queued hit happened: its cdt field, which enqueue() writes.
@@ -227,7 +228,7 @@ void MatomoAnalyticsTracker::enqueue(QList<QPair<QString, QString>> fields)
                                        // Keeps a proxy from answering a hit from its cache.
                                        {QStringLiteral("rand"),
                                         QString::number(QRandomGenerator::global()->generate())}};
-    all.append(fields);
+    all.append(std::move(fields));
     QByteArray query = "?";
     for (const auto& [name, value] : all) {
         if (query.size() > 1) {
@@ -366,9 +367,8 @@ MatomoAnalyticsTracker::Round MatomoAnalyticsTracker::sendRound(AnalyticsQueue& 
     QList<AnalyticsQueue::Hit> keep;
     int refused = reply.invalidIndices.isEmpty() ? reply.invalid : 0;
     for (const int index : reply.invalidIndices) {
-        if (index < 0 || index >= batch.size()) {
-            ++refused;
-        } else if (withoutToken && now - hitTime(batch[index].payload) > nearTheLimit) {
+        const bool known = index >= 0 && index < batch.size();
+        if (known && withoutToken && now - hitTime(batch[index].payload) > nearTheLimit) {
             keep.append(batch[index]);
         } else {
             ++refused;
@@ -456,7 +456,7 @@ bool MatomoAnalyticsTracker::post(const QByteArray& body, QString& failure, Bulk
         return false;
     }
     bulk.invalid = reply.value(QStringLiteral("invalid")).toInt();
-    for (const QJsonValue& index : reply.value(QStringLiteral("invalid_indices")).toArray()) {
+    for (const QJsonValue index : reply.value(QStringLiteral("invalid_indices")).toArray()) {
         bulk.invalidIndices.append(index.toInt(-1));
     }
     return true;

@@ -12,7 +12,9 @@ namespace kivo {
 void MemoryPolicy::applyForLongRun()
 {
 #if defined(__GLIBC__)
-    mallopt(M_ARENA_MAX, 2);
+    // Called before any thread starts (see the header), so nothing allocates
+    // while the setting changes.
+    mallopt(M_ARENA_MAX, 2);  // NOLINT(concurrency-mt-unsafe)
 #endif
 }
 

@@ -35,7 +35,8 @@ struct Upload {
 size_t readUpload(char* buffer, size_t size, size_t count, void* user)
 {
     auto* upload = static_cast<Upload*>(user);
-    const qsizetype room = static_cast<qsizetype>(size * count);
+    const size_t bytes = size * count;
+    const auto room = static_cast<qsizetype>(bytes);
     const qsizetype chunk = std::min(room, upload->data.size() - upload->offset);
     std::memcpy(buffer, upload->data.constData() + upload->offset, static_cast<size_t>(chunk));
     upload->offset += chunk;

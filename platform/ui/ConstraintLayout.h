@@ -95,8 +95,8 @@ private:
     enum class Axis { Horizontal, Vertical };
     enum class Kind { LeadingEdge, TrailingEdge, Follows, Size, MinimumSize, MaximumSize, Centre, AlignStart };
     struct Rule {
-        Kind kind;
-        Axis axis;
+        Kind kind = Kind::LeadingEdge;
+        Axis axis = Axis::Horizontal;
         QPointer<QWidget> view;
         QPointer<QWidget> other;  // Follows: `other` comes right after `view`
         qreal value = 0;

@@ -234,7 +234,7 @@ void NavigationController::retire(ViewController* screen)
 
 void NavigationController::transition(ViewController* from, ViewController* to,
                                       Direction direction, Animated animated,
-                                      QList<ViewController*> removed)
+                                      const QList<ViewController*>& removed)
 {
     running_ = std::make_unique<Running>();
     running_->from = from;

@@ -97,7 +97,7 @@ private:
     void forget(ViewController* screen);
 
     void transition(ViewController* from, ViewController* to, Direction direction,
-                    Animated animated, QList<ViewController*> removed);
+                    Animated animated, const QList<ViewController*>& removed);
     void completeTransition();
     void adopt(ViewController* screen);
     void retire(ViewController* screen);

@@ -23,7 +23,7 @@ QString Storyboard::name() const
 
 void Storyboard::registerScreen(const QString& identifier, Factory factory)
 {
-    factories_.insert(identifier, std::move(factory));
+    factories_.emplace(identifier, std::move(factory));
 }
 
 bool Storyboard::hasScreen(const QString& identifier) const

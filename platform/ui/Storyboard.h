@@ -50,9 +50,8 @@ public:
     std::unique_ptr<T> instantiate(const QString& identifier)
     {
         auto screen = instantiateViewController(identifier);
-        if (auto* typed = dynamic_cast<T*>(screen.get())) {
-            screen.release();
-            return std::unique_ptr<T>(typed);
+        if (dynamic_cast<T*>(screen.get())) {
+            return std::unique_ptr<T>(static_cast<T*>(screen.release()));
         }
         return nullptr;
     }

@@ -51,6 +51,25 @@ qreal Window::scale() const
     return scale_;
 }
 
+void Window::setCanvasPlacement(CanvasPlacement placement)
+{
+    if (placement_ == placement) {
+        return;
+    }
+    placement_ = placement;
+    arrange();
+}
+
+QRect Window::canvasRect() const
+{
+    if (graphicsView_) {
+        const QRect inView =
+            graphicsView_->mapFromScene(QRectF(0, 0, kCanvasWidth, kCanvasHeight)).boundingRect();
+        return inView.translated(graphicsView_->pos());
+    }
+    return canvas_->geometry();
+}
+
 Window* Window::main()
 {
     return main_;
@@ -99,6 +118,7 @@ void Window::embedInScene()
 void Window::arrange()
 {
     const QSize area = size();
+    const bool atFoot = placement_ == CanvasPlacement::Foot;
     const qreal fit = std::min(qreal(area.width()) / kCanvasWidth,
                                qreal(area.height()) / kCanvasHeight);
     // Any window but one of the canvas size shows the whole canvas scaled to
@@ -110,14 +130,17 @@ void Window::arrange()
         graphicsView_->setGeometry(rect());
         graphicsView_->resetTransform();
         graphicsView_->scale(fit, fit);
+        // A scene smaller than the view sits where the alignment puts it.
+        graphicsView_->setAlignment(Qt::AlignHCenter | (atFoot ? Qt::AlignBottom : Qt::AlignVCenter));
         graphicsView_->centerOn(kCanvasWidth / 2.0, kCanvasHeight / 2.0);
     } else {
         // A window as big as the canvas on its tighter side shows the canvas
-        // one point to one pixel, centred on the other side.
+        // one point to one pixel, centred on the other side (at the foot
+        // of a taller window in reach mode).
         embedDirectly();
         scale_ = 1.0;
-        canvas_->move(std::max(0, (area.width() - kCanvasWidth) / 2),
-                      std::max(0, (area.height() - kCanvasHeight) / 2));
+        const int spare = std::max(0, area.height() - kCanvasHeight);
+        canvas_->move(std::max(0, (area.width() - kCanvasWidth) / 2), atFoot ? spare : spare / 2);
     }
 }
 

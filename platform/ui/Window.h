@@ -14,7 +14,9 @@ namespace kivo {
 // points, a child of the window. A window of exactly that size shows the
 // canvas one point to one pixel; a bigger or smaller window (a full-screen
 // kiosk on a larger or smaller display) shows it scaled to fit, keeping its
-// proportions, on black.
+// proportions, on black. The canvas sits in the middle of the window, or,
+// placed at the foot (reach mode), at the bottom of a window taller than it,
+// within reach of a customer in a wheelchair.
 //
 // Ownership: the window owns the canvas; whoever creates the window owns it
 // (the NavigationController for the kiosk).
@@ -26,6 +28,8 @@ public:
     static constexpr int kCanvasWidth = 1024;
     static constexpr int kCanvasHeight = 768;
 
+    enum class CanvasPlacement { Middle, Foot };
+
     explicit Window(QWidget* parent = nullptr);
     ~Window() override;
 
@@ -35,6 +39,11 @@ public:
 
     // The factor from canvas points to window pixels (1 unless scaled).
     qreal scale() const;
+
+    CanvasPlacement canvasPlacement() const { return placement_; }
+    void setCanvasPlacement(CanvasPlacement placement);
+    // Where the canvas shows, in window pixels.
+    QRect canvasRect() const;
 
     // The most recently made window that still exists; alerts and popovers
     // without an explicit host show over its canvas.
@@ -53,6 +62,7 @@ private:
     QGraphicsScene* scene_ = nullptr;
     QGraphicsProxyWidget* proxy_ = nullptr;
     qreal scale_ = 1.0;
+    CanvasPlacement placement_ = CanvasPlacement::Middle;
     static QPointer<Window> main_;
 };
 

@@ -218,7 +218,7 @@ TEST_F(KivoProgram, DriverListsItsCommandsAndAddressesCellsByIndexPath)
 {
     QProcess* kivo = start({"--drive"});
     QStringList names;
-    for (const QJsonValue& command : send(kivo, "help")["commands"].toArray()) {
+    for (const QJsonValue command : send(kivo, "help")["commands"].toArray()) {
         EXPECT_FALSE(command["usage"].toString().isEmpty());
         names.append(command["name"].toString());
     }
@@ -237,7 +237,7 @@ TEST_F(KivoProgram, DriverListsItsCommandsAndAddressesCellsByIndexPath)
     // cell out of sight is not listed.
     QList<std::pair<int, int>> paths;
     QString tileKind;
-    for (const QJsonValue& view : dump["views"].toArray()) {
+    for (const QJsonValue view : dump["views"].toArray()) {
         if (view.toObject().contains("section")) {
             paths.append({view["section"].toInt(), view["item"].toInt()});
             EXPECT_FALSE(view["reuseIdentifier"].toString().isEmpty());

@@ -38,12 +38,7 @@ protected:
     void start()
     {
         kivo_ = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("KIVO_DATA_DIR", dir_.filePath("documents"));
-        env.insert("KIVO_CONFIG_DIR", dir_.filePath("etc"));
-        kivo_->setProcessEnvironment(env);
-        kivo_->start(QStringLiteral(KIVO_PROGRAM), {"--drive"});
+        kivo::test::startKiosk(kivo_.get(), QStringLiteral(KIVO_PROGRAM), dir_.path(), {"--drive"});
         ASSERT_TRUE(kivo_->waitForStarted(5000));
     }
 
@@ -67,13 +62,13 @@ protected:
             return QRect(f[0].toInt(), f[1].toInt(), f[2].toInt(), f[3].toInt());
         };
         QRect ring;
-        for (const QJsonValue& view : dump["views"].toArray()) {
+        for (const QJsonValue view : dump["views"].toArray()) {
             if (view["name"].toString() == "focusRing") {
                 ring = frameOf(view.toObject());
             }
         }
         QString found;
-        for (const QJsonValue& view : dump["views"].toArray()) {
+        for (const QJsonValue view : dump["views"].toArray()) {
             const QString name = view["name"].toString();
             const QRect around = frameOf(view.toObject()).adjusted(-kRing, -kRing, kRing, kRing) &
                                  QRect(0, 0, 1024, 768);
@@ -109,7 +104,7 @@ protected:
     }
     static bool showsText(const QJsonObject& dump, const QString& text)
     {
-        for (const QJsonValue& view : dump["views"].toArray()) {
+        for (const QJsonValue view : dump["views"].toArray()) {
             if (view["text"].toString() == text) {
                 return true;
             }

@@ -285,7 +285,7 @@ protected:
     }
     static bool shows(QProcess& kivo, const QString& name)
     {
-        for (const QJsonValue& view : answer(kivo, "dump")["views"].toArray()) {
+        for (const QJsonValue view : answer(kivo, "dump")["views"].toArray()) {
             if (view.toObject()["name"].toString() == name) {
                 return true;
             }
@@ -294,7 +294,7 @@ protected:
     }
     static QString textOf(QProcess& kivo, const QString& name)
     {
-        for (const QJsonValue& view : answer(kivo, "dump")["views"].toArray()) {
+        for (const QJsonValue view : answer(kivo, "dump")["views"].toArray()) {
             if (view.toObject()["name"].toString() == name) {
                 return view.toObject()["text"].toString();
             }

@@ -30,7 +30,7 @@ TEST(AnalyticsConcurrencyTest, HitsFromManyThreadsArriveOnceEach)
         const QJsonArray requests = body.value(QStringLiteral("requests")).toArray();
         {
             std::lock_guard lock(mutex);
-            for (const QJsonValue& request : requests) {
+            for (const QJsonValue request : requests) {
                 const QString text = request.toString();
                 const qsizetype at = text.indexOf(QLatin1String("action_name="));
                 names.insert(text.mid(at, text.indexOf(QLatin1Char('&'), at) - at).toStdString());

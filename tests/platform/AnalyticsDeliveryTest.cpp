@@ -100,7 +100,7 @@ TEST_F(AnalyticsDelivery, TwoDaysOfQueuedHitsWaitForTheTokenAndAllArriveOnce)
     for (const RecordingServer::Seen& request : server.requests()) {
         const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
         EXPECT_LE(body.value("requests").toArray().size(), 10);
-        for (const QJsonValue& hit : body.value("requests").toArray()) {
+        for (const QJsonValue hit : body.value("requests").toArray()) {
             const qint64 age = now - MatomoValidator::parse(hit.toString()).value("cdt").toLongLong();
             EXPECT_TRUE(age < 23 * 3600 || body.value("token_auth").toString() == kToken);
         }

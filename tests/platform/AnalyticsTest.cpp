@@ -69,7 +69,7 @@ private:
         const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
         QList<Hit> hits;
         const bool authenticated = body.contains(QStringLiteral("token_auth"));
-        for (const QJsonValue& request : body.value(QStringLiteral("requests")).toArray()) {
+        for (const QJsonValue request : body.value(QStringLiteral("requests")).toArray()) {
             hits.append(parseHit(request.toString()));
             // Whatever this server is told to do, the hit is one Matomo would take.
             EXPECT_EQ(MatomoValidator::problemWith(hits.last(), site_, authenticated,

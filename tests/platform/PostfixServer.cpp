@@ -1,5 +1,7 @@
 #include "tests/platform/PostfixServer.h"
 
+#include "tests/support/SystemUser.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,7 +11,6 @@
 #include <QTcpSocket>
 #include <QThread>
 
-#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,7 +120,7 @@ PostfixServer::PostfixServer()
             return;
         }
     }
-    if (::geteuid() != 0 || ::getpwnam("postfix") == nullptr) {
+    if (::geteuid() != 0 || !systemUser("postfix")) {
         missing_ = true;
         failure_ = QStringLiteral("a private Postfix needs root and the postfix user (the postfix package)");
         return;
@@ -299,10 +300,14 @@ bool PostfixServer::prepare()
     }
     // Postfix's daemons run as the user postfix: they pass through the
     // scratch folder and own their data, the mailboxes and the login database.
-    const passwd* owner = ::getpwnam("postfix");
+    const std::optional<SystemUser> owner = systemUser("postfix");
+    if (!owner) {
+        failure_ = QStringLiteral("there is no postfix user");
+        return false;
+    }
     ::chmod(QFile::encodeName(root.path()).constData(), 0755);
     for (const char* owned : {"data", "mail"}) {
-        if (::chown(QFile::encodeName(root.filePath(owned)).constData(), owner->pw_uid, owner->pw_gid) != 0) {
+        if (::chown(QFile::encodeName(root.filePath(owned)).constData(), owner->uid, owner->gid) != 0) {
             failure_ = QStringLiteral("cannot hand %1 to the postfix user").arg(QString::fromLatin1(owned));
             return false;
         }
@@ -353,8 +358,8 @@ bool PostfixServer::prepare()
                        "smtpd_relay_restrictions = permit_sasl_authenticated reject_unauth_destination\n"
                        "smtpd_recipient_restrictions = check_recipient_access texthash:%1/conf/access\n")
             .arg(scratch_.path())
-            .arg(owner->pw_uid)
-            .arg(owner->pw_gid);
+            .arg(owner->uid)
+            .arg(owner->gid);
     // Debian's Postfix reads its SASL settings from the configuration
     // folder's sasl/ (NAME.conf for smtpd_sasl_path NAME).
     const QByteArray sasl = QStringLiteral("pwcheck_method: auxprop\nauxprop_plugin: sasldb\nsasldb_path: %1\n")
@@ -375,7 +380,7 @@ bool PostfixServer::prepare()
                  QByteArray(kPassword))) {
         return false;
     }
-    if (::chown(QFile::encodeName(path("conf/sasl/sasldb2")).constData(), owner->pw_uid, owner->pw_gid) != 0) {
+    if (::chown(QFile::encodeName(path("conf/sasl/sasldb2")).constData(), owner->uid, owner->gid) != 0) {
         failure_ = QStringLiteral("cannot hand the login database to the postfix user");
         return false;
     }

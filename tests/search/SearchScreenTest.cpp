@@ -276,7 +276,11 @@ TEST_F(SearchScreenTest, TypingOnTheKeysQueriesAsKeyEventsDoInEveryLayout)
         {"nl", QStringLiteral("noë")},
         {"de", QStringLiteral("süß")},
     };
-    for (const auto& [language, text] : cases) {
+    for (const auto& entry : cases) {
+        // Plain variables rather than a structured binding: clang 14 cannot
+        // capture a binding in the lambdas below.
+        const char* const language = entry.first;
+        const QString& text = entry.second;
         SCOPED_TRACE(language);
         LanguageUtil::setProcessLanguage(QString::fromLatin1(language));
         auto listsAfterEachKey = [](KivoSearchViewController* screen, const std::function<void()>& type) {

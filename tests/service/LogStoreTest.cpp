@@ -176,7 +176,8 @@ TEST_P(LogStoreTest, UploadsFromManyThreadsAreEachKeptOnceWhateverTheRace)
                 switch (store->storeUpload("fp-a", records(50, upload))) {
                 case LogStore::Outcome::Stored: ++stored; break;
                 case LogStore::Outcome::AlreadyStored: ++repeats; break;
-                case LogStore::Outcome::Failed: ++failed; break;
+                case LogStore::Outcome::Failed:
+                case LogStore::Outcome::Unavailable: ++failed; break;
                 }
             }
         });

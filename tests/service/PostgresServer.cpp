@@ -1,5 +1,6 @@
 #include "tests/service/PostgresServer.h"
 
+#include "tests/support/SystemUser.h"
 #include "tests/sync/SyncTestSupport.h"
 
 #include <libpq-fe.h>
@@ -13,7 +14,6 @@
 
 #include <csignal>
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,9 +124,9 @@ bool PostgresServer::start(const QString& binaries, int fixedPort)
     if (::geteuid() == 0) {
         // The server's own user must reach its folder: the scratch folder is
         // opened for passing through, the cluster folders are given to it.
-        const passwd* nobody = ::getpwnam("nobody");
+        const std::optional<SystemUser> nobody = systemUser("nobody");
         const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-        if (nobody == nullptr || setpriv.isEmpty()) {
+        if (!nobody || setpriv.isEmpty()) {
             failure_ = QStringLiteral("running as root, and there is no user \"nobody\" or no setpriv to run "
                                       "PostgreSQL without root");
             return false;
@@ -134,15 +134,15 @@ bool PostgresServer::start(const QString& binaries, int fixedPort)
         ::chmod(QFile::encodeName(scratch_.path()).constData(), 0711);
         for (const QString& folder : {data, sockets}) {
             QDir().mkpath(folder);
-            if (::chown(QFile::encodeName(folder).constData(), nobody->pw_uid, nobody->pw_gid) != 0) {
+            if (::chown(QFile::encodeName(folder).constData(), nobody->uid, nobody->gid) != 0) {
                 failure_ = QStringLiteral("cannot give %1 to the user nobody").arg(folder);
                 return false;
             }
         }
         ::chmod(QFile::encodeName(data).constData(), 0700);
         asUser = {setpriv,
-                  QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
-                  QStringLiteral("--regid=%1").arg(nobody->pw_gid),
+                  QStringLiteral("--reuid=%1").arg(nobody->uid),
+                  QStringLiteral("--regid=%1").arg(nobody->gid),
                   QStringLiteral("--clear-groups"),
                   QStringLiteral("--")};
     } else {

@@ -124,7 +124,8 @@ TEST_F(StyleScreensTest, EightStylesFillTheGridFourAcrossAndTwoDownWithTheirPict
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
         const QRectF rect = grid->rectForItem(IndexPath::forItem(i, 0));
-        EXPECT_EQ(rect, QRectF((i % 4) * area.width() / 4.0, (i / 4) * area.height() / 2.0, area.width() / 4.0,
+        const int row = i / 4;
+        EXPECT_EQ(rect, QRectF((i % 4) * area.width() / 4.0, row * area.height() / 2.0, area.width() / 4.0,
                                area.height() / 2.0));
         auto* cell = qobject_cast<KivoStyleCollectionViewCell*>(grid->cellForItem(IndexPath::forItem(i, 0)));
         ASSERT_NE(cell, nullptr);
@@ -205,8 +206,9 @@ TEST_F(StyleScreensTest, AStylesListShowsItsHeaderAndRowsOfFourAndOpensOnlyTiles
     const qreal width = grid->viewport()->width();
     EXPECT_EQ(grid->rectForItem(IndexPath::forItem(0, 0)), QRectF(0, 0, width, 184));
     for (int i = 0; i < 5; ++i) {
+        const int row = i / 4;
         EXPECT_EQ(grid->rectForItem(IndexPath::forItem(i, 1)),
-                  QRectF((i % 4) * width / 4, 184 + (i / 4) * 350, width / 4, 350))
+                  QRectF((i % 4) * width / 4, 184 + row * 350, width / 4, 350))
             << i;
     }
     auto* header = qobject_cast<KivoStyleTitleCollectionViewCell*>(grid->cellForItem(IndexPath::forItem(0, 0)));

@@ -7,6 +7,7 @@
 #include "store/CatalogueSchema.h"
 #include "store/DatabaseHelper.h"
 #include "store/DeviceManager.h"
+#include "util/SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
@@ -182,7 +182,7 @@ SmallFolder::SmallFolder(const QString& path, qint64 bytes) : path_(path)
     if (::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) == 0) {
         mounted_ = true;
     } else {
-        why_ = QStringLiteral("a small file system cannot be mounted here (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        why_ = QStringLiteral("a small file system cannot be mounted here (%1)").arg(systemErrorText(errno));
     }
 }
 

@@ -137,7 +137,7 @@ QString ServiceProcess::errorOutput()
 
 RecordingServer::RecordingServer(Handler handler) : server_(std::make_unique<httplib::Server>())
 {
-    auto record = [this, handler](const httplib::Request& req, httplib::Response& res) {
+    auto record = [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
         {
             std::lock_guard lock(mutex_);
             Seen seen;
@@ -196,7 +196,7 @@ int closedPort()
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
     socklen_t length = sizeof(address);
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     ::close(fd);

@@ -1,12 +1,15 @@
 #include "util/Fonts.h"
 #include "util/Shuffle.h"
 #include "util/StringUtil.h"
+#include "util/SystemError.h"
 
 #include <QFontInfo>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 using namespace kivo;
 
@@ -105,4 +108,15 @@ TEST(Fonts, NamedFontsMapToInstalledFamilies)
     EXPECT_TRUE(Fonts::timesNewRomanItalic(12).italic());
     EXPECT_EQ(QFontInfo(Fonts::helveticaNeue(14)).family(), QStringLiteral("Liberation Sans"));
     EXPECT_EQ(QFontInfo(Fonts::avenirMedium(14)).family(), QStringLiteral("Lato"));
+}
+
+// The thread-safe text is the C library's own, also for a code it does not know.
+TEST(SystemErrorText, SameTextAsTheCLibrary)
+{
+    for (const int code : {ENOENT, EACCES, ENOSPC, 4711}) {
+        SCOPED_TRACE(code);
+        // One thread here, so the shared buffer of strerror is safe to read as the reference.
+        EXPECT_EQ(systemErrorText(code), QString::fromLocal8Bit(std::strerror(code)));  // NOLINT(concurrency-mt-unsafe)
+    }
+    EXPECT_TRUE(systemErrorText(4711).contains(QStringLiteral("4711")));
 }

@@ -35,7 +35,7 @@ int runCheck(const QStringList& args)
         std::fputs("usage: kivo-catalogue check FILE\n", stderr);
         return 2;
     }
-    const QString path = args.first();
+    const QString& path = args.first();
     const CatalogueVerdict verdict = CatalogueCheck::check(path);
     if (!verdict.accepted) {
         if (!QFileInfo(path).isFile()) {

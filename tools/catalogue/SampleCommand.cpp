@@ -30,7 +30,7 @@ int runSample(const QStringList& args)
                 return 2;
             }
             bool ok = false;
-            const QString value = args[++i];
+            const QString& value = args[++i];
             if (arg == QLatin1String("--fragrances")) {
                 const int n = value.toInt(&ok);
                 if (!ok || n < 1 || n > 1000000) {

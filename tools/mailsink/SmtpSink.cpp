@@ -1,5 +1,7 @@
 #include "tools/mailsink/SmtpSink.h"
 
+#include "util/SystemError.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QSaveFile>
@@ -14,7 +16,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <thread>
 
 namespace kivo::mailsink {
@@ -168,10 +169,11 @@ int SmtpSink::start(QString& error)
         return -1;
     }
     if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listenFd_, 16) != 0) {
+        const int code = errno;
         error = QStringLiteral("cannot listen on %1:%2: %3")
                     .arg(QString::fromStdString(options_.host))
                     .arg(options_.port)
-                    .arg(QString::fromLocal8Bit(std::strerror(errno)));
+                    .arg(systemErrorText(code));
         ::close(listenFd_);
         listenFd_ = -1;
         return -1;

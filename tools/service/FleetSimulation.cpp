@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cmath>
 #include <chrono>
+#include <cmath>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -47,7 +48,7 @@ double percentile(std::vector<double>& values, double share)
     if (values.empty()) {
         return 0;
     }
-    const auto index = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
+    const auto index = static_cast<std::size_t>(std::lround(share * static_cast<double>(values.size() - 1)));
     std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(index), values.end());
     return values[index];
 }
@@ -237,8 +238,10 @@ bool FleetSimulation::run(const FleetOptions& options, FleetReport& report, QStr
     };
 
     const auto began = Clock::now();
+    const int threadCount = std::min(options.concurrency, options.kiosks);
     std::vector<std::thread> threads;
-    for (int t = 0; t < std::min(options.concurrency, options.kiosks); ++t) {
+    threads.reserve(static_cast<std::size_t>(std::max(threadCount, 0)));
+    for (int t = 0; t < threadCount; ++t) {
         threads.emplace_back(kioskLoop);
     }
     for (std::thread& thread : threads) {

@@ -70,7 +70,7 @@ void answerAnalytics(const ServiceRequest& req, ServiceResponse& res)
     }
     int tracked = 0;
     int invalid = 0;
-    for (const QJsonValue& value : body.value(QStringLiteral("requests")).toArray()) {
+    for (const QJsonValue value : body.value(QStringLiteral("requests")).toArray()) {
         const QString text = value.toString();
         const QUrlQuery hit(text.mid(text.startsWith(QLatin1Char('?')) ? 1 : 0));
         auto field = [&hit](const char* name) {

@@ -39,7 +39,7 @@ std::string answerBytes(const ServiceRequest& request, const ServiceResponse& re
     std::string bytes = "HTTP/1.1 " + std::to_string(response.status) + " " + reasonPhrase(response.status) + "\r\n";
     bytes += "Content-Type: " + response.contentType + "\r\n";
     for (const auto& [name, value] : response.headers) {
-        bytes += name + ": " + value + "\r\n";
+        bytes.append(name).append(": ").append(value).append("\r\n");
     }
     bytes += "Content-Length: " + std::to_string(response.dropAfterHead ? 4096 : response.body.size()) + "\r\n";
     if (response.retryAfterSeconds > 0) {

@@ -2,6 +2,7 @@
 
 #include "tools/service/RequestReader.h"
 #include "tools/service/ServiceAnswers.h"
+#include "util/SystemError.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace kivo::service {
 
@@ -100,7 +100,7 @@ int ServiceHttpServer::bind(const std::string& host, int port, std::string& erro
             error = "port " + service + " on " + host +
                     " is already in use (is another kivo-service running?); choose another with --port";
         } else {
-            error = "cannot listen on " + host + ":" + service + ": " + std::strerror(lastErrno);
+            error = "cannot listen on " + host + ":" + service + ": " + systemErrorText(lastErrno).toStdString();
         }
         return -1;
     }

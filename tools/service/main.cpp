@@ -56,8 +56,9 @@ int main(int argc, char** argv)
     service.listen();
 
     // listen() also returns when the server fails; wake the waiter so that
-    // the process can end either way.
-    pthread_kill(signalWaiter.native_handle(), SIGTERM);
+    // the process can end either way. SIGTERM is blocked on every thread and
+    // only taken by the waiter's sigwait, so it ends no thread.
+    pthread_kill(signalWaiter.native_handle(), SIGTERM);  // NOLINT(bugprone-bad-signal-to-kill-thread)
     signalWaiter.join();
     return 0;
 }

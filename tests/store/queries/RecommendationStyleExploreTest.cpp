@@ -69,7 +69,7 @@ TEST_F(RecommendationStyleExploreTest, RecommendationsAreOrderedAndListedOnceAtT
     const auto all = manager.findRecommendationsforFragrance(fragrance(1));
     // Line, then priority, then base name; 3 again on line 2 is dropped; 99 has no fragrance row.
     EXPECT_EQ(recommended(all), (QList<qint64>{4, 2, 3, 5}));
-    const RecommendationPtr alpha = all[2];
+    const RecommendationPtr& alpha = all[2];
     EXPECT_EQ(alpha->parentFragranceId, 1);
     EXPECT_EQ(alpha->familyId, 30);
     EXPECT_EQ(alpha->noteId, 31);
