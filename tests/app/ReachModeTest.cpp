@@ -64,7 +64,7 @@ protected:
         const double scale = canvas.width() / 1024.0;
         static const QRegularExpression control(QStringLiteral("Button|Cell|Field|Key|Wheel"));
         int controls = 0;
-        for (const QJsonValue& view : dump["views"].toArray()) {
+        for (const QJsonValue view : dump["views"].toArray()) {
             const QRect onCanvas = rectOf(view["frame"]) & QRect(0, 0, 1024, 768);
             if (onCanvas.isEmpty()) {
                 continue;
