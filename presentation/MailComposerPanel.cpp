@@ -4,6 +4,7 @@
 #include "platform/core/Logging.h"
 #include "platform/core/MailAddress.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/ui/Announcement.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TextField.h"
@@ -27,8 +28,6 @@ constexpr QRect kPanel(212, 16, 600, 304);
 constexpr int kKeyboardGap = 10;
 constexpr int kInset = 24;
 constexpr int kCaptionWidth = 90;
-
-std::function<SmtpSettings()> gSettingsOverride;
 
 QString text(const char* key)
 {
@@ -61,15 +60,10 @@ void makeCaption(QWidget* panel, const char* key, int top, int height)
 
 }  // namespace
 
-void MailComposerPanel::setSettingsOverride(std::function<SmtpSettings()> settings)
+MailComposerPanel::MailComposerPanel(QWidget* host, MailMessage draft, const QPixmap& preview, SmtpSettings settings)
+    : TouchShield(QStringLiteral("mailComposerPanel"), host), draft_(std::move(draft)), settings_(std::move(settings))
 {
-    gSettingsOverride = std::move(settings);
-}
-
-MailComposerPanel::MailComposerPanel(QWidget* host, MailMessage draft, const QPixmap& preview)
-    : QWidget(host), draft_(std::move(draft))
-{
-    setObjectName(QStringLiteral("mailComposerPanel"));
+    setAccessibleName(text("mail.title"));
     setGeometry(host->rect());
     host->installEventFilter(this);
 
@@ -108,6 +102,7 @@ MailComposerPanel::MailComposerPanel(QWidget* host, MailMessage draft, const QPi
     field->setObjectName(QStringLiteral("mailRecipientField"));
     field->setKeyboardType(KeyboardType::EmailAddress);
     field->setPlaceholderText(QStringLiteral("name@example.com"));
+    field->setAccessibleName(text("access.mail_recipient"));
     field->setFont(Fonts::helveticaNeue(20));
     field->setMaxLength(254);
     field->setGeometry(kInset + kCaptionWidth, 146, kPanel.width() - 2 * kInset - kCaptionWidth, 44);
@@ -175,6 +170,7 @@ void MailComposerPanel::setStatus(const QString& key, bool problem)
     QPalette palette = statusLabel_->palette();
     palette.setColor(QPalette::WindowText, problem ? QColor(0xb0, 0x1e, 0x1e) : QColor(0x1e, 0x6b, 0x2e));
     statusLabel_->setPalette(palette);
+    Announcement::send(statusLabel_, statusLabel_->text());
 }
 
 void MailComposerPanel::send()
@@ -188,15 +184,14 @@ void MailComposerPanel::send()
         setStatus(QStringLiteral("mail.invalid_recipient"), true);
         return;
     }
-    SmtpSettings settings = gSettingsOverride ? gSettingsOverride() : SmtpSettings::fromConfiguration();
     MailMessage message = draft_;
-    message.from = settings.from;
+    message.from = settings_.from;
     message.to = *recipient;
     state_ = State::Sending;
     sendButton_->setEnabled(false);
     recipientField_->setReadOnly(true);
     setStatus(QStringLiteral("mail.sending"), false);
-    SmtpSender::shared().send(std::move(settings), std::move(message), this,
+    SmtpSender::shared().send(settings_, std::move(message), this,
                               [this](const SmtpResult& result) { showResult(result); });
 }
 
@@ -255,6 +250,16 @@ void MailComposerPanel::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), QColor(0, 0, 0, 110));
 }
 
+void MailComposerPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        cancel();
+        return;
+    }
+    TouchShield::keyPressEvent(event);
+}
+
 bool MailComposerPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
@@ -267,7 +272,7 @@ bool MailComposerPanel::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return TouchShield::eventFilter(watched, event);
 }
 
 }  // namespace kivo

@@ -4,6 +4,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/SmtpSender.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TouchShield.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -22,6 +23,11 @@ namespace kivo {
 // once sent, closes it. The panel rises above the on-screen keyboard
 // wherever the keyboard would cover it, in every keyboard layout.
 //
+// The dimmed layer keeps touches from the screen below, so the keypad reaches
+// only the panel and the keyboard (FocusOrder); the panel is announced by its
+// title, every status line is spoken as it shows (Announcement), and back
+// (Escape) is Cancel.
+//
 // Views: "mailComposerPanel" (the dimmed layer), "mailRecipientField",
 // "mailSubjectLabel", "mailAttachmentImage", "mailSendButton",
 // "mailCancelButton", "mailStatusLabel".
@@ -29,14 +35,15 @@ namespace kivo {
 // Ownership: a child of the screen's view it covers; it deletes itself
 // (later) when it finishes. A message still being sent when the panel goes
 // has its answer dropped.
-class MailComposerPanel : public QWidget {
+class MailComposerPanel : public TouchShield {
     Q_OBJECT
 public:
     enum class State { Editing, Sending, Sent, Failed };
 
     // `draft` holds subject, body and attachments; its addresses are filled
-    // in when sending.
-    MailComposerPanel(QWidget* host, MailMessage draft, const QPixmap& preview);
+    // in when sending, with the sender of `settings`, which say where and how
+    // the message goes.
+    MailComposerPanel(QWidget* host, MailMessage draft, const QPixmap& preview, SmtpSettings settings);
     ~MailComposerPanel() override;
 
     // Shows the panel and gives the recipient field the keyboard.
@@ -51,15 +58,13 @@ public:
     QLabel* statusLabel() const { return statusLabel_; }
     const MailMessage& draft() const { return draft_; }
 
-    // The sender's settings; tests give a short time-out.
-    static void setSettingsOverride(std::function<SmtpSettings()> settings);
-
 signals:
     // Closed by Cancel or Done; the panel is deleted afterwards.
     void finished();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -71,6 +76,7 @@ private:
     void setStatus(const QString& key, bool problem);
 
     MailMessage draft_;
+    SmtpSettings settings_;
     State state_ = State::Editing;
     QPointer<QWidget> panel_;
     QPointer<TextField> recipientField_;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/core/Logging.h"
+#include "platform/ui/Announcement.h"
 #include "util/Fonts.h"
 
 namespace kivo {
@@ -128,6 +129,7 @@ void PrintPanel::print()
     if (!result.printed) {
         qCWarning(lcUi, "Print failed: %s", qUtf8Printable(result.description));
         statusLabel_->setText(text("print.failed"));
+        Announcement::send(statusLabel_, statusLabel_->text());
         return;
     }
     qCInfo(lcUi, "Printed: %s", qUtf8Printable(result.description));

@@ -21,6 +21,20 @@ void KioskServices::setTracker(std::shared_ptr<AnalyticsTracker> tracker)
     tracker_ = tracker ? std::move(tracker) : AnalyticsTracker::dropping();
 }
 
+SmtpSettings KioskServices::mailSettings() const
+{
+    SmtpSettings settings = SmtpSettings::fromConfiguration(configuration_);
+    settings.connectTimeout = mailConnectTimeout_;
+    settings.transferTimeout = mailTransferTimeout_;
+    return settings;
+}
+
+void KioskServices::setMailTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds transfer)
+{
+    mailConnectTimeout_ = connect;
+    mailTransferTimeout_ = transfer;
+}
+
 QDateTime KioskServices::now() const
 {
     return clock_ ? clock_() : QDateTime::currentDateTime();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/SmtpSender.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
 #include "screenbase/KioskTimeout.h"
@@ -11,6 +12,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -77,6 +79,13 @@ public:
     // Takes a new reading of the configuration (tests that write one).
     void setConfiguration(QVariantMap configuration) { configuration_ = std::move(configuration); }
 
+    // What the mail panel sends a message with now: this configuration's
+    // server and sender, the password as provisioned, and the time-outs below.
+    SmtpSettings mailSettings() const;
+    // The bounds on reaching the mail server and on the whole conversation;
+    // a test whose server stops answering gives up sooner.
+    void setMailTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds transfer);
+
     // The activity log, on this object's clock.
     LogManager log() const { return LogManager(clock_); }
     QDateTime now() const;
@@ -86,6 +95,8 @@ private:
     std::shared_ptr<AnalyticsTracker> tracker_;
     std::shared_ptr<ImageManager> images_;
     QVariantMap configuration_;
+    std::chrono::milliseconds mailConnectTimeout_ = SmtpSettings().connectTimeout;
+    std::chrono::milliseconds mailTransferTimeout_ = SmtpSettings().transferTimeout;
     Clock clock_;
     CatalogueServices catalogue_;
     KioskTimeout timeout_;

@@ -232,9 +232,8 @@ SmtpResult sendWith(const SmtpSettings& settings, const MailMessage& message, co
 
 }  // namespace
 
-SmtpSettings SmtpSettings::fromConfiguration()
+SmtpSettings SmtpSettings::fromConfiguration(const QVariantMap& configuration)
 {
-    const QVariantMap configuration = Configuration::shared();
     SmtpSettings settings;
     settings.url = configuration.value(Configuration::kSmtpUrl).toString();
     settings.from = configuration.value(Configuration::kSmtpFrom).toString();

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
 
 #include <chrono>
 #include <functional>
@@ -23,8 +24,9 @@ struct SmtpSettings {
     std::chrono::milliseconds connectTimeout{15000};
     std::chrono::milliseconds transferTimeout{60000};
 
-    // Read at the moment of use; `url` is empty when the kiosk has no server.
-    static SmtpSettings fromConfiguration();
+    // The server and sender of `configuration` (the kiosk's values) and the
+    // password file as it is now; `url` is empty when the kiosk has no server.
+    static SmtpSettings fromConfiguration(const QVariantMap& configuration);
     static QString passwordFilePath();  // "smtp-password" in the documents folder
     bool isConfigured() const { return !url.trimmed().isEmpty(); }
 };

@@ -6,6 +6,8 @@
 #include "platform/ui/KeyboardKey.h"
 #include "platform/ui/KeypadTarget.h"
 #include "platform/ui/ReusableCell.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TouchShield.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -96,6 +98,16 @@ QWidget* scope(QWidget* canvas)
             return layer;
         }
     }
+    // Else a panel over one screen (the mail composer): a shield inside the
+    // canvas that covers the view it lies on. The last made is the topmost.
+    const QList<QWidget*> views = canvas->findChildren<QWidget*>();
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+        QWidget* panel = *it;
+        if (dynamic_cast<TouchShield*>(panel) != nullptr && panel->parentWidget() != nullptr &&
+            panel->isVisibleTo(canvas) && panel->geometry().contains(panel->parentWidget()->rect())) {
+            return panel;
+        }
+    }
     return canvas;
 }
 
@@ -121,6 +133,13 @@ QList<QWidget*> elements(QWidget* scope, QWidget* canvas, const QList<QWidget*>&
             continue;
         }
         found.append(widget);
+    }
+    // The keyboard lies on the canvas, beneath any layer: it belongs to a
+    // layer whose text field it types into.
+    Keyboard* keyboard = Keyboard::existingFor(canvas);
+    if (scope != canvas && keyboard != nullptr && keyboard->isVisibleTo(canvas) && keyboard->client() != nullptr &&
+        scope->isAncestorOf(keyboard->client())) {
+        found.append(keyboard);
     }
     sortInReadingOrder(found, canvas);
     return found;

@@ -12,10 +12,12 @@ namespace kivo {
 //
 // The scope is what a tap could reach: the topmost layer that covers the
 // canvas and keeps touches from what lies below (an alert's dimmed layer, a
-// popover's outside layer, a staff panel), else the whole canvas (bar and
-// screen). Its elements are the visible buttons, text fields, keypad targets
-// (KeypadTarget), lists and grids (ItemView) and the on-screen keyboard, in
-// reading order: rows from the top, left to right within a row. A list,
+// popover's outside layer, a staff panel), else a layer that covers the view
+// of one screen and keeps its touches (a TouchShield: the mail composer),
+// else the whole canvas (bar and screen). Its elements are the visible
+// buttons, text fields, keypad targets (KeypadTarget), lists and grids
+// (ItemView) and the on-screen keyboard (inside a layer, while it types into
+// one of the layer's fields), in reading order: rows from the top, left to right within a row. A list,
 // grid or keyboard is one element, a unit, whose members (its items, its
 // keys) are reached by entering it. A view that lets touches through
 // (a tile's picture inside its button) is no element.

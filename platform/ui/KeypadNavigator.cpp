@@ -4,6 +4,7 @@
 #include "platform/core/LanguageUtil.h"
 #include "platform/core/SpeechService.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Announcement.h"
 #include "platform/ui/FocusOrder.h"
 #include "platform/ui/FocusRing.h"
 #include "platform/ui/KeypadTarget.h"
@@ -186,6 +187,18 @@ bool KeypadNavigator::eventFilter(QObject* watched, QEvent* event)
         scheduleRefresh();
         return false;
     }
+    if (watched == scope_.data() && watched != canvas() && event->type() == QEvent::Hide) {
+        // A panel over a screen went (done, cancelled): back to the screen.
+        scheduleRefresh();
+        return false;
+    }
+    if (event->type() == Announcement::eventType()) {
+        auto* source = qobject_cast<QWidget*>(watched);
+        if (source != nullptr && canvas() != nullptr && source->window() == canvas()->window()) {
+            say(static_cast<Announcement*>(event)->text());
+        }
+        return false;
+    }
     if (event->type() != QEvent::KeyPress || !event->spontaneous()) {
         return false;
     }
@@ -294,6 +307,9 @@ void KeypadNavigator::refreshScope(bool announce)
             }
         }
     }
+    if (scope != area && scope != scope_.data()) {
+        scope->installEventFilter(this);
+    }
     scope_ = scope;
     screen_ = top;
     unit_.clear();
@@ -319,6 +335,8 @@ void KeypadNavigator::refreshScope(bool announce)
         intro = sentences({alert->title(), alert->message()});
     } else if (scope == area) {
         intro = placeName();
+    } else {
+        intro = scope->accessibleName();
     }
     focusOn(first, false);
     say(sentences({intro, SpokenText::describe(focused_)}));
@@ -459,9 +477,16 @@ void KeypadNavigator::back()
         return;
     }
     if (scope_ && scope_ != area) {
-        // A popover closes with a tap outside its panel; an alert waits for
-        // one of its buttons.
-        if (Alert::current() == nullptr) {
+        // A panel that takes Escape closes itself (its Cancel); a popover
+        // closes with a tap outside its panel; an alert waits for one of its
+        // buttons.
+        if (Alert::current() != nullptr) {
+            return;
+        }
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        escape.ignore();
+        QCoreApplication::sendEvent(scope_, &escape);
+        if (!escape.isAccepted()) {
             QPoint outside(1, 1);
             if (!scope_->mask().isEmpty()) {
                 outside = scope_->mask().boundingRect().bottomRight() - QPoint(1, 1);

@@ -27,13 +27,15 @@ class SpeechService;
 //   Return, Enter, Select    activates: presses the button, enters a list
 //                            or keyboard, taps the item or key, types in a
 //                            text field
-//   Escape, Back; Backspace  leaves the list or keyboard, closes a popover,
-//   when not typing          else goes back one screen
+//   Escape, Back; Backspace  leaves the list or keyboard, closes a popover
+//   when not typing          or a panel (one that takes Escape closes
+//                            itself), else goes back one screen
 //   F1, Help                 says where the customer is and what to do
 //   F2, Play                 reads the page in reading order
 //   Volume up and down, + -  the speech volume, by a tenth
 // Other keys go on to the focused field (typing). A new screen, alert or
-// panel is announced (its name or texts, then the element the ring is on).
+// panel is announced (its name or texts, then the element the ring is on);
+// a text a widget announces of its own accord (Announcement) is spoken.
 // endAccessibleMode() ends it (the customer has left). While the ring is on
 // a widget whose kPrivateSpeech property is true (a PIN key), what is said is
 // marked private, so no speech file records the keys a secret was typed with.

@@ -135,6 +135,7 @@
     <message><source>access.list.fragrancesCollectionView</source><translation>Düfte</translation></message>
     <message><source>access.list.collectionView</source><translation>Stile</translation></message>
     <message><source>access.list.pyramidTableView</source><translation>Noten</translation></message>
+    <message><source>access.mail_recipient</source><translation>Ihre E-Mail-Adresse</translation></message>
     <message><source>access.clear_text</source><translation>Text löschen</translation></message>
     <message><source>access.key_space</source><translation>Leertaste</translation></message>
     <message><source>access.key_backspace</source><translation>Löschen</translation></message>

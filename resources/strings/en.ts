@@ -135,6 +135,7 @@
     <message><source>access.list.fragrancesCollectionView</source><translation>Fragrances</translation></message>
     <message><source>access.list.collectionView</source><translation>Styles</translation></message>
     <message><source>access.list.pyramidTableView</source><translation>Notes</translation></message>
+    <message><source>access.mail_recipient</source><translation>Your e-mail address</translation></message>
     <message><source>access.clear_text</source><translation>Clear text</translation></message>
     <message><source>access.key_space</source><translation>space</translation></message>
     <message><source>access.key_backspace</source><translation>delete</translation></message>

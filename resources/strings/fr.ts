@@ -135,6 +135,7 @@
     <message><source>access.list.fragrancesCollectionView</source><translation>Parfums</translation></message>
     <message><source>access.list.collectionView</source><translation>Styles</translation></message>
     <message><source>access.list.pyramidTableView</source><translation>Notes</translation></message>
+    <message><source>access.mail_recipient</source><translation>Votre adresse e-mail</translation></message>
     <message><source>access.clear_text</source><translation>Effacer le texte</translation></message>
     <message><source>access.key_space</source><translation>espace</translation></message>
     <message><source>access.key_backspace</source><translation>effacer</translation></message>

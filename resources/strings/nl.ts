@@ -135,6 +135,7 @@
     <message><source>access.list.fragrancesCollectionView</source><translation>Geuren</translation></message>
     <message><source>access.list.collectionView</source><translation>Stijlen</translation></message>
     <message><source>access.list.pyramidTableView</source><translation>Noten</translation></message>
+    <message><source>access.mail_recipient</source><translation>Uw e-mailadres</translation></message>
     <message><source>access.clear_text</source><translation>Tekst wissen</translation></message>
     <message><source>access.key_space</source><translation>spatie</translation></message>
     <message><source>access.key_backspace</source><translation>wissen</translation></message>

@@ -235,6 +235,62 @@ TEST_F(AccessibleKioskTest, ThePromptIsSpokenAndTheHomeButtonHasAName)
               "fr\tAvez-vous besoin de plus de temps ? Accueil dans 20 secondes. J'ai besoin de plus de temps, bouton");
 }
 
+TEST_F(AccessibleKioskTest, InAccessibleModeThePromptIsAnsweredWithTheKeypadOrRunsOut)
+{
+    enum class Then { Select, RunOut };
+    struct Case {
+        const char* name;
+        Then then;
+    } const cases[] = {{"select_gives_more_time", Then::Select}, {"running_out_goes_home", Then::RunOut}};
+    for (const Case& c : cases) {
+        KivoHomeViewController* home = openPlainAboveHome(QStringLiteral("en"), {{"speech_output", "speech.txt"}});
+        ASSERT_NE(home, nullptr) << c.name;
+        ViewController* plain = navigation_->topViewController();
+        KeypadNavigator* navigator = kiosk_->accessibility()->navigator();
+        QTest::keyClick(navigation_->canvas(), Qt::Key_Down);
+        processEvents(0);
+        ASSERT_TRUE(navigator->isAccessibleMode()) << c.name;
+        KioskTimeout& timeout = services().timeout();
+        EXPECT_DOUBLE_EQ(timeout.interval(), 90.0) << c.name;
+
+        // The prompt takes the ring, on its one button, and is spoken.
+        timeout.promptNow();
+        processEvents(0);
+        ASSERT_NE(Alert::current(), nullptr) << c.name;
+        auto* button = qobject_cast<QPushButton*>(navigator->focused());
+        ASSERT_NE(button, nullptr) << c.name;
+        EXPECT_EQ(button->text(), "I need more time") << c.name;
+        EXPECT_EQ(spokenLines().value(spokenLines().size() - 1),
+                  "en\tDo you need more time? Home in 20 seconds. I need more time, button")
+            << c.name;
+
+        const quint64 armed = timeout.armCount();
+        if (c.then == Then::Select) {
+            QTest::keyClick(navigation_->canvas(), Qt::Key_Return);
+            processEvents(0);
+            // The same screen, armed afresh for the longer time, the ring
+            // back on it and accessible mode still on.
+            EXPECT_EQ(Alert::current(), nullptr) << c.name;
+            EXPECT_EQ(navigation_->topViewController(), plain) << c.name;
+            EXPECT_EQ(timeout.armCount(), armed + 1) << c.name;
+            EXPECT_DOUBLE_EQ(timeout.interval(), 90.0) << c.name;
+            EXPECT_TRUE(navigator->isAccessibleMode()) << c.name;
+            ASSERT_NE(navigator->focused(), nullptr) << c.name;
+            EXPECT_TRUE(navigation_->canvas()->isAncestorOf(navigator->focused())) << c.name;
+        } else {
+            timeout.fireNow();
+            processEvents(0);
+            // Home as without the keypad, and the next customer starts afresh.
+            EXPECT_EQ(navigation_->topViewController(), home) << c.name;
+            EXPECT_EQ(Alert::current(), nullptr) << c.name;
+            EXPECT_FALSE(navigator->isAccessibleMode()) << c.name;
+            EXPECT_DOUBLE_EQ(timeout.interval(), 30.0) << c.name;
+        }
+        kiosk_.reset();
+        QFile::remove(documentsFile("speech.txt"));
+    }
+}
+
 TEST_F(AccessibleKioskTest, TheFocusRingStandsOutOnLightAndDarkGround)
 {
     // The ring's two colours: whatever the ground, one of them differs from

@@ -196,7 +196,7 @@ TEST_F(ShellScratch, SetSmtpPasswordKeepsTheLineAsTypedInAnOwnerOnlyFile)
         ASSERT_NE(in, nullptr);
         EXPECT_EQ(SmtpPasswordProvisioning::run(in), c.status) << c.name;
         std::fclose(in);
-        EXPECT_EQ(SmtpSettings::fromConfiguration().password, c.stored) << c.name;
+        EXPECT_EQ(SmtpSettings::fromConfiguration({}).password, c.stored) << c.name;
         EXPECT_EQ(QFile::permissions(SmtpSettings::passwordFilePath()) &
                       (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
                        QFileDevice::WriteOther),

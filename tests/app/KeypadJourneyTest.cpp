@@ -2,131 +2,13 @@
 // driver's keys (no taps): intro, language, home, search, a fragrance, its
 // details, the share panel and back home, in two languages. Every step
 // checks where the focus ring is and what was spoken (the speech file).
-#include "tests/support/DriverClient.h"
+#include "tests/app/KeypadJourney.h"
 
-#include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QProcess>
-#include <QRect>
 #include <QRegularExpression>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <memory>
 
 namespace {
 
-constexpr int kRing = 6;  // the focus ring's width round the element
-
-class KeypadJourney : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir_.isValid());
-        ASSERT_TRUE(QDir().mkpath(dir_.filePath("etc")));
-        QFile config(dir_.filePath("etc/perfume-config.plist"));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(R"(<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>speech_output</key><string>speech.txt</string>
-<key>home_page_timeout</key><real>600</real></dict></plist>
-)");
-    }
-
-    void start()
-    {
-        kivo_ = std::make_unique<QProcess>();
-        kivo::test::startKiosk(kivo_.get(), QStringLiteral(KIVO_PROGRAM), dir_.path(), {"--drive"});
-        ASSERT_TRUE(kivo_->waitForStarted(5000));
-    }
-
-    QJsonObject send(const QString& command) { return kivo::test::sendCommand(kivo_.get(), command); }
-
-    QString lastSpoken() const
-    {
-        QFile file(dir_.filePath("documents/speech.txt"));
-        if (!file.open(QIODevice::ReadOnly)) {
-            return {};
-        }
-        const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-        return lines.isEmpty() ? QString() : lines.last();
-    }
-
-    // The named view the ring is drawn round.
-    static QString focusOf(const QJsonObject& dump)
-    {
-        const auto frameOf = [](const QJsonObject& view) {
-            const QJsonArray f = view["frame"].toArray();
-            return QRect(f[0].toInt(), f[1].toInt(), f[2].toInt(), f[3].toInt());
-        };
-        QRect ring;
-        for (const QJsonValue view : dump["views"].toArray()) {
-            if (view["name"].toString() == "focusRing") {
-                ring = frameOf(view.toObject());
-            }
-        }
-        QString found;
-        for (const QJsonValue view : dump["views"].toArray()) {
-            const QString name = view["name"].toString();
-            const QRect around = frameOf(view.toObject()).adjusted(-kRing, -kRing, kRing, kRing) &
-                                 QRect(0, 0, 1024, 768);
-            // The first match is the outer view (a list before its viewport).
-            if (!ring.isEmpty() && !name.isEmpty() && name != "focusRing" && around == ring && found.isEmpty()) {
-                found = name;
-            }
-        }
-        return found;
-    }
-
-    // One key; then the screen, the focus and the last spoken line.
-    struct After {
-        QString screen;
-        QString focus;
-        QString spoken;
-    };
-    After press(const QString& key)
-    {
-        EXPECT_TRUE(send("key " + key)["ok"].toBool()) << key.toStdString();
-        EXPECT_TRUE(send("wait 50")["ok"].toBool());
-        const QJsonObject dump = send("dump");
-        return {dump["screen"].toString(), focusOf(dump), lastSpoken()};
-    }
-    // Presses `key` until the ring is on `view`, at most `limit` times.
-    After pressUntilOn(const QString& key, const QString& view, int limit)
-    {
-        After after;
-        for (int i = 0; i < limit && after.focus != view; ++i) {
-            after = press(key);
-        }
-        return after;
-    }
-    static bool showsText(const QJsonObject& dump, const QString& text)
-    {
-        for (const QJsonValue view : dump["views"].toArray()) {
-            if (view["text"].toString() == text) {
-                return true;
-            }
-        }
-        return false;
-    }
-    // Presses `key` until `spoken` is said, at most `limit` times.
-    After pressUntil(const QString& key, const QString& spoken, int limit)
-    {
-        After after;
-        for (int i = 0; i < limit; ++i) {
-            after = press(key);
-            if (after.spoken == spoken) {
-                break;
-            }
-        }
-        return after;
-    }
-
-    QTemporaryDir dir_;
-    std::unique_ptr<QProcess> kivo_;
-};
+using kivo::test::KeypadJourney;
 
 TEST_F(KeypadJourney, AVisitWithTheKeypadAloneInTwoLanguages)
 {
@@ -203,16 +85,7 @@ TEST_F(KeypadJourney, AVisitWithTheKeypadAloneInTwoLanguages)
         EXPECT_EQ(kivo::test::viewNamed(typed, "searchTextField")["text"].toString(), "ro");
 
         // Out of the keyboard, up to the list, into it, and the first row.
-        a = press("Escape");
-        EXPECT_EQ(a.focus, "keyboard");
-        a = press("Up");
-        EXPECT_EQ(a.focus, "resultsTableView");
-        a = press("Return");
-        EXPECT_TRUE(a.spoken.endsWith(QString::fromUtf8(w.item))) << a.spoken.toStdString();
-        const QString fragrance = a.spoken.mid(lang.size()).section(QStringLiteral(", "), 0, 0);
-        EXPECT_FALSE(fragrance.isEmpty());
-        a = press("Return");
-        EXPECT_EQ(a.screen, "KivoFragranceDetailsViewController");
+        const QString fragrance = openFirstResult(w.language, QString::fromUtf8(w.item), a);
         EXPECT_EQ(a.spoken, lang + QString::fromUtf8(w.details));
 
         // The page read out on request: its texts in reading order.

@@ -1,6 +1,7 @@
 // Mail from the kiosk: address checks, the message text, the transport
 // security rules, and real deliveries to an SMTP server on loopback that
 // accepts, refuses, rejects, hangs up or never answers.
+#include "platform/core/Configuration.h"
 #include "platform/core/MailAddress.h"
 #include "platform/core/MailMessage.h"
 #include "platform/core/SecretFile.h"
@@ -443,7 +444,7 @@ TEST_F(SmtpDelivery, TheProvisionedPasswordLogsInAndIsNeverLogged)
                      .toUtf8());
     config.close();
 
-    SmtpSettings fromConfig = SmtpSettings::fromConfiguration();
+    SmtpSettings fromConfig = SmtpSettings::fromConfiguration(Configuration::load());
     EXPECT_EQ(fromConfig.url, url);
     EXPECT_EQ(fromConfig.password, options.password);
     fromConfig.transferTimeout = 3000ms;

@@ -113,7 +113,6 @@ protected:
     }
     void TearDown() override
     {
-        MailComposerPanel::setSettingsOverride({});
         sink_.reset();
         ShellEnvironment::TearDown();
     }
@@ -148,11 +147,7 @@ protected:
         const int port = sink_->start(error);
         ASSERT_GT(port, 0) << error.toStdString();
         configure({{"smtp_url", QStringLiteral("smtp://127.0.0.1:%1").arg(port)}});
-        MailComposerPanel::setSettingsOverride([] {
-            SmtpSettings settings = SmtpSettings::fromConfiguration();
-            settings.transferTimeout = 1500ms;
-            return settings;
-        });
+        services().setMailTimeouts(SmtpSettings().connectTimeout, 1500ms);
     }
 
     ShareHost* open(qint64 fragranceId)
