@@ -7,6 +7,7 @@
 #include "platform/ui/Announcement.h"
 #include "platform/ui/FocusOrder.h"
 #include "platform/ui/FocusRing.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/KeypadTarget.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -421,7 +422,12 @@ void KeypadNavigator::activate()
         return;
     }
     if (unit_) {
-        FocusOrder::membersOf(unit_).activate(member_);
+        const FocusOrder::Members members = FocusOrder::membersOf(unit_);
+        members.activate(member_);
+        // A key typed is said once more, as a keyboard echoes what it types.
+        if (unit_ && qobject_cast<Keyboard*>(unit_.data()) != nullptr) {
+            say(SpokenText::nameOf(members.reveal(member_)));
+        }
         return;
     }
     if (FocusOrder::isUnit(widget)) {

@@ -25,8 +25,8 @@ class SpeechService;
 //                            for up and down), leaving it past its edge;
 //                            on the wheel, left and right turn it
 //   Return, Enter, Select    activates: presses the button, enters a list
-//                            or keyboard, taps the item or key, types in a
-//                            text field
+//                            or keyboard, taps the item or types the key
+//                            (saying it again), types in a text field
 //   Escape, Back; Backspace  leaves the list or keyboard, closes a popover
 //   when not typing          or a panel (one that takes Escape closes
 //                            itself), else goes back one screen

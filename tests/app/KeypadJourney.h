@@ -189,10 +189,12 @@ protected:
     // Types `text` inside the entered keyboard as a keypad user does: for
     // each character the arrows move the ring, row by row and then along the
     // row, to its key, and select types it; each key reached is spoken with
-    // `keyRole` at the end. False at a key that the ring does not reach.
+    // `keyRole` at the end, and said again without it when typed. False at a
+    // key that the ring does not reach.
     bool typeByKeypad(const QString& text, const QString& keyRole)
     {
         After at = look();
+        QString echo;
         for (const QChar c : text) {
             const QString target = keyFor(c);
             const QRect goal = frameOf(viewNamed(at.dump, target));
@@ -212,7 +214,12 @@ protected:
                 ADD_FAILURE() << "the ring did not reach " << target.toStdString();
                 return false;
             }
+            // The key as reached; a key typed twice in a row is not reached again.
+            if (at.spoken.endsWith(", " + keyRole)) {
+                echo = at.spoken.chopped(keyRole.size() + 2);
+            }
             at = press("Return");
+            EXPECT_EQ(at.spoken, echo);
         }
         return true;
     }
