@@ -20,15 +20,13 @@
 #include "store/FragranceList.h"
 #include "store/FragranceManager.h"
 #include "store/SearchIndex.h"
-#include "tools/catalogue/sample/SampleCatalogue.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QTest>
 
 #include "bench/RatioReporter.h"
+#include "bench/ScaleCatalogues.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,12 +44,11 @@ const char* const kTerms[] = {"a", "ro", "rose"};
 constexpr double kFrameMs = 16.7;
 constexpr int kRepetitions = 3;
 
-QString gFolder;
 int gOpenSize = 0;
 
 QString cataloguePath(int size)
 {
-    return QDir(gFolder).filePath(QStringLiteral("sample_%1.sqlite").arg(size));
+    return bench::scaleCatalogue(size);
 }
 
 void useCatalogue(int size)
@@ -164,7 +161,7 @@ void openGrid(benchmark::State& state, int size)
         auto grid = std::make_unique<KivoFragrancesResultsViewController>(gKiosk->services);
         // As the wheel, the details page and the not-stocked page hand it on:
         // the family's list, read as its tiles come into view.
-        const FragranceList fragrances = FragranceList::ofFamily(family, QStringLiteral("en"));
+        const FragranceList fragrances = FragranceList::ofFamily(gKiosk->services.catalogue().fragrances, family, QStringLiteral("en"));
         grid->setFragranceList(fragrances);
         gKiosk->push(std::move(grid));
         tiles = static_cast<size_t>(fragrances.size());
@@ -200,19 +197,8 @@ int main(int argc, char** argv)
     NavigationController::setAnimationsEnabled(false);
 
     // The catalogues are made once and kept beside the build's programs.
-    gFolder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../scale-catalogues"));
-    QDir().mkpath(gFolder);
     for (const int size : kSizes) {
-        if (QFileInfo::exists(cataloguePath(size))) {
-            continue;
-        }
-        std::printf("making the sample catalogue of %d fragrances ...\n", size);
-        std::fflush(stdout);
-        sample::SampleOptions options;
-        options.fragrances = size;
-        const QString error = sample::writeSampleCatalogue(cataloguePath(size), options);
-        if (!error.isEmpty()) {
-            std::fprintf(stderr, "kivo_scale_bench: %s\n", qUtf8Printable(error));
+        if (cataloguePath(size).isEmpty()) {
             return 1;
         }
     }
