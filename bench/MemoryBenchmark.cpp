@@ -41,13 +41,14 @@ constexpr double kVisitedAim = 1.5;
 // A customer's way through every screen, back on the home screen at the end.
 const char* const kVisit[] = {
     "tap matchButton", "wait 300", "type rose", "wait 500", "tap cell:0:0", "wait 500", "tap homeButton", "wait 300",
-    "tap brandButton", "wait 300", "type mai", "wait 500", "tap cell:0:0", "wait 500", "tap cell:1:0", "wait 500",
+    "tap brandButton", "wait 300", "type mai", "wait 500", "tap cell:0:0", "wait 500", "tap cell:0:0", "wait 500",
     "tap homeButton", "wait 300",
     "tap scentButton", "wait 300", "type ros", "wait 500", "tap cell:0:0", "wait 500", "tap cell:1:0", "wait 500",
     "tap homeButton", "wait 300",
     "tap exploreButton", "wait 500", "tap cell:0:1", "wait 500", "tap homeButton", "wait 300",
+    // A style's list scrolled down and back (its pages read), then a tile.
     "tap styleButton", "wait 500", "tap cell:0:0", "wait 500", "drag 512 600 512 150 300", "wait 300",
-    "tap cell:1:4", "wait 500", "tap homeButton", "wait 300",
+    "drag 512 150 512 600 300", "wait 1500", "tap cell:1:0", "wait 500", "tap homeButton", "wait 300",
 };
 
 // The kiosk program, driven through its standard input.

@@ -3,9 +3,10 @@
 // and kept under the build folder, each with its search index), a keystroke
 // on the search screen (terms of 1, 2 and 4 letters, the last letter typed
 // as a key event, to the list painted), opening the search screen, opening
-// a family's grid, and the whole search of the same terms (what every
-// keystroke ran before the search read page by page). Each figure is also
-// given as a ratio to the same figure on 3,000 fragrances in the same run.
+// a family's grid and a style's list, and the whole search of the same terms
+// (what every keystroke ran before the search read page by page). Each
+// figure is also given as a ratio to the same figure on 3,000 fragrances in
+// the same run.
 
 #include "bench/WidgetBenchMain.h"
 #include "platform/core/LanguageUtil.h"
@@ -20,6 +21,7 @@
 #include "store/FragranceList.h"
 #include "store/FragranceManager.h"
 #include "store/SearchIndex.h"
+#include "styles/KivoStyleFragrancesViewController.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -172,6 +174,28 @@ void openGrid(benchmark::State& state, int size)
     state.counters["tiles"] = static_cast<double>(tiles);
 }
 
+void openStyle(benchmark::State& state, int size)
+{
+    useCatalogue(size);
+    FragranceStyle style;
+    style.styleId = 1;
+    size_t tiles = 0;
+    for (auto _ : state) {
+        auto screen = std::make_unique<KivoStyleFragrancesViewController>(gKiosk->services);
+        // As the style grid hands it: the style's list, read as its tiles come into view.
+        const FragranceList fragrances =
+            FragranceList::ofStyle(gKiosk->services.catalogue().fragrances, style, QStringLiteral("en"));
+        screen->setStyle(std::make_shared<FragranceStyle>(style));
+        screen->setFragranceList(fragrances);
+        gKiosk->push(std::move(screen));
+        tiles = static_cast<size_t>(fragrances.size());
+        state.PauseTiming();
+        gKiosk->pop();
+        state.ResumeTiming();
+    }
+    state.counters["tiles"] = static_cast<double>(tiles);
+}
+
 std::string caseName(const std::string& what, int size)
 {
     return what + "/" + std::to_string(size);
@@ -217,9 +241,11 @@ int main(int argc, char** argv)
     }
     measures.push_back("opening the search screen");
     measures.push_back("opening a family's grid");
+    measures.push_back("opening a style's list");
     for (const int size : kSizes) {
         add(caseName("opening the search screen", size), [=](benchmark::State& s) { openSearch(s, size); });
         add(caseName("opening a family's grid", size), [=](benchmark::State& s) { openGrid(s, size); });
+        add(caseName("opening a style's list", size), [=](benchmark::State& s) { openStyle(s, size); });
     }
 
     bench::RatioReporter reporter;
