@@ -1,5 +1,4 @@
 #include "platform/core/LanguageUtil.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/KeyboardKey.h"
 #include "platform/ui/TextField.h"
@@ -35,13 +34,11 @@ protected:
         // The window's activation may have focused the field already; each
         // test starts with the keyboard put away.
         field->resignFirstResponder();
-        frames = ObserverToken(NotificationCenter::defaultCenter().addObserver(
-            Keyboard::kKeyboardDidChangeFrameNotification,
-            [this](const QVariant& object) { posted.append({Keyboard::beginFrame(object), Keyboard::endFrame(object)}); }));
+        QObject::connect(field, &TextField::keyboardFrameChanged,
+                         [this](const QRect& begin, const QRect& end) { posted.append({begin, end}); });
     }
     void TearDown() override
     {
-        frames.reset();
         window.reset();
         LanguageUtil::setProcessLanguage({});
     }
@@ -65,7 +62,6 @@ protected:
 
     std::unique_ptr<Window> window;
     TextField* field = nullptr;
-    ObserverToken frames;
     QList<std::pair<QRect, QRect>> posted;
 };
 
