@@ -53,7 +53,10 @@ QVariantMap configurationForLog(const QVariantMap& config)
     return Configuration::maskedForLog(config);
 }
 
-KivoAppDelegate::KivoAppDelegate(LaunchHooks hooks, QObject* parent) : QObject(parent), hooks_(std::move(hooks)) {}
+KivoAppDelegate::KivoAppDelegate(LaunchHooks hooks, Configuration::Reading configuration, QObject* parent)
+    : QObject(parent), hooks_(std::move(hooks)), reading_(std::move(configuration))
+{
+}
 
 KivoAppDelegate::~KivoAppDelegate()
 {
@@ -91,7 +94,7 @@ bool KivoAppDelegate::didFinishLaunching()
     // 2. The configuration dictionary. Its problems are the findings of
     // kivo --check-config; an overlay read now is kept as the last good one.
     {
-        const Configuration::Reading reading = Configuration::sharedReading();
+        const Configuration::Reading& reading = reading_;
         config_ = reading.values;
         for (const ConfigurationFinding& finding : reading.findings) {
             qCWarning(lcApp, "configuration: %s", qUtf8Printable(finding.text()));
@@ -125,7 +128,7 @@ bool KivoAppDelegate::didFinishLaunching()
 
     // 6. Upload finished activity-log days.
     if (hooks_.checkLogFiles) {
-        runStep("log upload", hooks_.checkLogFiles);
+        runStep("log upload", [this] { hooks_.checkLogFiles(config_); });
     }
 
     // 7. Once per installation, the bundled catalogue afresh.
@@ -169,7 +172,7 @@ void KivoAppDelegate::applicationWillEnterForeground()
 {
     inBackground_ = false;
     if (hooks_.checkLogFiles) {
-        runStep("log upload", hooks_.checkLogFiles);
+        runStep("log upload", [this] { hooks_.checkLogFiles(config_); });
     }
 }
 

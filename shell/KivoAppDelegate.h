@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Configuration.h"
 #include "shell/LaunchHooks.h"
 #include "store/Records.h"
 
@@ -29,7 +30,9 @@ class NavigationController;
 class KivoAppDelegate : public QObject {
     Q_OBJECT
 public:
-    explicit KivoAppDelegate(LaunchHooks hooks, QObject* parent = nullptr);
+    // `configuration` is the process's reading of the configuration, which
+    // the launch reports, keeps as the last good one and hands to the hooks.
+    KivoAppDelegate(LaunchHooks hooks, Configuration::Reading configuration, QObject* parent = nullptr);
     ~KivoAppDelegate() override;
 
     // The launch sequence; always true.
@@ -72,6 +75,7 @@ private:
     void openProductLink(const QUrl& link);
 
     LaunchHooks hooks_;
+    Configuration::Reading reading_;
     QVariantMap config_;
     std::shared_ptr<AnalyticsTracker> tracker_;
     KioskServices* services_ = nullptr;
