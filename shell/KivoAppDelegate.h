@@ -52,7 +52,6 @@ public:
     // exists) above a home screen.
     bool handleOpenURL(const QUrl& link);
 
-    QVariantMap config() const { return config_; }
     // The tracker the launch made, handed over to its new owner (the
     // kiosk's services); null before the launch or once taken.
     std::shared_ptr<AnalyticsTracker> takeTracker() { return std::move(tracker_); }
@@ -76,7 +75,6 @@ private:
 
     LaunchHooks hooks_;
     Configuration::Reading reading_;
-    QVariantMap config_;
     std::shared_ptr<AnalyticsTracker> tracker_;
     KioskServices* services_ = nullptr;
     QPointer<QWidget> window_;
