@@ -242,6 +242,36 @@ TEST_F(KeyboardTest, KeyboardShowsWithTheFocusAndPostsItsFramesAsItComesChangesA
     EXPECT_FALSE(Keyboard::existingFor(window->canvas())->isVisible());
 }
 
+TEST_F(KeyboardTest, AFieldWhoseKeyboardGoesToAnotherFieldIsToldItHasGone)
+{
+    auto* other = new TextField(window->canvas());
+    other->setGeometry(40, 160, 600, 44);
+    other->show();
+    QList<std::pair<QRect, QRect>> toOther;
+    QObject::connect(other, &TextField::keyboardFrameChanged,
+                     [&toOther](const QRect& begin, const QRect& end) { toOther.append({begin, end}); });
+    field->becomeFirstResponder();
+    ASSERT_EQ(posted.size(), 1);
+    const QRect shown = posted[0].second;
+
+    // In French the board is taller, so the new client sees a change too.
+    LanguageUtil::setProcessLanguage(QStringLiteral("fr"));
+    other->becomeFirstResponder();
+    EXPECT_EQ(keyboard()->client(), other);
+    ASSERT_GE(posted.size(), 2);
+    EXPECT_GE(posted.last().second.top(), Window::kCanvasHeight) << "the first field's screen still sees a keyboard";
+    ASSERT_EQ(toOther.size(), 1);
+    EXPECT_EQ(toOther[0].second.bottom(), Window::kCanvasHeight - 1);
+    EXPECT_GT(toOther[0].second.height(), shown.height());
+
+    // Its going is the new client's news alone.
+    const qsizetype toFirst = posted.size();
+    other->resignFirstResponder();
+    ASSERT_EQ(toOther.size(), 2);
+    EXPECT_GE(toOther[1].second.top(), Window::kCanvasHeight);
+    EXPECT_EQ(posted.size(), toFirst);
+}
+
 TEST_F(KeyboardTest, EMailFieldsGetTheAtSignAndTheLowLine)
 {
     field->setKeyboardType(KeyboardType::EmailAddress);
