@@ -148,6 +148,8 @@ void KioskApplication::launch(bool showWindow)
     delegate_->setServices(services_.get());
 
     navigation_ = std::make_unique<NavigationController>();
+    // The tour's pictures are taken of finished screens.
+    navigation_->setAnimations(options_.mode == KioskOptions::Mode::Tour ? Animated::No : Animated::Yes);
     // A configuration that cannot be used at all shows the out-of-order page
     // rather than a shop without a name or a service.
     const bool outOfOrder = configuration_.overlay == Configuration::Overlay::Unusable;
