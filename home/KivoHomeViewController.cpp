@@ -172,11 +172,17 @@ void KivoHomeViewController::configureButton(QPushButton* button, const QString&
     bodyLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     bodyLabel->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 210); background: transparent;"));
     button->setProperty(kBodyProperty, setSpacedText(bodyLabel, body, 12));
-    // The labels show with their button. Only an empty body is hidden: an
-    // explicit show would size a label to its text first, a layout of its
-    // text that the rules below replace.
+    // The labels show with their button; a button already on screen shows
+    // them now. Only an empty body is hidden. A label shown before its
+    // button would first be sized to its text, a layout of its text that the
+    // rules below replace.
     if (body.isEmpty()) {
         bodyLabel->hide();
+    } else if (button->isVisible()) {
+        bodyLabel->show();
+    }
+    if (button->isVisible()) {
+        titleLabel->show();
     }
     // Speech and screen readers name the button by its title and describe
     // it by its body.
