@@ -7,6 +7,7 @@
 #include "platform/ui/TextField.h"
 #include "screenbase/Handoff.h"
 #include "screenbase/KivoBaseViewController.h"
+#include "search/KivoSearchResultRowPainter.h"
 #include "store/BrandManager.h"
 #include "store/FragranceManager.h"
 #include "store/NoteConsolidatedManager.h"
@@ -73,6 +74,13 @@ public:
 
     void configureView() override;
 
+    // How the rows are drawn; their texts' scale (1.0 by default) sets their
+    // fonts and height.
+    const KivoSearchResultRowPainter& rowPainter() const { return rowPainter_; }
+    // Draws the rows at `scale` (1.5 in large-text mode): taller rows, so
+    // fewer show; the list is laid out again at once when it is loaded.
+    void setTextScale(qreal scale);
+
     int numberOfRowsInSection(TableView& view, int section) override;
     TableViewCell* cellForRowAtIndexPath(TableView& view, const IndexPath& path) override;
     qreal heightForRowAtIndexPath(TableView& view, const IndexPath& path) override;
@@ -112,6 +120,7 @@ private:
     BrandConsolidatedPtr selectedConsolidatedBrand_;
     NoteConsolidatedPtr selectedNote_;
 
+    KivoSearchResultRowPainter rowPainter_;
     QPointer<TextField> searchTextField_;
     QPointer<TableView> resultsTableView_;
     ObserverToken keyboardObserver_;
