@@ -239,9 +239,9 @@ void KivoSearchViewController::searchTextUpdated()
     }
     resultsTableView_->reloadData();
     resetTimeout();
-    // The rows of the previous text (thousands after a first letter) are let
-    // go once this keystroke's list is on screen, not before it.
-    if (replaced.size() > 64) {
+    // The rows of the previous text are let go once this keystroke's list
+    // is on screen, not before it.
+    if (!replaced.isEmpty()) {
         QTimer::singleShot(0, this, [rows = std::move(replaced)] { Q_UNUSED(rows); });
     }
 }
