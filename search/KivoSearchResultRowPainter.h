@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QColor>
+#include "platform/ui/PaintedTexts.h"
+
 #include <QFont>
-#include <QRect>
+#include <QList>
 #include <QString>
 
 class QPainter;
@@ -29,14 +30,7 @@ public:
         bool operator==(const Row&) const = default;
     };
 
-    // One text of a row: where it is drawn and how.
-    struct Text {
-        QString text;
-        QFont font;
-        QColor colour;
-        QRect box;
-        Qt::Alignment alignment;
-    };
+    using Text = PaintedTexts::Text;
 
     KivoSearchResultRowPainter();
 

@@ -36,6 +36,11 @@ void KivoSearchResultTableViewCell::prepareForReuse()
     setAccessibleName(QString());
 }
 
+QList<PaintedTexts::Text> KivoSearchResultTableViewCell::paintedTexts() const
+{
+    return painter_.texts(row_, width());
+}
+
 void KivoSearchResultTableViewCell::paintContents(QPainter& painter)
 {
     painted_ = row_;

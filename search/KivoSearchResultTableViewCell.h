@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/PaintedTexts.h"
 #include "platform/ui/TableViewCell.h"
 #include "search/KivoSearchResultRowPainter.h"
 
@@ -9,13 +10,14 @@ namespace kivo {
 // widget that draws its name, brand and markers itself through the screen's
 // row painter, with no label widgets, over the clear background of a table
 // row (grey while touched). Its accessible name is its texts in reading
-// order, as a row of labels was read. When the row is reused its texts are
-// cleared; the screen writes them all for the next row.
+// order, as a row of labels was read, and it lists what it draws for the
+// measures of the texts on show (PaintedTexts). When the row is reused its
+// texts are cleared; the screen writes them all for the next row.
 //
 // Ownership: borrows the row painter of its screen, which outlives the list
 // and so its rows; the table view owns the row.
 // Threads: main thread only, like every widget.
-class KivoSearchResultTableViewCell : public TableViewCell {
+class KivoSearchResultTableViewCell : public TableViewCell, public PaintedTexts {
     Q_OBJECT
 public:
     explicit KivoSearchResultTableViewCell(const KivoSearchResultRowPainter& painter, QWidget* parent = nullptr);
@@ -26,6 +28,8 @@ public:
     void setRow(KivoSearchResultRowPainter::Row row);
 
     void prepareForReuse() override;
+
+    QList<PaintedTexts::Text> paintedTexts() const override;
 
 protected:
     void paintContents(QPainter& painter) override;

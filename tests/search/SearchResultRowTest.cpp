@@ -1,7 +1,9 @@
 // The search list's rows, drawn by their own painter: pixel for pixel what
-// the row of three labels showed, texts as written, and at a larger text
-// scale taller rows whose lines all fit.
+// the row of three labels showed, texts as written, at a larger text scale
+// taller rows whose lines all fit, and measured like labels by the tour's
+// check of texts that do not fit.
 
+#include "driver/ClippedText.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/TableViewCell.h"
 #include "screenbase/Labels.h"
@@ -118,6 +120,38 @@ TEST(SearchResultRowTest, ALargerTextScaleMakesTallerRowsWhoseLinesAllFit)
     // A scale that means nothing is the normal one.
     painter.setTextScale(0);
     EXPECT_EQ(painter.rowHeight(), normal);
+}
+
+TEST(SearchResultRowTest, TheTextsARowDrawsAreMeasuredLikeLabelsForClipping)
+{
+    struct Case {
+        const char* name;
+        qreal scale;
+        Row row;
+        int height;  // 0: the painter's row height
+        bool clipped;
+    };
+    const Case cases[] = {
+        {"fits", 1.0, {"Rose Absolue", "Maison Lumière", "LD"}, 0, false},
+        {"a name wider than its line", 1.0, {QString(60, QLatin1Char('W')), "Maison Lumière", {}}, 0, true},
+        {"large text in its taller row", 1.5, {"Émeraude Öl", "Crème de Noël Süß", "LD"}, 0, false},
+        {"large text in a row of the normal height", 1.5, {"Émeraude Öl", "Crème de Noël Süß", "LD"}, 64, true},
+    };
+    for (const Case& c : cases) {
+        KivoSearchResultRowPainter painter;
+        painter.setTextScale(c.scale);
+        QWidget canvas;
+        auto* cell = new KivoSearchResultTableViewCell(painter, &canvas);
+        cell->setObjectName(QStringLiteral("row"));
+        cell->setGeometry(0, 0, 1024, c.height > 0 ? c.height : painter.rowHeight());
+        cell->setRow(c.row);
+        canvas.resize(1024, 200);
+        const QStringList clipped = clippedTexts(&canvas);
+        EXPECT_EQ(!clipped.isEmpty(), c.clipped) << c.name << ": " << clipped.join(QLatin1Char('\n')).toStdString();
+        if (!clipped.isEmpty()) {
+            EXPECT_TRUE(clipped.first().startsWith(QStringLiteral("row \""))) << clipped.first().toStdString();
+        }
+    }
 }
 
 }  // namespace
