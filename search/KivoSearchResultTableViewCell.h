@@ -14,8 +14,10 @@ namespace kivo {
 // measures of the texts on show (PaintedTexts). When the row is reused its
 // texts are cleared; the screen writes them all for the next row.
 //
-// Ownership: borrows the row painter of its screen, which outlives the list
-// and so its rows; the table view owns the row.
+// Ownership: borrows the row painter of its screen, which is there for as
+// long as the row can be drawn (the row goes with the screen's view, which
+// the screen's base deletes at once, with nothing drawn in between); the
+// table view owns the row.
 // Threads: main thread only, like every widget.
 class KivoSearchResultTableViewCell : public TableViewCell, public PaintedTexts {
     Q_OBJECT
