@@ -25,9 +25,9 @@ namespace kivo {
 // list's bottom inset, so its last rows can be scrolled into sight. Coming
 // back to the screen finds the text, the list and the choice as they were.
 //
-// Ownership: the screen owns the field and the list (children of its view),
-// the row painter the list's rows borrow, and its keyboard observer; it shares the records and borrows the query
-// services of the kiosk's services.
+// Ownership: the screen owns the field and the list (children of its view)
+// and the row painter the list's rows borrow; it shares the records and
+// borrows the query services of the kiosk's services.
 // Threads: main thread only, like every screen.
 class KivoSearchViewController : public KivoBaseViewController,
                                  public SearchModeReceiver,
