@@ -5,6 +5,7 @@
 #include "platform/core/AnalyticsTracker.h"
 #include "platform/core/LanguageUtil.h"
 #include "platform/ui/PlainTableViewCell.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Storyboard.h"
 #include "presentation/KivoFragranceDetailsViewController.h"
 #include "presentation/KivoNotStockedViewController.h"
@@ -531,6 +532,37 @@ TEST_F(FragrancePages, ALongNameAndStoryGrowThePanelAboveTheSwitch)
     EXPECT_EQ(page->mainPyramidView()->height(), page->mainBottleView()->height());
     // The grid's title still follows the panel.
     EXPECT_GT(page->similarLabel()->y(), page->mainBottleView()->geometry().bottom());
+}
+
+// A closed page's view tree serves the next page, filled with the next
+// fragrance and as a new tree stands; a page opened over another builds its own.
+TEST_F(FragrancePages, TheNextPageReBindsTheTreeAClosedPageLeft)
+{
+    KivoFragranceDetailsViewController* first = openDetails(fragrance(1));
+    const QPointer<ScrollView> tree = first->contentScrollView();
+    first->showPyramid();
+    tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum());
+    navigation_->popViewController(Animated::No);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(tree.isNull());
+
+    KivoFragranceDetailsViewController* page = openDetails(fragrance(2));
+    EXPECT_EQ(page->contentScrollView(), tree.data());
+    EXPECT_EQ(page->view()->findChild<QLabel*>("fragranceNameLabel")->text(), fragrance(2)->name);
+    EXPECT_FALSE(page->mainBottleView()->isHidden());
+    EXPECT_TRUE(page->mainPyramidView()->isHidden());
+    EXPECT_EQ(tree->verticalScrollBar()->value(), 0);
+    // The grid holds this page's cells (three tiles, two empty places) and
+    // its taps reach this page.
+    EXPECT_EQ(cellsNamed(page, "emptyCell"), 2);
+    tapCell(page, "recommendation_4");
+    processEvents(0);
+    auto* next = top<KivoFragranceDetailsViewController>();
+    ASSERT_NE(next, page);
+    EXPECT_EQ(next->fragrance()->fragranceId, 40);
+    // Opened over the page, which keeps its tree: a tree of its own.
+    EXPECT_NE(next->contentScrollView(), tree.data());
+    EXPECT_EQ(page->contentScrollView(), tree.data());
 }
 
 TEST_F(FragrancePages, APageGivenNoFragranceStaysEmpty)
