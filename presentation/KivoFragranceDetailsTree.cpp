@@ -3,6 +3,7 @@
 #include "presentation/DetailsViewPool.h"
 #include "presentation/SimilarFragrancesGrid.h"
 
+#include "platform/ui/BandedPaint.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PlainTableViewCell.h"
@@ -62,7 +63,6 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), KivoBaseViewController::groundColor());
         // The frame's four sides as one-pixel fills (20 inside the sides and
         // the top, on the last row), meeting without overlap, so the corners
         // are no darker than the sides: what a one-pixel pen draws, without
@@ -70,16 +70,27 @@ protected:
         const QColor frame(0xb8, 0x93, 0x4f, 160);
         const int w = width() - 40;
         const int h = height() - 20;
+        QList<QRect> sides;
         if (w > 0 && h > 0) {
-            painter.fillRect(QRect(20, 20, w, 1), frame);
+            sides.append(QRect(20, 20, w, 1));
             if (h > 1) {
-                painter.fillRect(QRect(20, height() - 1, w, 1), frame);
-                painter.fillRect(QRect(20, 21, 1, h - 2), frame);
+                sides.append(QRect(20, height() - 1, w, 1));
+                sides.append(QRect(20, 21, 1, h - 2));
                 if (w > 1) {
-                    painter.fillRect(QRect(width() - 21, 21, 1, h - 2), frame);
+                    sides.append(QRect(width() - 21, 21, 1, h - 2));
                 }
             }
         }
+        // In bands, ground then frame, so the raster engine starts no
+        // painting threads for the ground or the tall sides.
+        BandedPaint::paint(painter, rect(), [&](QPainter& band, const QRect& rows) {
+            band.fillRect(rows, KivoBaseViewController::groundColor());
+            for (const QRect& side : sides) {
+                if (side.intersects(rows)) {
+                    band.fillRect(side & rows, frame);
+                }
+            }
+        });
     }
 };
 

@@ -1,6 +1,7 @@
 #include "presentation/SimilarFragrancesGrid.h"
 
 #include "platform/ui/AccessibleNames.h"
+#include "platform/ui/BandedPaint.h"
 #include "platform/ui/Image.h"
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "util/Fonts.h"
@@ -10,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QTextLayout>
 
@@ -144,6 +146,7 @@ void SimilarFragrancesGrid::setCells(QList<Cell> cells)
     pressed_ = -1;
     const QList<int> reachable = parts();
     current_ = reachable.isEmpty() ? -1 : reachable.first();
+    forgetLayout();
     forgetScaledPictures();
     updateGeometry();
     update();
@@ -167,6 +170,7 @@ void SimilarFragrancesGrid::setTextScale(qreal scale)
         return;
     }
     textScale_ = scale;
+    forgetLayout();
     forgetScaledPictures();
     updateGeometry();
     update();
@@ -179,7 +183,25 @@ int SimilarFragrancesGrid::columnWidth() const
 
 int SimilarFragrancesGrid::rowHeight() const
 {
-    return rowHeightFor(columnWidth());
+    return layoutFor(columnWidth()).rowHeight;
+}
+
+const SimilarFragrancesGrid::Layout& SimilarFragrancesGrid::layoutFor(int column) const
+{
+    if (layout_.column != column) {
+        layout_.column = column;
+        layout_.rowHeight = rowHeightFor(column);
+        layout_.texts.clear();
+        for (int i = 0; i < cells_.size(); ++i) {
+            layout_.texts.append(workOutTextRects(i, column, layout_.rowHeight));
+        }
+    }
+    return layout_;
+}
+
+void SimilarFragrancesGrid::forgetLayout()
+{
+    layout_ = Layout();
 }
 
 int SimilarFragrancesGrid::rowHeightFor(int column) const
@@ -212,7 +234,7 @@ int SimilarFragrancesGrid::contentHeight() const
 int SimilarFragrancesGrid::heightForWidth(int width) const
 {
     const int rows = static_cast<int>((cells_.size() + kColumns - 1) / kColumns);
-    return rows * rowHeightFor(width / kColumns);
+    return rows * layoutFor(width / kColumns).rowHeight;
 }
 
 bool SimilarFragrancesGrid::hasHeightForWidth() const
@@ -251,14 +273,15 @@ int SimilarFragrancesGrid::cellAt(QPoint point) const
 
 SimilarFragrancesGrid::TextRects SimilarFragrancesGrid::textRects(int index) const
 {
+    const Layout& layout = layoutFor(columnWidth());
+    return index >= 0 && index < layout.texts.size() ? layout.texts[index] : TextRects();
+}
+
+SimilarFragrancesGrid::TextRects SimilarFragrancesGrid::workOutTextRects(int index, int w, int h) const
+{
     TextRects rects;
-    if (index < 0 || index >= cells_.size()) {
-        return rects;
-    }
     const Cell& cell = cells_[index];
     const qreal s = textScale_;
-    const int w = columnWidth();
-    const int h = rowHeight();
     if (cell.kind == Cell::Kind::Fragrance) {
         const int brand = rowFor(brandFont(s), 1, kBrandRow, s);
         const int name = rowFor(nameFont(s), 2, kNameRows, s);
@@ -337,7 +360,9 @@ void SimilarFragrancesGrid::forgetScaledPictures()
 void SimilarFragrancesGrid::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    forgetScaledPictures();
+    if (event->oldSize().width() != event->size().width()) {
+        forgetScaledPictures();
+    }
 }
 
 void SimilarFragrancesGrid::paintEvent(QPaintEvent* event)
@@ -364,7 +389,9 @@ void SimilarFragrancesGrid::paintFragrance(QPainter& painter, int index, QSize s
 {
     const Cell& cell = cells_[index];
     const qreal s = textScale_;
-    painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+    // The card in bands, so the raster engine starts no painting threads.
+    BandedPaint::paint(painter, QRect(QPoint(0, 0), size),
+                       [](QPainter& band, const QRect& rows) { band.fillRect(rows, Qt::white); });
     // A hairline frame: white of brightness 0.9 at opacity 0.8.
     painter.setPen(QPen(QColor::fromRgbF(0.9f, 0.9f, 0.9f, 0.8f), 1));
     painter.drawRect(QRectF(0, 0, size.width(), size.height()).adjusted(0.5, 0.5, -0.5, -0.5));
@@ -418,7 +445,9 @@ void SimilarFragrancesGrid::paintPicture(QPainter& painter, int index, QSize siz
         }
     }
     if (!picture.isNull()) {
-        painter.drawPixmap(0, 0, picture);
+        BandedPaint::paint(painter, QRect(QPoint(0, 0), size), [&picture](QPainter& band, const QRect& rows) {
+            band.drawPixmap(rows.topLeft(), picture, rows);
+        });
     }
     const TextRects rects = textRects(index);
     const QFont font = captionFont(textScale_);

@@ -123,7 +123,19 @@ private:
     void paintPicture(QPainter& painter, int index, QSize size);
     void forgetScaledPictures();
 
+    // The row height and the cells' text rectangles, worked out once for a
+    // column width and kept until the cells, the scale or the width change.
+    struct Layout {
+        int column = -1;
+        int rowHeight = 0;
+        QList<TextRects> texts;
+    };
+    const Layout& layoutFor(int column) const;
+    void forgetLayout();
+    TextRects workOutTextRects(int index, int column, int rowHeight) const;
+
     QList<Cell> cells_;
+    mutable Layout layout_;
     // The pictures as scaled for their places, by cell.
     QList<QPixmap> scaled_;
     qreal textScale_ = 1.0;

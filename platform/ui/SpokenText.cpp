@@ -179,9 +179,7 @@ QString readScope(QWidget* scope, QWidget* canvas)
         const bool speaks = qobject_cast<QLabel*>(widget) != nullptr ||
                             qobject_cast<QAbstractButton*>(widget) != nullptr ||
                             qobject_cast<ReusableCell*>(widget) != nullptr;
-        if (drawnInParts && !insideButton) {
-            pieces.append(widget);
-        } else if (speaks && !insideButton && !nameOf(widget).isEmpty()) {
+        if (!insideButton && (drawnInParts || (speaks && !nameOf(widget).isEmpty()))) {
             pieces.append(widget);
         }
     }

@@ -192,10 +192,8 @@ TEST_F(SimilarFragrancesGridTest, TheKeypadMovesFromCellToCellAndTheRingFramesTh
     while (grid_->keypadTurn(1)) {
         reached << grid_->keypadDescription();
     }
-    EXPECT_EQ(reached, QStringList({"Aromatic Fougère Orientals",
-                                    "Eau de Parfum Intense Absolue Extraordinaire Millésime Édition Collector "
-                                    "Limitée, Maison Extraordinairement Longue",
-                                    "Studio Raviaris", "Velia, Norostin", "His matching scents for every day",
+    const QString longTile = grid_->cells()[1].fragrance->name + ", Maison Extraordinairement Longue";
+    EXPECT_EQ(reached, QStringList({"Aromatic Fougère Orientals", longTile, "Studio Raviaris", "Velia, Norostin", "His matching scents for every day",
                                     "Auréra, Bravalle"}));
     // The last cell, past the empty one: the ring goes with it.
     ring.track(grid_);
