@@ -113,8 +113,6 @@ void drawText(QPainter& painter, const QRect& rect, const QFont& font, const QCo
 SimilarFragrancesGrid::SimilarFragrancesGrid(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("similarGrid"));
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
-    setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
 }
 
