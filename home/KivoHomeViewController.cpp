@@ -101,7 +101,7 @@ void KivoHomeViewController::viewDidLoad()
 
     // A newer catalogue is fetched in the background and installed; the
     // notification below then asks for a restart.
-    CatalogueUpdate::start();
+    CatalogueUpdate::start(services().configuration());
 
     databaseReplacedObserver_ = ObserverToken(NotificationCenter::defaultCenter().addObserver(
         kDatabaseReplacedNotification, [this](const QVariant&) { databaseReplaced(); }));

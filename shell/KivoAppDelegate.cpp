@@ -53,7 +53,10 @@ QVariantMap configurationForLog(const QVariantMap& config)
     return Configuration::maskedForLog(config);
 }
 
-KivoAppDelegate::KivoAppDelegate(LaunchHooks hooks, QObject* parent) : QObject(parent), hooks_(std::move(hooks)) {}
+KivoAppDelegate::KivoAppDelegate(LaunchHooks hooks, Configuration::Reading configuration, QObject* parent)
+    : QObject(parent), hooks_(std::move(hooks)), reading_(std::move(configuration))
+{
+}
 
 KivoAppDelegate::~KivoAppDelegate()
 {
@@ -91,30 +94,28 @@ bool KivoAppDelegate::didFinishLaunching()
     // 2. The configuration dictionary. Its problems are the findings of
     // kivo --check-config; an overlay read now is kept as the last good one.
     {
-        const Configuration::Reading reading = Configuration::sharedReading();
-        config_ = reading.values;
-        for (const ConfigurationFinding& finding : reading.findings) {
+        for (const ConfigurationFinding& finding : reading_.findings) {
             qCWarning(lcApp, "configuration: %s", qUtf8Printable(finding.text()));
         }
-        if (reading.overlay == Configuration::Overlay::Unusable) {
+        if (reading_.overlay == Configuration::Overlay::Unusable) {
             qCCritical(lcApp, "configuration: %s cannot be read and no configuration was ever read before: "
                               "the kiosk shows its out-of-order page",
                        qUtf8Printable(Configuration::overlayPath()));
         }
-        runStep("last good configuration", [&reading] { Configuration::keepLastGood(reading); });
+        runStep("last good configuration", [this] { Configuration::keepLastGood(reading_); });
     }
 
     // 3. The usage-analytics tracker.
     runStep("analytics", [this] {
         if (hooks_.makeTracker) {
-            tracker_ = hooks_.makeTracker(config_.value(Configuration::kAnalyticsKey).toString(), config_);
+            tracker_ = hooks_.makeTracker(reading_.values.value(Configuration::kAnalyticsKey).toString(), reading_.values);
         }
         AnalyticsTracker::reportUncaughtExceptions(tracker_);
     });
 
     // 4. The configuration in the diagnostic log.
     {
-        const QByteArray text = Configuration::logText(config_);
+        const QByteArray text = Configuration::logText(reading_.values);
         qCInfo(lcApp, "dictionary = %s", text.constData());
     }
 
@@ -125,7 +126,7 @@ bool KivoAppDelegate::didFinishLaunching()
 
     // 6. Upload finished activity-log days.
     if (hooks_.checkLogFiles) {
-        runStep("log upload", hooks_.checkLogFiles);
+        runStep("log upload", [this] { hooks_.checkLogFiles(reading_.values); });
     }
 
     // 7. Once per installation, the bundled catalogue afresh.
@@ -169,7 +170,7 @@ void KivoAppDelegate::applicationWillEnterForeground()
 {
     inBackground_ = false;
     if (hooks_.checkLogFiles) {
-        runStep("log upload", hooks_.checkLogFiles);
+        runStep("log upload", [this] { hooks_.checkLogFiles(reading_.values); });
     }
 }
 

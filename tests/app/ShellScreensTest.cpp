@@ -225,14 +225,14 @@ TEST_F(ScreensTest, HomeAndIntroHaveNoHomeOrShareButton)
 
 TEST_F(ScreensTest, LowerButtonsAre444PointsOnAScreen1024PointsHigh)
 {
-    KivoBaseViewController::setScreenSize(QSize(768, 1024));
+    services().setScreenSize(QSize(768, 1024));
     auto home = services().storyboard().instantiate<KivoHomeViewController>("home_view");
     ASSERT_NE(home, nullptr);
     QWidget* view = home->view();
     view->resize(768, 960);
     view->show();
     processEvents(0);
-    KivoBaseViewController::setScreenSize(QSize(1024, 768));
+    services().setScreenSize(QSize(1024, 768));
     EXPECT_EQ(home->lowerButtonHeightConstraint(), 444);
     for (QPushButton* button : {home->scentButton(), home->styleButton(), home->brandButton()}) {
         EXPECT_EQ(button->height(), 444) << button->objectName().toStdString();
