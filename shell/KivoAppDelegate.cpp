@@ -20,6 +20,8 @@
 #include "store/DeviceManager.h"
 
 #include <QGuiApplication>
+#include <QLocale>
+#include <QTimeZone>
 #include <QWindow>
 
 #include <algorithm>
@@ -32,6 +34,9 @@ const QString kNoMatchTitle = QStringLiteral("No Matching Fragrance");
 const QString kNoMatchMessage =
     QStringLiteral("Unfortuantely we were unable to find the matching fragrance, why not try our search?");
 constexpr int kNoMatchAlertTag = 99;
+// What the stored last-update text was formatted from: the date, the locale
+// and the time zone.
+const QString kDataUpdateSourceKey = QStringLiteral("data.update.source");
 
 // Runs one launch step so that a failure inside it never stops the launch.
 template <typename Step>
@@ -84,9 +89,21 @@ bool KivoAppDelegate::didFinishLaunching()
         const Date lastUpdate = dataUpdateManager.lastUpdateDate();
         UserDefaults& defaults = UserDefaults::standard();
         if (lastUpdate) {
-            defaults.setObject(DeviceManager::kDataUpdateKey, DateStyle::mediumDateTime(*lastUpdate));
+            // Formatting loads the locale's calendar and zone data (a few MB
+            // kept for the life of the process): the text is formatted again
+            // only when the date, the locale or the time zone it was
+            // formatted from has changed.
+            const QString source = QStringLiteral("%1 %2 %3").arg(
+                QString::number(lastUpdate->toMSecsSinceEpoch()), QLocale().name(),
+                QString::fromUtf8(QTimeZone::systemTimeZoneId()));
+            if (!defaults.hasKey(DeviceManager::kDataUpdateKey) ||
+                defaults.stringForKey(kDataUpdateSourceKey) != source) {
+                defaults.setObject(DeviceManager::kDataUpdateKey, DateStyle::mediumDateTime(*lastUpdate));
+                defaults.setObject(kDataUpdateSourceKey, source);
+            }
         } else {
             defaults.removeObject(DeviceManager::kDataUpdateKey);
+            defaults.removeObject(kDataUpdateSourceKey);
         }
         defaults.synchronize();
     });

@@ -222,6 +222,35 @@ TEST_F(LaunchTest, ACatalogueWithoutUpdateRowRemovesTheStoredDate)
     EXPECT_FALSE(UserDefaults::standard().hasKey(DeviceManager::kDataUpdateKey));
 }
 
+// The stored text is formatted again only from something new: a launch
+// after the catalogue's date or the locale changed stores the new text.
+TEST_F(LaunchTest, TheStoredDateFollowsTheCataloguesDateAndTheLocale)
+{
+    const auto launch = [this] {
+        Calls calls;
+        KivoAppDelegate delegate(recordingHooks(calls), Configuration::read());
+        delegate.didFinishLaunching();
+        ASSERT_TRUE(delegate.waitForImagePass(5000));
+        DatabaseHelper::sharedInstance().closeDatabase();
+    };
+    launch();
+    UserDefaults& defaults = UserDefaults::standard();
+    const QDateTime first = QDateTime::fromSecsSinceEpoch(1766266540, QTimeZone::utc());
+    EXPECT_EQ(defaults.stringForKey(DeviceManager::kDataUpdateKey), DateStyle::mediumDateTime(first));
+
+    test::runSql(installed(), "UPDATE data_update SET last_update = 1700000000;");
+    launch();
+    const QDateTime second = QDateTime::fromSecsSinceEpoch(1700000000, QTimeZone::utc());
+    EXPECT_EQ(defaults.stringForKey(DeviceManager::kDataUpdateKey), DateStyle::mediumDateTime(second));
+
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    launch();
+    QLocale::setDefault(previous);
+    EXPECT_EQ(defaults.stringForKey(DeviceManager::kDataUpdateKey),
+              DateStyle::mediumDateTime(second, QStringLiteral("de_DE")));
+}
+
 TEST_F(LaunchTest, BackgroundClosesTheCatalogueAndForegroundUploadsLogs)
 {
     Calls calls;
