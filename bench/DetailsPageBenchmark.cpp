@@ -1,7 +1,8 @@
 // Opening a fragrance's details page, from the tap to the laid-out page, on
 // the bundled sample catalogue: a fragrance with notes and at least twelve
-// recommendations. The floor, measured in the same run, is the page's own
-// catalogue queries alone; the table at the end gives the ratio.
+// recommendations; once re-binding the view tree a closed page left, once
+// building a tree of its own. The floor, measured in the same run, is the
+// page's own catalogue queries alone; the table at the end gives the ratios.
 #include "bench/BenchTable.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/LanguageUtil.h"
@@ -81,30 +82,62 @@ void BM_Queries(benchmark::State& state)
     }
 }
 
-void BM_DetailsPage(benchmark::State& state)
-{
-    NavigationController navigation;
-    navigation.window()->resize(1024, 768);
-    navigation.window()->show();
-    auto base = std::make_unique<KivoBaseViewController>(*gServices);
-    navigation.setRootViewController(std::move(base));
-    QCoreApplication::processEvents();
-    Storyboard* storyboard = &gServices->storyboard();
-    for (auto _ : state) {
-        auto page = storyboard->instantiate<KivoFragranceDetailsViewController>(
+// A window on the canvas with a plain screen at the root, as the kiosk's.
+struct PageStack {
+    PageStack()
+    {
+        navigation.window()->resize(1024, 768);
+        navigation.window()->show();
+        navigation.setRootViewController(std::make_unique<KivoBaseViewController>(*gServices));
+        QCoreApplication::processEvents();
+    }
+    // Opens the benchmark's fragrance as a tap would, to the laid-out page.
+    void push()
+    {
+        auto page = gServices->storyboard().instantiate<KivoFragranceDetailsViewController>(
             KivoFragranceDetailsViewController::kIdentifier);
         page->setFragrance(gFragrance);
         navigation.pushViewController(std::move(page), Animated::No);
         // Layout requests and the content's fitting pass run as posted events.
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
-        state.PauseTiming();
+    }
+    void popAll()
+    {
         navigation.popToRootViewController(Animated::No);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    NavigationController navigation;
+};
+
+// The page re-binding the view tree the page before it left.
+void BM_DetailsPage(benchmark::State& state)
+{
+    PageStack stack;
+    for (auto _ : state) {
+        stack.push();
+        state.PauseTiming();
+        stack.popAll();
         state.ResumeTiming();
     }
 }
 
+// A page that builds its own view tree: the pool's tree is taken by a page
+// pushed first (untimed), as when a tile opens the next fragrance over a
+// page that keeps its tree on the stack.
+void BM_DetailsPageNewTree(benchmark::State& state)
+{
+    PageStack stack;
+    for (auto _ : state) {
+        state.PauseTiming();
+        stack.push();
+        state.ResumeTiming();
+        stack.push();
+        state.PauseTiming();
+        stack.popAll();
+        state.ResumeTiming();
+    }
+}
 
 }  // namespace
 
@@ -135,6 +168,7 @@ int main(int argc, char** argv)
     }
     benchmark::RegisterBenchmark("floor/page_queries", BM_Queries)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("details_page", BM_DetailsPage)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("details_page_new_tree", BM_DetailsPageNewTree)->Unit(benchmark::kMillisecond);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     DatabaseHelper::useFixedCatalogue({});
@@ -148,6 +182,12 @@ int main(int argc, char** argv)
         std::printf("aims (at most %.0fx the queries, the page under %.0f ms): %s\n", kAimRatio, kAimPageMs,
                     ratio <= kAimRatio && page->second < kAimPageMs ? "met" : "not met");
         kivo::bench::addRow("details page, tap to laid-out page, vs its own queries", ratio, kAimRatio);
+    }
+    const auto built = reporter.times.find("details_page_new_tree");
+    if (floor != reporter.times.end() && built != reporter.times.end()) {
+        const double ratio = built->second / floor->second;
+        std::printf("%-16s %10.3f %10.3f %7.2fx\n", "new view tree", floor->second, built->second, ratio);
+        kivo::bench::addRow("details page building its own view tree, vs its own queries", ratio, kAimRatio);
     }
     benchmark::Shutdown();
     return 0;

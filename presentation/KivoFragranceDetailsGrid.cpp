@@ -4,9 +4,10 @@
 #include "platform/core/LanguageUtil.h"
 #include "platform/core/Logging.h"
 #include "platform/ui/ConstraintLayout.h"
+#include "platform/ui/ScrollView.h"
+#include "presentation/SimilarFragrancesGrid.h"
 #include "screenbase/Gender.h"
 #include "screenbase/KioskServices.h"
-#include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "screenbase/TextFormat.h"
 #include "store/BrandManager.h"
 #include "store/FamilyManager.h"
@@ -16,13 +17,12 @@
 #include "palette/FamilyPalette.h"
 
 // The similar-fragrances grid at the foot of the details page: the choice of
-// recommendations, the eight cells and what a tap on each opens.
+// recommendations, the eight cells the grid draws and what a tap on each
+// opens.
 
 namespace kivo {
 
 namespace {
-
-constexpr int kRowHeight = 350;
 
 QString text(const QString& key)
 {
@@ -64,88 +64,74 @@ void KivoFragranceDetailsViewController::openResults(const FragranceList& fragra
     open(Routes::moreFragrances, {fragrances, title, headerImage, headerTitle, nullptr}, this);
 }
 
-void KivoFragranceDetailsViewController::buildGridView(QWidget* above)
+void KivoFragranceDetailsViewController::bindGrid()
 {
-    // The family and brand the first appearance has just looked up.
-    const FamilyPtr& family = family_;
-    const BrandPtr& brand = brand_;
-    const QString columnWidth = QString::asprintf("%.0f", view()->width() / 4.0);
-    const int column = columnWidth.toInt();
-
-    const LayoutResource tileResource = KivoNewFragranceCollectionViewCell::layoutResource();
+    using Cell = SimilarFragrancesGrid::Cell;
+    const QString language = LanguageUtil::userLanguage();
+    CatalogueServices& catalogue = services().catalogue();
+    const auto largeImage = largeImageProvider();
     // Cells of missing recommendations stay empty and do nothing.
-    auto tile = [&](int index) -> QWidget* {
+    auto tile = [&](int index) {
+        Cell cell;
         const RecommendationPtr recommendation = recommendations_.value(index);
         if (!recommendation) {
-            auto* blank = new QWidget;
-            blank->setObjectName(QStringLiteral("emptyCell"));
-            return blank;
+            cell.identifier = QStringLiteral("emptyCell");
+            return cell;
         }
-        QPushButton* button = configureFragranceCell(tileResource, *recommendation, FirstTileTag + index);
-        button->setObjectName(QStringLiteral("recommendation_%1").arg(FirstTileTag + index));
-        return button;
+        cell.kind = Cell::Kind::Fragrance;
+        cell.tag = FirstTileTag + index;
+        cell.identifier = QStringLiteral("recommendation_%1").arg(cell.tag);
+        cell.fragrance = catalogue.fragrances.findFragrance(recommendation->recommendationFragranceId, language);
+        if (cell.fragrance) {
+            cell.brand = catalogue.brands.findBrand(cell.fragrance->brandId, language);
+            cell.bottle = largeImage(*cell.fragrance);
+            // The tile's words name it, name first as it reads.
+            QStringList words{cell.fragrance->name, cell.brand ? cell.brand->brandName : QString()};
+            words.removeAll(QString());
+            cell.accessibleName = words.join(QStringLiteral(", "));
+        }
+        return cell;
     };
-    auto named = [](QPushButton* button, const char* name) {
-        button->setObjectName(QString::fromLatin1(name));
-        return button;
+    auto picture = [](const QString& identifier, int tag, const QString& image, const QString& title,
+                      const QString& label, const QString& name) {
+        Cell cell;
+        cell.kind = Cell::Kind::Picture;
+        cell.tag = tag;
+        cell.identifier = identifier;
+        cell.image = image;
+        cell.title = title;
+        cell.label = label;
+        cell.accessibleName = name;
+        return cell;
     };
-    const QColor white(Qt::white);
-    QWidget* familyButton =
-        named(buildImageButton(QStringLiteral("button_%1").arg(family ? familyKey(*family) : QString()), QString(),
-                               family ? family->familyName : QString(), FamilyTag, white),
-              "familyButton_0");
-    QWidget* brandButton = named(buildImageButton(QStringLiteral("button_brand"), QString(),
-                                                  brand ? brand->brandName : QString(), BrandTag, white),
-                                 "brandButton_2");
     // The family and brand buttons are named by the list each opens, so they
     // differ from a note or accord of the same name on the page.
-    if (family) {
-        familyButton->setAccessibleName(formatText(text(QStringLiteral("results.scent.title")), family->familyName));
-    }
-    if (brand) {
-        brandButton->setAccessibleName(formatText(text(QStringLiteral("results.brand.title")), brand->brandName));
-    }
-    QWidget* scentButton = named(buildImageButton(QStringLiteral("button_scent"),
-                                                  text(scentTitleKey(fragrance_->genderId)),
-                                                  QString(), ScentTag, white),
-                                 "scentButton_3");
-    QWidget* styleOrTile = nullptr;
-    if (fragranceStyle_) {
-        styleOrTile = named(buildImageButton(StyleManager::imageForStyle(*fragranceStyle_), QString(),
-                                             fragranceStyle_->name, StyleTag, white),
-                            "styleButton_9");
-    } else {
-        styleOrTile = tile(3);
-    }
-
-    QWidget* content = contentScrollView_->contentView();
-    const QList<QWidget*> row1{familyButton, tile(0), brandButton, tile(1)};
-    const QList<QWidget*> row2{tile(2), styleOrTile, tile(3), scentButton};
-    {
-        ConstraintLayout* layout = ConstraintLayout::of(content);
-        QHash<QString, QWidget*> views{{QStringLiteral("above"), above}};
-        ConstraintLayout::Batch batch(layout);
-        for (int i = 0; i < 4; ++i) {
-            views.insert(QStringLiteral("a%1").arg(i), row1[i]);
-            views.insert(QStringLiteral("b%1").arg(i), row2[i]);
-        }
-        for (QWidget* cell : row1 + row2) {
-            cell->setParent(content);
-            cell->show();
-        }
-        const QString size = QStringLiteral("(%1)").arg(column);
-        layout->addConstraints(QStringLiteral("H:|-0-[a0%1]-0-[a1%1]-0-[a2%1]-0-[a3%1]").arg(size), views);
-        layout->addConstraints(QStringLiteral("H:|-0-[b0%1]-0-[b1%1]-0-[b2%1]-0-[b3%1]").arg(size), views);
-        for (int i = 0; i < 4; ++i) {
-            layout->addConstraints(QStringLiteral("V:[above]-16-[a%1(%2)]-0-[b%1(%2)]").arg(i).arg(kRowHeight), views);
-        }
-    }
+    const Cell family =
+        picture(QStringLiteral("familyButton_0"), FamilyTag,
+                QStringLiteral("button_%1").arg(family_ ? familyKey(*family_) : QString()), QString(),
+                family_ ? family_->familyName : QString(),
+                family_ ? formatText(text(QStringLiteral("results.scent.title")), family_->familyName) : QString());
+    const Cell brand =
+        picture(QStringLiteral("brandButton_2"), BrandTag, QStringLiteral("button_brand"), QString(),
+                brand_ ? brand_->brandName : QString(),
+                brand_ ? formatText(text(QStringLiteral("results.brand.title")), brand_->brandName) : QString());
+    const QString scentTitle = text(scentTitleKey(fragrance_->genderId));
+    const Cell scent = picture(QStringLiteral("scentButton_3"), ScentTag, QStringLiteral("button_scent"), scentTitle,
+                               QString(), scentTitle);
+    const Cell styleOrTile =
+        fragranceStyle_ ? picture(QStringLiteral("styleButton_9"), StyleTag,
+                                  StyleManager::imageForStyle(*fragranceStyle_), QString(), fragranceStyle_->name,
+                                  fragranceStyle_->name)
+                        : tile(3);
+    grid_->setCells({family, tile(0), brand, tile(1), tile(2), styleOrTile, tile(3), scent});
+    grid_->show();
+    // The grid's height follows from its rows; the page's rules place it now.
+    ConstraintLayout::of(contentScrollView_->contentView())->apply();
     contentScrollView_->fitContent();
 }
 
-void KivoFragranceDetailsViewController::buttonTapped(QWidget* view)
+void KivoFragranceDetailsViewController::cellTapped(int tag)
 {
-    const int tag = tagOf(view);
     qCInfo(lcUi, "I have been tapped: %d", tag);
     if (!fragrance_) {
         return;

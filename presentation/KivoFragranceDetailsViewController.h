@@ -4,6 +4,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "presentation/FragrancePrintPage.h"
+#include "presentation/SimilarFragrancesGrid.h"
 #include "screenbase/Handoff.h"
 #include "screenbase/KivoBaseViewController.h"
 
@@ -11,8 +12,11 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <memory>
+
 namespace kivo {
 
+class DetailsViewPool;
 class FragranceShareController;
 class RecommendationManager;
 
@@ -20,16 +24,19 @@ class RecommendationManager;
 // information line, gender icon and markers, story) and a pyramid panel (the
 // pyramid picture, a tap on whose thirds picks the top, middle or bottom
 // notes, or the accords when the fragrance shows no notes), above the
-// similar-fragrances grid: four recommendations and the family, brand, style
-// and scent buttons. A note, accord or grid button opens the results list of
-// what it names; a tile opens that fragrance's own page.
+// similar-fragrances grid (SimilarFragrancesGrid, one widget that draws its
+// cells): four recommendations and the family, brand, style and scent
+// buttons. A note, accord or grid button opens the results list of what it
+// names; a tile opens that fragrance's own page.
 //
-// The content is built once, on the first appearance; the pyramid level and
-// the screen name are set again on every appearance. A page given no
-// fragrance stays empty.
+// The view tree is built once and re-bound: a page takes the tree a closed
+// details page left in the pool (DetailsViewPool) and fills it with its own
+// fragrance, and builds one only when the pool has none. The content is
+// filled on the first appearance; the pyramid level and the screen name are
+// set again on every appearance. A page given no fragrance stays empty.
 //
 // Ownership: the screen owns its views (children of its view) and shares the
-// records it looks up.
+// records it looks up and the pool; closing, it hands its tree to the pool.
 // Threads: main thread only.
 class KivoFragranceDetailsViewController : public KivoBaseViewController,
                                            public FragranceReceiver,
@@ -45,6 +52,10 @@ public:
     enum Tag { FamilyTag = 0, BrandTag = 2, ScentTag = 3, FirstTileTag = 4, StyleTag = 9 };
 
     explicit KivoFragranceDetailsViewController(KioskServices& services, QObject* parent = nullptr);
+    // A page that takes its view tree from `pool` when the pool keeps one,
+    // and leaves its own there when it closes.
+    KivoFragranceDetailsViewController(KioskServices& services, std::shared_ptr<DetailsViewPool> pool,
+                                       QObject* parent = nullptr);
     ~KivoFragranceDetailsViewController() override;
 
     void setFragrance(FragrancePtr fragrance) override;
@@ -85,6 +96,7 @@ public:
     TableView* pyramidTableView() const { return pyramidTableView_; }
     QLabel* thingsLabel() const { return thingsLabel_; }
     QLabel* similarLabel() const { return similarLabel_; }
+    SimilarFragrancesGrid* similarGrid() const { return grid_; }
 
     // The page's content for paper: every pyramid level (or the accords),
     // the story, the picture and the suggestions, in the customer's language.
@@ -96,7 +108,8 @@ public:
     // The level switch of a tap on the pyramid picture at `position`.
     void pyramidTapped(QPointF position);
 
-    void buttonTapped(QWidget* view) override;
+    // What a tap on the grid's cell of `tag` opens (Tag).
+    void cellTapped(int tag);
     void share() override;
 
     int numberOfRowsInSection(TableView& view, int section) override;
@@ -111,9 +124,13 @@ protected:
 
 private:
     void firstAppearance();
+    // The view tree: built new, or taken from the pool and found by name.
+    void buildTree(QWidget* root);
+    void adoptTree(ScrollView* scroll);
     void configurePyramid();
     void selectPyramidLevel(int level);
-    void buildGridView(QWidget* above);
+    // Fills the grid's cells from the records the first appearance looked up.
+    void bindGrid();
     void openResults(const FragranceList& fragrances, const QString& title, const QString& headerImage,
                      const QString& headerTitle);
     // Grows both panels, never below their usual height, so a long name or
@@ -131,7 +148,10 @@ private:
     int pyramidType_ = 1;
     QList<PyramidPtr> pyramids_;
     QList<AccordPtr> accords_;
+    // The panels' usual height, which a long name or story grows.
+    static constexpr int kPanelHeight = 560;
     bool viewHasLoaded_ = false;
+    std::shared_ptr<DetailsViewPool> pool_;
 
     QPointer<ScrollView> contentScrollView_;
     QPointer<QWidget> mainBottleView_;
@@ -148,6 +168,7 @@ private:
     QPointer<ImageView> pyramidImageView_;
     QPointer<TableView> pyramidTableView_;
     QPointer<QLabel> similarLabel_;
+    QPointer<SimilarFragrancesGrid> grid_;
     QPointer<QPushButton> viewPyramidButton_;
     QPointer<QPushButton> viewDescriptionButton_;
     // The share popover, the mail composer and the print panel.

@@ -3,6 +3,7 @@
 #include "platform/core/LanguageUtil.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
+#include "presentation/DetailsViewPool.h"
 #include "presentation/KivoFragranceDetailsViewController.h"
 #include "presentation/KivoNotStockedViewController.h"
 #include "presentation/NotStockedTour.h"
@@ -81,7 +82,13 @@ void addTourStops(KioskServices& services)
 void registerPresentationScreens(KioskServices& services)
 {
     Storyboard* storyboard = &services.storyboard();
-    services.registerScreen<KivoFragranceDetailsViewController>(KivoFragranceDetailsViewController::kIdentifier);
+    // Every details page shares one pool, so a page re-binds the view tree
+    // the last closed one left.
+    storyboard->registerScreen(KivoFragranceDetailsViewController::kIdentifier,
+                               [&services, pool = std::make_shared<DetailsViewPool>()] {
+                                   return std::unique_ptr<ViewController>(
+                                       std::make_unique<KivoFragranceDetailsViewController>(services, pool));
+                               });
     storyboard->registerSegue(Routes::fragranceDetails.name(), KivoFragranceDetailsViewController::kIdentifier);
     addTourStops(services);
     services.registerScreen<KivoNotStockedViewController>(KivoNotStockedViewController::kIdentifier);

@@ -28,6 +28,12 @@ void install();
 // that install() registers).
 QAccessibleInterface* interfaceFor(const QString& className, QObject* object);
 
+// Drops the interface Qt keeps for `object`, so the next question makes it
+// anew: for a widget whose kind of interface changes after it was made (one
+// asked about while it was being built, which Qt sees as a plain widget; a
+// keypad target that now has parts), and a reorder event for the bridge.
+void refresh(QObject* object);
+
 }  // namespace AccessibleNames
 
 }  // namespace kivo

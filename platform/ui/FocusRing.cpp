@@ -1,5 +1,7 @@
 #include "platform/ui/FocusRing.h"
 
+#include "platform/ui/KeypadTarget.h"
+
 #include <QEvent>
 #include <QPainter>
 
@@ -45,7 +47,14 @@ void FocusRing::follow()
         hide();
         return;
     }
-    const QRect frame(target_->mapTo(canvas, QPoint(0, 0)), target_->size());
+    QRect frame(target_->mapTo(canvas, QPoint(0, 0)), target_->size());
+    // A target drawn in parts is framed round the part the keypad is on.
+    if (const auto* target = dynamic_cast<const KeypadTarget*>(target_.data())) {
+        const QRect part = target->keypadPartRect(target->keypadCurrentPart());
+        if (!part.isEmpty()) {
+            frame = part.translated(frame.topLeft());
+        }
+    }
     // The ring lies just outside the element, kept on the canvas.
     setGeometry(frame.adjusted(-kWidth, -kWidth, kWidth, kWidth).intersected(canvas->rect()));
     show();

@@ -1,5 +1,6 @@
 #include "platform/ui/ImageView.h"
 
+#include "platform/ui/BandedPaint.h"
 #include "platform/ui/Image.h"
 
 #include <QMouseEvent>
@@ -56,7 +57,11 @@ void ImageView::paintEvent(QPaintEvent*)
         target = QRectF(QPointF((width() - natural.width()) / 2, (height() - natural.height()) / 2), natural);
         break;
     }
-    painter.drawPixmap(target, image_, QRectF(image_.rect()));
+    // In bands: a scaled picture of many rows would go to the raster
+    // engine's painting threads.
+    BandedPaint::paint(painter, rect(), [&](QPainter& band, const QRect&) {
+        band.drawPixmap(target, image_, QRectF(image_.rect()));
+    });
 }
 
 void ImageView::setUserInteractionEnabled(bool enabled)

@@ -370,7 +370,15 @@ void KeypadNavigator::focusOn(QWidget* widget, bool speak)
         // An element inside a scrolling page is brought into sight.
         for (QWidget* w = widget->parentWidget(); w != nullptr; w = w->parentWidget()) {
             if (auto* area = qobject_cast<QScrollArea*>(w)) {
-                area->ensureWidgetVisible(widget, 16, 16);
+                // A target drawn in parts: the part it stands on.
+                const auto* target = dynamic_cast<const KeypadTarget*>(widget);
+                const QRect part = target != nullptr ? target->keypadPartRect(target->keypadCurrentPart()) : QRect();
+                if (part.isEmpty() || area->widget() == nullptr) {
+                    area->ensureWidgetVisible(widget, 16, 16);
+                } else {
+                    const QPoint centre = widget->mapTo(area->widget(), part.center());
+                    area->ensureVisible(centre.x(), centre.y(), part.width() / 2 + 16, part.height() / 2 + 16);
+                }
                 break;
             }
         }
@@ -400,6 +408,8 @@ void KeypadNavigator::move(int step, int rows)
     }
     if (auto* target = dynamic_cast<KeypadTarget*>(focused_.data()); target != nullptr && rows == 0) {
         if (target->keypadTurn(step)) {
+            // The ring follows a target drawn in parts to its new part.
+            focusOn(focused_, false);
             say(target->keypadDescription());
             return;
         }

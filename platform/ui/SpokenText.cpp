@@ -129,9 +129,9 @@ QString describe(const QWidget* widget)
         if (!field->text().isEmpty()) {
             parts.append(field->text());
         }
-    } else if (dynamic_cast<const KeypadTarget*>(widget) != nullptr) {
+    } else if (const auto* target = dynamic_cast<const KeypadTarget*>(widget)) {
         parts.append(nameOf(widget));
-        parts.append(text("access.role.wheel"));
+        parts.append(Bundle::runTimeLocalizedStringForKey(target->keypadRoleKey()));
     } else {
         parts.append(nameOf(widget));
         const auto* cell = qobject_cast<const ReusableCell*>(widget);
@@ -174,19 +174,30 @@ QString readScope(QWidget* scope, QWidget* canvas)
                 break;
             }
         }
+        const auto* target = dynamic_cast<const KeypadTarget*>(widget);
+        const bool drawnInParts = target != nullptr && target->keypadPartCount() > 0;
         const bool speaks = qobject_cast<QLabel*>(widget) != nullptr ||
                             qobject_cast<QAbstractButton*>(widget) != nullptr ||
                             qobject_cast<ReusableCell*>(widget) != nullptr;
-        if (speaks && !insideButton && !nameOf(widget).isEmpty()) {
+        if (!insideButton && (drawnInParts || (speaks && !nameOf(widget).isEmpty()))) {
             pieces.append(widget);
         }
     }
     FocusOrder::sortInReadingOrder(pieces, canvas);
     QStringList sentences;
-    for (QWidget* piece : pieces) {
-        const QString name = nameOf(piece);
-        if (sentences.isEmpty() || sentences.last() != name) {
+    const auto add = [&sentences](const QString& name) {
+        if (!name.isEmpty() && (sentences.isEmpty() || sentences.last() != name)) {
             sentences.append(name);
+        }
+    };
+    for (QWidget* piece : pieces) {
+        // A target drawn in parts is read part by part, as its buttons would be.
+        if (const auto* target = dynamic_cast<const KeypadTarget*>(piece); target && target->keypadPartCount() > 0) {
+            for (int part = 0; part < target->keypadPartCount(); ++part) {
+                add(target->keypadPartName(part));
+            }
+        } else {
+            add(nameOf(piece));
         }
     }
     return sentences.join(QStringLiteral(". "));

@@ -5,9 +5,11 @@
 #include "platform/core/AnalyticsTracker.h"
 #include "platform/core/LanguageUtil.h"
 #include "platform/ui/PlainTableViewCell.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Storyboard.h"
 #include "presentation/KivoFragranceDetailsViewController.h"
 #include "presentation/KivoNotStockedViewController.h"
+#include "presentation/SimilarFragrancesGrid.h"
 #include "screenbase/KivoNewFragranceCollectionViewCell.h"
 #include "screenbase/KivoStyleTitleCollectionViewCell.h"
 #include "search/KivoFragrancesResultsViewController.h"
@@ -19,6 +21,7 @@
 
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace kivo {
@@ -126,9 +129,28 @@ protected:
         return dynamic_cast<T*>(navigation_->topViewController());
     }
 
-    static QPushButton* gridButton(KivoFragranceDetailsViewController* page, const QString& name)
+    // The grid's cell called `name`, -1 when the grid has none.
+    static int gridCell(KivoFragranceDetailsViewController* page, const QString& name)
     {
-        return page->view()->findChild<QPushButton*>(name);
+        return page->similarGrid()->indexOf(name);
+    }
+    // Where that cell lies on the page's content.
+    static QRect cellFrame(KivoFragranceDetailsViewController* page, const QString& name)
+    {
+        SimilarFragrancesGrid* grid = page->similarGrid();
+        return grid->cellRect(grid->indexOf(name)).translated(grid->pos());
+    }
+    static int cellsNamed(KivoFragranceDetailsViewController* page, const QString& name)
+    {
+        const QList<SimilarFragrancesGrid::Cell>& cells = page->similarGrid()->cells();
+        return static_cast<int>(std::count_if(cells.begin(), cells.end(),
+                                              [&](const auto& cell) { return cell.identifier == name; }));
+    }
+    // A finger's tap on the middle of a cell.
+    static void tapCell(KivoFragranceDetailsViewController* page, const QString& name)
+    {
+        SimilarFragrancesGrid* grid = page->similarGrid();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(grid->indexOf(name)).center());
     }
 
     NavigationController* navigation_ = nullptr;
@@ -375,38 +397,40 @@ TEST_F(FragrancePages, GridHoldsUpToFourRecommendationsChosenByGender)
     KivoFragranceDetailsViewController* female = openDetails(fragrance(1));
     EXPECT_EQ(female->recommendations().size(), 12);
     for (int tag = 4; tag <= 7; ++tag) {
-        EXPECT_NE(gridButton(female, QString("recommendation_%1").arg(tag)), nullptr) << tag;
+        EXPECT_GE(gridCell(female, QString("recommendation_%1").arg(tag)), 0) << tag;
     }
-    EXPECT_NE(gridButton(female, "styleButton_9"), nullptr);
-    const QRect family = gridButton(female, "familyButton_0")->geometry();
+    EXPECT_GE(gridCell(female, "styleButton_9"), 0);
+    const QRect family = cellFrame(female, "familyButton_0");
     EXPECT_EQ(family.size(), QSize(256, 350));
     EXPECT_EQ(family.top(), female->similarLabel()->geometry().bottom() + 1 + 16);
-    EXPECT_EQ(gridButton(female, "scentButton_3")->geometry().topLeft(), QPoint(768, family.bottom() + 1));
+    EXPECT_EQ(cellFrame(female, "scentButton_3").topLeft(), QPoint(768, family.bottom() + 1));
     // A drag that starts on a button scrolls the page and opens nothing.
-    QPushButton* brand = gridButton(female, "brandButton_2");
+    SimilarFragrancesGrid* grid = female->similarGrid();
+    const QPoint brand = grid->cellRect(gridCell(female, "brandButton_2")).topLeft();
+    QSignalSpy taps(grid, &SimilarFragrancesGrid::tapped);
     QScrollBar* bar = female->contentScrollView()->verticalScrollBar();
     const int before = bar->value();
-    QTest::mousePress(brand, Qt::LeftButton, {}, QPoint(100, 40));
+    QTest::mousePress(grid, Qt::LeftButton, {}, brand + QPoint(100, 40));
     for (int y = 40; y >= -160; y -= 20) {
-        QTest::mouseMove(brand, QPoint(100, y));
+        QTest::mouseMove(grid, brand + QPoint(100, y));
     }
-    QTest::mouseRelease(brand, Qt::LeftButton, {}, QPoint(100, -160));
+    QTest::mouseRelease(grid, Qt::LeftButton, {}, brand + QPoint(100, -160));
     processEvents(0);
     EXPECT_GT(bar->value(), before);
     EXPECT_EQ(navigation_->topViewController(), female);
-    EXPECT_FALSE(brand->isDown());
+    EXPECT_EQ(taps.count(), 0);
     // The page scrolls exactly to the grid's end.
     EXPECT_EQ(female->contentScrollView()->contentView()->height(), family.bottom() + 1 + 350);
-    EXPECT_EQ(gridButton(female, "scentButton_3")->findChild<QLabel*>("titleLabel")->text(), "His scents");
+    EXPECT_EQ(grid->cells()[gridCell(female, "scentButton_3")].title, "His scents");
 
     // A male fragrance: gender 2 only, three of them, no style; the empty
     // cell does nothing.
     KivoFragranceDetailsViewController* male = openDetails(fragrance(2));
     EXPECT_EQ(male->recommendations().size(), 3);
-    EXPECT_EQ(gridButton(male, "recommendation_7"), nullptr);
-    EXPECT_EQ(male->view()->findChildren<QWidget*>("emptyCell").size(), 2);  // row 2, columns 2 and 3
-    EXPECT_EQ(gridButton(male, "scentButton_3")->findChild<QLabel*>("titleLabel")->text(), "Her scents");
-    male->buttonTapped(gridButton(male, "recommendation_4"));
+    EXPECT_EQ(gridCell(male, "recommendation_7"), -1);
+    EXPECT_EQ(cellsNamed(male, "emptyCell"), 2);  // row 2, columns 2 and 3
+    EXPECT_EQ(male->similarGrid()->cells()[gridCell(male, "scentButton_3")].title, "Her scents");
+    tapCell(male, "recommendation_4");
     processEvents(0);
     EXPECT_EQ(top<KivoFragranceDetailsViewController>()->fragrance()->fragranceId, 40);
     navigation_->popViewController(Animated::No);
@@ -415,16 +439,19 @@ TEST_F(FragrancePages, GridHoldsUpToFourRecommendationsChosenByGender)
     // No recommendations: the title and no grid.
     KivoFragranceDetailsViewController* none = openDetails(fragrance(3));
     EXPECT_EQ(none->similarLabel()->text(), "YOU MAY ALSO LIKE");
-    EXPECT_EQ(gridButton(none, "familyButton_0"), nullptr);
+    EXPECT_EQ(gridCell(none, "familyButton_0"), -1);
 
     // One recommendation: one tile, the other four cells empty.
     KivoFragranceDetailsViewController* single = openDetails(fragrance(41));
     EXPECT_EQ(single->recommendations().size(), 1);
-    EXPECT_NE(gridButton(single, "recommendation_4"), nullptr);
-    EXPECT_EQ(single->view()->findChildren<QWidget*>("emptyCell").size(), 4);
+    EXPECT_GE(gridCell(single, "recommendation_4"), 0);
+    EXPECT_EQ(cellsNamed(single, "emptyCell"), 4);
 
-    // The grid's captions name the brand as the catalogue writes it.
-    test::expectShownAsWritten(openDetails(fragrance(1))->view(), QStringLiteral("Maison <i>Lumière</i>"));
+    // The grid's captions name the brand as the catalogue writes it (the
+    // grid draws its captions as plain text).
+    KivoFragranceDetailsViewController* written = openDetails(fragrance(1));
+    EXPECT_EQ(written->similarGrid()->cells()[gridCell(written, "brandButton_2")].label,
+              QStringLiteral("Maison <i>Lumière</i>"));
 
     RecommendationManager& recommendations = services().catalogue().recommendations;
     EXPECT_EQ(KivoFragranceDetailsViewController::chooseRecommendations(recommendations, *fragrance(2)).size(), 3);
@@ -463,12 +490,13 @@ TEST_F(FragrancePages, GridButtonsOpenTheirListsWithTitlesAndHeaders)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
-        QPushButton* button = gridButton(page, c.button);
-        ASSERT_NE(button, nullptr);
+        const QRect cell = cellFrame(page, c.button);
+        ASSERT_GE(gridCell(page, c.button), 0);
         // A customer taps what is in sight: the grid is below the fold.
-        page->contentScrollView()->ensureWidgetVisible(button, 0, 0);
+        page->contentScrollView()->ensureVisible(cell.center().x(), cell.center().y(), cell.width() / 2,
+                                                 cell.height() / 2);
         processEvents(0);
-        QTest::mouseClick(button, Qt::LeftButton);
+        tapCell(page, c.button);
         processEvents(0);
         auto* results = top<KivoFragrancesResultsViewController>();
         ASSERT_NE(results, nullptr);
@@ -487,7 +515,7 @@ TEST_F(FragrancePages, GridButtonsOpenTheirListsWithTitlesAndHeaders)
 
     // A family the catalogue lacks opens nothing.
     KivoFragranceDetailsViewController* bare = openDetails(fragrance(3));
-    bare->buttonTapped(gridButton(page, "familyButton_0"));  // tag 0 on a page whose family is missing
+    bare->cellTapped(KivoFragranceDetailsViewController::FamilyTag);  // on a page whose family is missing
     processEvents(0);
     EXPECT_EQ(navigation_->topViewController(), bare);
 }
@@ -506,12 +534,43 @@ TEST_F(FragrancePages, ALongNameAndStoryGrowThePanelAboveTheSwitch)
     EXPECT_GT(page->similarLabel()->y(), page->mainBottleView()->geometry().bottom());
 }
 
+// A closed page's view tree serves the next page, filled with the next
+// fragrance and as a new tree stands; a page opened over another builds its own.
+TEST_F(FragrancePages, TheNextPageReBindsTheTreeAClosedPageLeft)
+{
+    KivoFragranceDetailsViewController* first = openDetails(fragrance(1));
+    const QPointer<ScrollView> tree = first->contentScrollView();
+    first->showPyramid();
+    tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum());
+    navigation_->popViewController(Animated::No);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(tree.isNull());
+
+    KivoFragranceDetailsViewController* page = openDetails(fragrance(2));
+    EXPECT_EQ(page->contentScrollView(), tree.data());
+    EXPECT_EQ(page->view()->findChild<QLabel*>("fragranceNameLabel")->text(), fragrance(2)->name);
+    EXPECT_FALSE(page->mainBottleView()->isHidden());
+    EXPECT_TRUE(page->mainPyramidView()->isHidden());
+    EXPECT_EQ(tree->verticalScrollBar()->value(), 0);
+    // The grid holds this page's cells (three tiles, two empty places) and
+    // its taps reach this page.
+    EXPECT_EQ(cellsNamed(page, "emptyCell"), 2);
+    tapCell(page, "recommendation_4");
+    processEvents(0);
+    auto* next = top<KivoFragranceDetailsViewController>();
+    ASSERT_NE(next, page);
+    EXPECT_EQ(next->fragrance()->fragranceId, 40);
+    // Opened over the page, which keeps its tree: a tree of its own.
+    EXPECT_NE(next->contentScrollView(), tree.data());
+    EXPECT_EQ(page->contentScrollView(), tree.data());
+}
+
 TEST_F(FragrancePages, APageGivenNoFragranceStaysEmpty)
 {
     KivoFragranceDetailsViewController* page = openDetails(nullptr);
     EXPECT_TRUE(page->mainBottleView()->isHidden());
     EXPECT_TRUE(page->mainPyramidView()->isHidden());
-    page->buttonTapped(page->view());
+    page->cellTapped(KivoFragranceDetailsViewController::FamilyTag);
     page->pyramidTapped(QPointF(1, 1));
     EXPECT_EQ(navigation_->topViewController(), page);
 }
