@@ -236,7 +236,8 @@ void FragranceShareController::emailFragrance()
     draft.subject = fragrance ? fragrance->name : QString();
     draft.body = services_.configurationValue(Configuration::kEmailLink).toString();
     draft.attachments.append({QStringLiteral("fragrance.png"), "image/png", png});
-    auto* composer = new MailComposerPanel(screen_->view(), draft, QPixmap::fromImage(snapshot));
+    auto* composer = new MailComposerPanel(screen_->view(), screen_->services().mail(), draft,
+                                           QPixmap::fromImage(snapshot));
     mailComposer_ = composer;
     // Finished (any way): the composer goes, nothing else happens.
     connect(composer, &MailComposerPanel::finished, this, [this] { mailComposer_ = nullptr; });

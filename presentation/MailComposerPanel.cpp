@@ -66,8 +66,8 @@ void MailComposerPanel::setSettingsOverride(std::function<SmtpSettings()> settin
     gSettingsOverride = std::move(settings);
 }
 
-MailComposerPanel::MailComposerPanel(QWidget* host, MailMessage draft, const QPixmap& preview)
-    : QWidget(host), draft_(std::move(draft))
+MailComposerPanel::MailComposerPanel(QWidget* host, SmtpSender& sender, MailMessage draft, const QPixmap& preview)
+    : QWidget(host), sender_(sender), draft_(std::move(draft))
 {
     setObjectName(QStringLiteral("mailComposerPanel"));
     setGeometry(host->rect());
@@ -196,8 +196,8 @@ void MailComposerPanel::send()
     sendButton_->setEnabled(false);
     recipientField_->setReadOnly(true);
     setStatus(QStringLiteral("mail.sending"), false);
-    SmtpSender::shared().send(std::move(settings), std::move(message), this,
-                              [this](const SmtpResult& result) { showResult(result); });
+    sender_.send(std::move(settings), std::move(message), this,
+                 [this](const SmtpResult& result) { showResult(result); });
 }
 
 void MailComposerPanel::showResult(const SmtpResult& result)

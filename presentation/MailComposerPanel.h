@@ -28,15 +28,16 @@ namespace kivo {
 //
 // Ownership: a child of the screen's view it covers; it deletes itself
 // (later) when it finishes. A message still being sent when the panel goes
-// has its answer dropped.
+// has its answer dropped. Borrows the mail sender it is made with.
 class MailComposerPanel : public QWidget {
     Q_OBJECT
 public:
     enum class State { Editing, Sending, Sent, Failed };
 
     // `draft` holds subject, body and attachments; its addresses are filled
-    // in when sending.
-    MailComposerPanel(QWidget* host, MailMessage draft, const QPixmap& preview);
+    // in when sending. The message goes through `sender`, which must outlive
+    // the panel.
+    MailComposerPanel(QWidget* host, SmtpSender& sender, MailMessage draft, const QPixmap& preview);
     ~MailComposerPanel() override;
 
     // Shows the panel and gives the recipient field the keyboard.
@@ -70,6 +71,7 @@ private:
     void showResult(const SmtpResult& result);
     void setStatus(const QString& key, bool problem);
 
+    SmtpSender& sender_;
     MailMessage draft_;
     State state_ = State::Editing;
     QPointer<QWidget> panel_;

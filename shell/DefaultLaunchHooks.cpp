@@ -7,12 +7,12 @@
 
 namespace kivo {
 
-LaunchHooks defaultLaunchHooks()
+LaunchHooks defaultLaunchHooks(HttpClient& http, std::shared_ptr<ImageManager> images)
 {
     LaunchHooks hooks;
-    hooks.installStoreHooks = [] { ImageManager::installMissingImagePass(); };
-    hooks.missingImagePass = [] { ImageManager::sharedInstance()->downloadMissingImages(); };
-    hooks.checkLogFiles = [] { LogManager().checkFiles(); };
+    hooks.installStoreHooks = [client = &http] { ImageManager::installMissingImagePass(*client); };
+    hooks.missingImagePass = [images = std::move(images)] { images->downloadMissingImages(); };
+    hooks.checkLogFiles = [client = &http] { LogManager().checkFiles(*client); };
     hooks.makeTracker = [](const QString& trackingId,
                            const QVariantMap& configuration) -> std::shared_ptr<AnalyticsTracker> {
         // A configured analytics server takes the hits; else they stay in a

@@ -67,8 +67,8 @@ public:
     // malformed JSON or a missing base address mean no. "size", "delta":
     // {"size": N} and "digest" are read when present and well formed, and
     // ignored otherwise. Returns at once; `completion` runs once, on the HTTP
-    // client's thread.
-    static void checkForUpdate(std::function<void(const CatalogueOffer& offer)> completion);
+    // client's thread. The question goes through `http`.
+    static void checkForUpdate(HttpClient& http, std::function<void(const CatalogueOffer& offer)> completion);
 };
 
 }  // namespace kivo

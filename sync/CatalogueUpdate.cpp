@@ -13,9 +13,9 @@ namespace kivo {
 
 const QString CatalogueUpdate::kDownloadFileName = QStringLiteral("newDatabase.sqlite");
 
-void CatalogueUpdate::start(std::function<void(bool newerAvailable)> reported)
+void CatalogueUpdate::start(HttpClient& http, std::function<void(bool newerAvailable)> reported)
 {
-    CatalogueService::checkForUpdate([reported = std::move(reported)](const CatalogueOffer& offer) {
+    CatalogueService::checkForUpdate(http, [client = &http, reported = std::move(reported)](const CatalogueOffer& offer) {
         if (reported) {
             reported(offer.newer);
         }
@@ -26,12 +26,14 @@ void CatalogueUpdate::start(std::function<void(bool newerAvailable)> reported)
         if (url.isNull()) {
             return;
         }
-        auto downloadWhole = [url] { DownloadAgent().download(url, kDownloadFileName, &CatalogueUpdate::downloadCompleted); };
+        auto downloadWhole = [client, url] {
+            DownloadAgent(*client).download(url, kDownloadFileName, &CatalogueUpdate::downloadCompleted);
+        };
         if (!offer.prefersDelta()) {
             downloadWhole();
             return;
         }
-        DeltaDownload().download(offer, [downloadWhole](const QString& failure) {
+        DeltaDownload(*client).download(offer, [downloadWhole](const QString& failure) {
             if (failure.isNull()) {
                 downloadCompleted(std::nullopt);
                 return;

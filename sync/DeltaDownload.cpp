@@ -74,7 +74,7 @@ void DeltaDownload::download(const CatalogueOffer& offer, Completion completion)
     NetworkActivity::transferStarted();
     QElapsedTimer timer;
     timer.start();
-    HttpClient::shared().send(std::move(request), [digest = offer.digest, timer, completion = std::move(completion)](
+    http_->send(std::move(request), [digest = offer.digest, timer, completion = std::move(completion)](
                                                       const HttpResponse& response) {
         QString failure;
         if (response.error) {

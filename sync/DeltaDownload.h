@@ -18,10 +18,14 @@ namespace kivo {
 // Documents/newDatabase.sqlite and goes the same way: replaceDatabase() with
 // it, then the home screen's completion. Made fresh for each use.
 //
+// Ownership: borrows the HTTP client it is made with, which must outlive the
+// transfer.
 // Threads: download() from any thread; the rest runs on the HTTP client's
 // thread, as the full download's installation does.
 class DeltaDownload {
 public:
+    explicit DeltaDownload(HttpClient& http) : http_(&http) {}
+
     static const QString kDeltaFileName;    // "catalogueDelta.patchset"
     static const QString kPatchedFileName;  // "patchedDatabase.sqlite", the copy being patched
 
@@ -31,6 +35,9 @@ public:
 
     // Needs offer.prefersDelta().
     void download(const CatalogueOffer& offer, Completion completion);
+
+private:
+    HttpClient* http_;
 };
 
 }  // namespace kivo

@@ -69,7 +69,7 @@ void DownloadAgent::download(const QString& url, const QString& fileName, Comple
     NetworkActivity::transferStarted();
     QElapsedTimer timer;
     timer.start();
-    HttpClient::shared().send(std::move(request), [fileName, path, nameOk, timer, completion = std::move(completion)](
+    http_->send(std::move(request), [fileName, path, nameOk, timer, completion = std::move(completion)](
                                                       const HttpResponse& response) {
         std::optional<HttpError> error = response.error;
         if (!nameOk) {

@@ -16,9 +16,14 @@ namespace kivo {
 // compressed (zstd or gzip, decoded on the way) and a transfer that breaks
 // goes on where it stopped (Resume::FromBreak). Made fresh for each use and
 // not kept: the transfer holds what it needs.
+//
+// Ownership: borrows the HTTP client it is made with, which must outlive the
+// transfer.
 class DownloadAgent {
 public:
     using Completion = std::function<void(const std::optional<HttpError>& error)>;
+
+    explicit DownloadAgent(HttpClient& http) : http_(&http) {}
 
     // The hard bound on a download, in bytes: the configured
     // catalogue_download_limit when it is a positive number, else 8 GiB,
@@ -58,6 +63,9 @@ public:
     //   stays as it was (it is never installed in the new one's place).
     // Returns at once.
     void download(const QString& url, const QString& fileName, Completion completion);
+
+private:
+    HttpClient* http_;
 };
 
 }  // namespace kivo

@@ -33,8 +33,6 @@
 namespace kivo {
 
 namespace {
-std::mutex gSharedMutex;
-std::shared_ptr<ImageManager> gShared;
 
 // A copy that shares no data with `text`. The queue keeps only such copies,
 // so no string it holds is ever shared with a thread outside the lock.
@@ -78,31 +76,25 @@ bool waitUntilPassesReleased()
 }
 }  // namespace
 
-ImageManager::ImageManager() : cacheDirectory_(Documents::path()), config_(Configuration::shared()) {}
-
-std::shared_ptr<ImageManager> ImageManager::sharedInstance()
+ImageManager::ImageManager(HttpClient& http)
+    : http_(&http), cacheDirectory_(Documents::path()), config_(Configuration::shared())
 {
-    std::lock_guard lock(gSharedMutex);
-    if (!gShared) {
-        gShared = create();
-    }
-    return gShared;
 }
 
-std::shared_ptr<ImageManager> ImageManager::create()
+std::shared_ptr<ImageManager> ImageManager::create(HttpClient& http)
 {
-    return std::shared_ptr<ImageManager>(new ImageManager());
+    return std::shared_ptr<ImageManager>(new ImageManager(http));
 }
 
-void ImageManager::installMissingImagePass()
+void ImageManager::installMissingImagePass(HttpClient& http)
 {
-    DeviceManager::setMissingImagePass([] {
+    DeviceManager::setMissingImagePass([client = &http] {
         {
             std::lock_guard lock(gPassMutex);
             ++gRunningPasses;
         }
-        std::thread([] {
-            create()->downloadMissingImages();
+        std::thread([client] {
+            create(*client)->downloadMissingImages();
             {
                 std::lock_guard lock(gPassMutex);
                 --gRunningPasses;
@@ -331,12 +323,11 @@ void ImageManager::downloadNextImage()
     HttpRequest request;
     request.url = next->second;
     request.redirects = Redirects::Follow;
-    HttpClient::shared().send(std::move(request),
-                              [self = shared_from_this(), fileName](const HttpResponse& response) {
-                                  LastContact::note(LastContact::Peer::ImageServer, response);
-                                  self->finished(fileName, response);
-                                  self->downloadNextImage();
-                              });
+    http_->send(std::move(request), [self = shared_from_this(), fileName](const HttpResponse& response) {
+        LastContact::note(LastContact::Peer::ImageServer, response);
+        self->finished(fileName, response);
+        self->downloadNextImage();
+    });
 }
 
 void ImageManager::logSummaryLocked()

@@ -42,17 +42,18 @@ inline const QString kImageManagerQueueComplete = QStringLiteral("kImageManagerQ
 // guarded by the store's own lock; loading a picture reads only files.
 //
 // Ownership: held by shared pointer; a running chain keeps its store alive.
-// sharedInstance() lives for the whole process; create() makes a separate
-// store with its own queue (the first catalogue installation uses one).
+// Borrows the HTTP client it is made with, which must outlive its downloads
+// (the kiosk's store is made by KioskApplication on its own client and
+// handed on through KioskServices). Each store has its own queue (the first
+// catalogue installation uses one of its own).
 class ImageManager : public std::enable_shared_from_this<ImageManager> {
 public:
-    static std::shared_ptr<ImageManager> sharedInstance();
-    static std::shared_ptr<ImageManager> create();
+    static std::shared_ptr<ImageManager> create(HttpClient& http);
 
     // Sets the missing-picture pass that DeviceManager::completeV3Update runs:
-    // a new store's downloadMissingImages(), on a thread of its own, so the
-    // installation does not wait for it. Called once at start-up.
-    static void installMissingImagePass();
+    // a new store's downloadMissingImages() on `http`, on a thread of its own,
+    // so the installation does not wait for it. Called once at start-up.
+    static void installMissingImagePass(HttpClient& http);
 
     // Waits (bounded) until no pass started by that hook runs; true when none
     // does.
@@ -116,7 +117,7 @@ public:
     QString cacheDirectory() const { return cacheDirectory_; }
 
 private:
-    ImageManager();
+    explicit ImageManager(HttpClient& http);
     enum class Size { Medium, Large };
     void queue(const QString& fileName, Size size);
     QString builtInPath(const QString& fileName) const;
@@ -136,6 +137,7 @@ private:
     int failed_ = 0;
     QString firstFailure_;
 
+    HttpClient* http_;
     const QString cacheDirectory_;
     const QVariantMap config_;
 };

@@ -31,7 +31,7 @@ protected:
     void downloadWithHomeCompletion()
     {
         auto done = std::make_shared<std::atomic<bool>>(false);
-        DownloadAgent().download(CatalogueService::urlForPath(CatalogueService::kDownloadSqlitePath),
+        DownloadAgent(http_).download(CatalogueService::urlForPath(CatalogueService::kDownloadSqlitePath),
                                  CatalogueUpdate::kDownloadFileName, [done](const std::optional<HttpError>& error) {
                                      CatalogueUpdate::downloadCompleted(error);
                                      *done = true;
@@ -243,8 +243,8 @@ TEST_F(CatalogueDownloadTest, TheBodyStreamsToTheFileAndTheBoundFollowsTheFreeSp
     request.bodyFile = documentsFile(QStringLiteral("streamed.bin"));
     request.maxBodyBytes = body.size();
     auto seen = std::make_shared<std::optional<HttpResponse>>();
-    HttpClient::shared().send(request, [seen](const HttpResponse& response) { *seen = response; });
-    ASSERT_TRUE(waitFor([&] { return HttpClient::shared().pendingTransfers() == 0; }));
+    http_.send(request, [seen](const HttpResponse& response) { *seen = response; });
+    ASSERT_TRUE(waitFor([&] { return http_.pendingTransfers() == 0; }));
     ASSERT_TRUE(seen->has_value());
     EXPECT_FALSE((*seen)->error.has_value());
     EXPECT_EQ((*seen)->status, 200);
@@ -262,8 +262,8 @@ TEST_F(CatalogueDownloadTest, TheBodyStreamsToTheFileAndTheBoundFollowsTheFreeSp
         return bytes >= 2 * HttpRequest::kBodyGuardStep ? QStringLiteral("no room") : QString();
     };
     seen->reset();
-    HttpClient::shared().send(request, [seen](const HttpResponse& response) { *seen = response; });
-    ASSERT_TRUE(waitFor([&] { return HttpClient::shared().pendingTransfers() == 0; }));
+    http_.send(request, [seen](const HttpResponse& response) { *seen = response; });
+    ASSERT_TRUE(waitFor([&] { return http_.pendingTransfers() == 0; }));
     ASSERT_TRUE(seen->has_value());
     ASSERT_TRUE((*seen)->error.has_value());
     EXPECT_TRUE((*seen)->error->description.contains(QStringLiteral("no room")))
@@ -318,12 +318,12 @@ TEST_F(CatalogueDownloadTest, TheHomeScreenUpdateDownloadsOnlyANewerCatalogue)
         storeToken(kToken);
         const int before = replacedCount();
 
-        CatalogueUpdate::start();
+        CatalogueUpdate::start(http_);
         if (c.installs) {
             ASSERT_TRUE(waitFor([&] { return replacedCount() == before + 1; }));
             EXPECT_EQ(installedCatalogueName(), QStringLiteral("served"));
         } else {
-            ASSERT_TRUE(waitFor([] { return HttpClient::shared().pendingTransfers() == 0; }));
+            ASSERT_TRUE(waitFor([this] { return http_.pendingTransfers() == 0; }));
             EXPECT_EQ(replacedCount(), before);
             EXPECT_EQ(installedCatalogueName(), QStringLiteral("installed"));
             EXPECT_FALSE(QFile::exists(documentsFile(QStringLiteral("newDatabase.sqlite"))));
@@ -361,7 +361,7 @@ TEST_F(CatalogueDownloadTest, RedirectsStayOnTheServicesOriginAndTheTokenNeverLe
     configure(service.url());
     LogCapture log;
     auto done = std::make_shared<std::atomic<bool>>(false);
-    DownloadAgent().download(service.url() + QStringLiteral("/api/DeviceServices/DownloadSqlite?away=1"),
+    DownloadAgent(http_).download(service.url() + QStringLiteral("/api/DeviceServices/DownloadSqlite?away=1"),
                              CatalogueUpdate::kDownloadFileName, [done](const std::optional<HttpError>& error) {
                                  CatalogueUpdate::downloadCompleted(error);
                                  *done = true;
@@ -414,13 +414,13 @@ TEST_F(CatalogueDownloadTest, ASlowButProgressingFiveMegabyteCatalogueInstalls)
     });
     configure(service.url());
     storeToken(kToken);
-    const HttpClient::Settings before = HttpClient::shared().settings();
+    const HttpClient::Settings before = http_.settings();
     HttpClient::Settings quick = before;
     quick.stallTimeout = std::chrono::milliseconds(1000);
-    HttpClient::shared().setSettings(quick);
+    http_.setSettings(quick);
 
     downloadWithHomeCompletion();
-    HttpClient::shared().setSettings(before);
+    http_.setSettings(before);
 
     EXPECT_EQ(installedCatalogueName(), QStringLiteral("served"));
     EXPECT_EQ(readWhole(documentsFile(QStringLiteral("perfume_database.sqlite"))).size(),

@@ -35,7 +35,7 @@ protected:
     std::optional<bool> report()
     {
         auto answer = std::make_shared<std::atomic<int>>(-1);
-        CatalogueService::checkForUpdate([answer](const CatalogueOffer& offer) { *answer = offer.newer ? 1 : 0; });
+        CatalogueService::checkForUpdate(http_, [answer](const CatalogueOffer& offer) { *answer = offer.newer ? 1 : 0; });
         if (!waitFor([&] { return answer->load() >= 0; })) {
             return std::nullopt;
         }
@@ -99,13 +99,13 @@ TEST_F(CatalogueServiceTest, EveryServiceRequestCarriesTheStoredTokenAndNoneWith
     auto sendAll = [&] {
         report();
         std::atomic<bool> downloaded{false};
-        DownloadAgent().download(CatalogueService::urlForPath(CatalogueService::kDownloadSqlitePath),
+        DownloadAgent(http_).download(CatalogueService::urlForPath(CatalogueService::kDownloadSqlitePath),
                                  QStringLiteral("newDatabase.sqlite"),
                                  [&](const std::optional<HttpError>&) { downloaded = true; });
         waitFor([&] { return downloaded.load(); });
         PropertyList::writeFileAtomically(documentsFile(QStringLiteral("2017_3_9.log")), QVariantList{});
-        LogManager().upload(documentsFile(QStringLiteral("2017_3_9.log")));
-        waitFor([] { return HttpClient::shared().pendingTransfers() == 0; });
+        LogManager().upload(http_, documentsFile(QStringLiteral("2017_3_9.log")));
+        waitFor([this] { return http_.pendingTransfers() == 0; });
     };
     storeToken(QStringLiteral("secret-token"));
     sendAll();
