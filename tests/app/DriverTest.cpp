@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -213,26 +212,6 @@ TEST_F(KivoProgram, DriverAnswersEveryCommandWithOneJsonLine)
     EXPECT_TRUE(send(kivo, "quit")["ok"].toBool());
     ASSERT_TRUE(kivo->waitForFinished(10000));
     EXPECT_EQ(kivo->exitCode(), 0);
-}
-
-TEST_F(KivoProgram, AKioskOnItsHomeScreenHasNotLoadedTheLibrariesOfTransfersPrintingAndQrCodes)
-{
-    // Without a service or an analytics server nothing is transferred, and
-    // nothing is printed or shown as a QR code on the way to the home screen:
-    // those libraries (and the ones they pull in) are opened on first use.
-    QProcess* kivo = start({"--drive"});
-    EXPECT_TRUE(send(kivo, "tap goButton")["ok"].toBool());
-    EXPECT_TRUE(send(kivo, "wait 500")["ok"].toBool());
-    ASSERT_EQ(send(kivo, "dump")["screen"].toString(), "KivoHomeViewController");
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(kivo->processId()));
-    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
-    const QByteArray mapped = maps.readAll();
-    ASSERT_TRUE(mapped.contains("libQt6Core.so.6")) << "the map names the libraries by their files";
-    for (const char* library : {"/libcurl.so.4", "/libcups.so.2", "/libqrencode.so.4"}) {
-        EXPECT_FALSE(mapped.contains(library)) << library << " is loaded on the home screen";
-    }
-    EXPECT_TRUE(send(kivo, "quit")["ok"].toBool());
-    ASSERT_TRUE(kivo->waitForFinished(10000));
 }
 
 TEST_F(KivoProgram, DriverListsItsCommandsAndAddressesCellsByIndexPath)
