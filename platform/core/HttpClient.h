@@ -102,8 +102,10 @@ struct HttpResponse {
 // KioskApplication (which hands it on through KioskServices), a test's
 // fixture, a tool's main. The owner calls shutdown() -- or simply destroys
 // it -- after the threads that send requests have stopped. The worker, and
-// libcurl with it, is started on the first send(). Completions must not block
-// for long, since they hold up the other transfers.
+// libcurl with it (CurlLibrary), is started on the first send(); when libcurl
+// cannot be loaded, every request's completion gets the loader's reason as
+// its error. Completions must not block for long, since they hold up the
+// other transfers.
 //
 // Threads: send(), the settings and pendingTransfers() from any thread;
 // completions run on the worker thread, so UI work goes through runOnMain().
