@@ -10,9 +10,11 @@
 #include "platform/core/TlsTrust.h"
 
 #include <QDateTime>
-#include <QHostAddress>
 #include <QPointer>
 
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 #include <algorithm>
 #include <atomic>
@@ -76,6 +78,22 @@ int followConversation(CURL*, curl_infotype type, char* data, size_t size, void*
         conversation->dialogue.replyReceived(text);
     }
     return 0;
+}
+
+// True for an address of this machine written as numbers: 127.0.0.0/8, ::1
+// and the IPv4 loopback mapped into IPv6.
+bool isLoopbackAddress(const QString& host)
+{
+    const QByteArray text = host.toLatin1();
+    in_addr v4{};
+    if (inet_pton(AF_INET, text.constData(), &v4) == 1) {
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    }
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, text.constData(), &v6) != 1) {
+        return false;
+    }
+    return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
 }
 
 SmtpResult result(SmtpOutcome outcome, const QString& description)
@@ -268,8 +286,7 @@ SmtpSecurity SmtpSender::securityFor(const QUrl& url)
         return SmtpSecurity::Refused;
     }
     const QString host = url.host().toLower();
-    const QHostAddress address(host);
-    if (host == QLatin1String("localhost") || (!address.isNull() && address.isLoopback())) {
+    if (host == QLatin1String("localhost") || isLoopbackAddress(host)) {
         return SmtpSecurity::LoopbackPlain;
     }
     return SmtpSecurity::StartTlsRequired;
