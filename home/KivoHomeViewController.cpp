@@ -101,7 +101,7 @@ void KivoHomeViewController::viewDidLoad()
 
     // A newer catalogue is fetched in the background and installed; the
     // notification below then asks for a restart.
-    CatalogueUpdate::start(services().http());
+    CatalogueUpdate::start(services().http(), services().configuration());
 
     databaseReplacedObserver_ = ObserverToken(NotificationCenter::defaultCenter().addObserver(
         kDatabaseReplacedNotification, [this](const QVariant&) { databaseReplaced(); }));
@@ -153,6 +153,10 @@ void KivoHomeViewController::configureButton(QPushButton* button, const QString&
     if (button == nullptr) {
         return;
     }
+    // The rules below place both labels once, when the batch ends; each
+    // rule on its own would lay out both texts again.
+    ConstraintLayout* layout = ConstraintLayout::of(button);
+    const ConstraintLayout::Batch batch(layout);
     QLabel* titleLabel = makeCaption(button, QStringLiteral("titleLabel"), Fonts::avenirBlack(17),
                                      QStringLiteral("color: white; background: transparent;"));
     titleLabel->setText(title);
@@ -168,7 +172,18 @@ void KivoHomeViewController::configureButton(QPushButton* button, const QString&
     bodyLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     bodyLabel->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 210); background: transparent;"));
     button->setProperty(kBodyProperty, setSpacedText(bodyLabel, body, 12));
-    bodyLabel->setVisible(!body.isEmpty() && body != QLatin1String(""));
+    // The labels show with their button; a button already on screen shows
+    // them now. Only an empty body is hidden. A label shown before its
+    // button would first be sized to its text, a layout of its text that the
+    // rules below replace.
+    if (body.isEmpty()) {
+        bodyLabel->hide();
+    } else if (button->isVisible()) {
+        bodyLabel->show();
+    }
+    if (button->isVisible()) {
+        titleLabel->show();
+    }
     // Speech and screen readers name the button by its title and describe
     // it by its body.
     button->setAccessibleName(title);
@@ -176,7 +191,6 @@ void KivoHomeViewController::configureButton(QPushButton* button, const QString&
 
     const QHash<QString, QWidget*> views{{QStringLiteral("titleLabel"), titleLabel},
                                          {QStringLiteral("bodyLabel"), bodyLabel}};
-    ConstraintLayout* layout = ConstraintLayout::of(button);
     layout->addConstraints(QStringLiteral("H:|-40-[titleLabel]-40-|"), views);
     if (pinnedToBottom) {
         layout->addConstraints(QString::asprintf("V:[titleLabel]-%lu-|", padding), views);
@@ -186,7 +200,6 @@ void KivoHomeViewController::configureButton(QPushButton* button, const QString&
         layout->addConstraints(QStringLiteral("V:[titleLabel]-10-[bodyLabel]"), views);
     }
     layout->addConstraints(QStringLiteral("H:|-60-[bodyLabel]-60-|"), views);
-    titleLabel->show();
 }
 
 QString KivoHomeViewController::preparedBody(const QPushButton* button) const

@@ -3,6 +3,7 @@
 #include "platform/core/AnalyticsTracker.h"
 #include "platform/core/HttpClient.h"
 #include "platform/core/SmtpSender.h"
+#include "platform/ui/Window.h"
 #include "sync/ImageManager.h"
 
 namespace kivo {
@@ -14,9 +15,10 @@ KioskServices::KioskServices(Parts parts)
       http_(parts.http != nullptr ? parts.http : ownHttp_.get()),
       mail_(parts.mail != nullptr ? parts.mail : ownMail_.get()),
       tracker_(parts.tracker ? std::move(parts.tracker) : AnalyticsTracker::dropping()),
-      images_(parts.images ? std::move(parts.images) : ImageManager::create(*http_)),
-      configuration_(std::move(parts.configuration)),
-      clock_(std::move(parts.clock))
+      images_(parts.images ? std::move(parts.images) : ImageManager::create(*http_, parts.configuration)),
+      configuration_{std::move(parts.configuration), {}, Configuration::Overlay::None, {}, {}},
+      clock_(std::move(parts.clock)),
+      screenSize_(Window::kCanvasWidth, Window::kCanvasHeight)
 {
 }
 

@@ -39,13 +39,11 @@ KioskAccessibility::KioskAccessibility(NavigationController* navigation, KioskSe
     connect(navigator_.get(), &KeypadNavigator::accessibleModeChanged, this, [this](bool on) {
         services_.timeout().setFactor(on ? timeoutFactor(services_.configuration()) : 1);
     });
-    KeypadNavigator* navigator = navigator_.get();
-    services_.timeout().setExpiredHandler([navigator] { navigator->endAccessibleMode(); });
+    connect(&services_.timeout(), &KioskTimeout::expired, navigator_.get(), &KeypadNavigator::endAccessibleMode);
 }
 
 KioskAccessibility::~KioskAccessibility()
 {
-    services_.timeout().setExpiredHandler({});
     services_.timeout().setFactor(1);
 }
 

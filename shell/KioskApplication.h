@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Configuration.h"
 #include "shell/KioskOptions.h"
 
 #include <QObject>
@@ -81,6 +82,9 @@ protected:
 
 private:
     KioskOptions options_;
+    // The process's one reading of the configuration, handed to the
+    // services and the launch.
+    Configuration::Reading configuration_;
     ExitHandler exitHandler_;
     // What the kiosk transfers and mails with, handed on through the
     // services; made first and destroyed last.

@@ -70,7 +70,7 @@ KioskHealth::Figures KioskHealth::gather(Catalogue catalogue)
         figures.stockedFragrances = static_cast<int>(fragrances.size());
         // A store only looked at for its files: its client never transfers.
         HttpClient unused;
-        const auto images = ImageManager::create(unused);
+        const auto images = ImageManager::create(unused, Configuration::shared());
         for (const FragrancePtr& fragrance : fragrances) {
             if (!fragrance) {
                 continue;

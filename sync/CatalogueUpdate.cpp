@@ -13,27 +13,30 @@ namespace kivo {
 
 const QString CatalogueUpdate::kDownloadFileName = QStringLiteral("newDatabase.sqlite");
 
-void CatalogueUpdate::start(HttpClient& http, std::function<void(bool newerAvailable)> reported)
+void CatalogueUpdate::start(HttpClient& http, const QVariantMap& configuration,
+                            std::function<void(bool newerAvailable)> reported)
 {
-    CatalogueService::checkForUpdate(http, [client = &http, reported = std::move(reported)](const CatalogueOffer& offer) {
+    const CatalogueService service(configuration);
+    service.checkForUpdate(http, [client = &http, service, configuration,
+                                  reported = std::move(reported)](const CatalogueOffer& offer) {
         if (reported) {
             reported(offer.newer);
         }
         if (!offer.newer) {
             return;
         }
-        const QString url = CatalogueService::urlForPath(CatalogueService::kDownloadSqlitePath);
+        const QString url = service.urlForPath(CatalogueService::kDownloadSqlitePath);
         if (url.isNull()) {
             return;
         }
-        auto downloadWhole = [client, url] {
-            DownloadAgent(*client).download(url, kDownloadFileName, &CatalogueUpdate::downloadCompleted);
+        auto downloadWhole = [client, url, configuration] {
+            DownloadAgent(*client, configuration).download(url, kDownloadFileName, &CatalogueUpdate::downloadCompleted);
         };
         if (!offer.prefersDelta()) {
             downloadWhole();
             return;
         }
-        DeltaDownload(*client).download(offer, [downloadWhole](const QString& failure) {
+        DeltaDownload(*client, configuration).download(offer, [downloadWhole](const QString& failure) {
             if (failure.isNull()) {
                 downloadCompleted(std::nullopt);
                 return;

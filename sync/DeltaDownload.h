@@ -3,6 +3,7 @@
 #include "sync/CatalogueService.h"
 
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -18,14 +19,10 @@ namespace kivo {
 // Documents/newDatabase.sqlite and goes the same way: replaceDatabase() with
 // it, then the home screen's completion. Made fresh for each use.
 //
-// Ownership: borrows the HTTP client it is made with, which must outlive the
-// transfer.
 // Threads: download() from any thread; the rest runs on the HTTP client's
 // thread, as the full download's installation does.
 class DeltaDownload {
 public:
-    explicit DeltaDownload(HttpClient& http) : http_(&http) {}
-
     static const QString kDeltaFileName;    // "catalogueDelta.patchset"
     static const QString kPatchedFileName;  // "patchedDatabase.sqlite", the copy being patched
 
@@ -33,11 +30,17 @@ public:
     // installed and the caller falls back to the full download.
     using Completion = std::function<void(const QString& failure)>;
 
+    // `configuration` holds the values that name the service and bound a
+    // download.
+    // Transfers through `http`, which must outlive the transfer.
+    DeltaDownload(HttpClient& http, QVariantMap configuration);
+
     // Needs offer.prefersDelta().
     void download(const CatalogueOffer& offer, Completion completion);
 
 private:
     HttpClient* http_;
+    QVariantMap configuration_;
 };
 
 }  // namespace kivo

@@ -8,7 +8,6 @@
 #include "platform/core/LanguageUtil.h"
 #include "platform/core/Logging.h"
 #include "platform/core/NotificationCenter.h"
-#include "store/DeviceManager.h"
 #include "store/FragranceManager.h"
 #include "sync/CatalogueUpdate.h"
 #include "sync/KioskFiles.h"
@@ -76,32 +75,32 @@ bool waitUntilPassesReleased()
 }
 }  // namespace
 
-ImageManager::ImageManager(HttpClient& http)
-    : http_(&http), cacheDirectory_(Documents::path()), config_(Configuration::shared())
+ImageManager::ImageManager(HttpClient& http, QVariantMap configuration)
+    : http_(&http), cacheDirectory_(Documents::path()), config_(std::move(configuration))
 {
 }
 
-std::shared_ptr<ImageManager> ImageManager::create(HttpClient& http)
+std::shared_ptr<ImageManager> ImageManager::create(HttpClient& http, QVariantMap configuration)
 {
-    return std::shared_ptr<ImageManager>(new ImageManager(http));
+    return std::shared_ptr<ImageManager>(new ImageManager(http, std::move(configuration)));
 }
 
-void ImageManager::installMissingImagePass(HttpClient& http)
+std::function<void()> ImageManager::backgroundMissingImagePass(HttpClient& http, QVariantMap configuration)
 {
-    DeviceManager::setMissingImagePass([client = &http] {
+    return [client = &http, configuration = std::move(configuration)] {
         {
             std::lock_guard lock(gPassMutex);
             ++gRunningPasses;
         }
-        std::thread([client] {
-            create(*client)->downloadMissingImages();
+        std::thread([client, configuration] {
+            create(*client, configuration)->downloadMissingImages();
             {
                 std::lock_guard lock(gPassMutex);
                 --gRunningPasses;
             }
             gPassEnded.notify_all();
         }).detach();
-    });
+    };
 }
 
 bool ImageManager::waitForMissingImagePasses(int timeoutMs)
@@ -139,9 +138,9 @@ ImageManager::PassStop::~PassStop()
     --gPassStops;
 }
 
-bool ImageManager::isKioskFileName(const QString& fileName)
+bool ImageManager::isKioskFileName(const QString& fileName) const
 {
-    return KioskFiles::isOwned(fileName);
+    return KioskFiles::isOwned(fileName, config_);
 }
 
 bool ImageManager::isSafeFileName(const QString& fileName)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -48,14 +49,17 @@ inline const QString kImageManagerQueueComplete = QStringLiteral("kImageManagerQ
 // catalogue installation uses one of its own).
 class ImageManager : public std::enable_shared_from_this<ImageManager> {
 public:
-    static std::shared_ptr<ImageManager> create(HttpClient& http);
+    // A store whose image server is the "image_location" of `configuration`,
+    // fetching through `http`.
+    static std::shared_ptr<ImageManager> create(HttpClient& http, QVariantMap configuration);
 
-    // Sets the missing-picture pass that DeviceManager::completeV3Update runs:
-    // a new store's downloadMissingImages() on `http`, on a thread of its own,
-    // so the installation does not wait for it. Called once at start-up.
-    static void installMissingImagePass(HttpClient& http);
+    // The missing-picture pass for installing the bundled catalogue
+    // (DatabaseHelper::setInstallPass): each call starts a new store's
+    // downloadMissingImages(), over `configuration` and `http`, on a thread
+    // of its own, so the installation does not wait for it.
+    static std::function<void()> backgroundMissingImagePass(HttpClient& http, QVariantMap configuration);
 
-    // Waits (bounded) until no pass started by that hook runs; true when none
+    // Waits (bounded) until no pass started by that one runs; true when none
     // does.
     static bool waitForMissingImagePasses(int timeoutMs);
 
@@ -106,9 +110,9 @@ public:
     // missing, so the next pass fetches it again.
     static bool isUsablePicture(const QString& path);
     // True for a name that the kiosk uses for a file of its own in the
-    // documents folder (KioskFiles), or that such a file's temporary or
-    // journal file has.
-    static bool isKioskFileName(const QString& fileName);
+    // documents folder (KioskFiles, under this store's configuration), or
+    // that such a file's temporary or journal file has.
+    bool isKioskFileName(const QString& fileName) const;
 
     // For tests and diagnostics.
     bool isDownloading() const;
@@ -117,7 +121,7 @@ public:
     QString cacheDirectory() const { return cacheDirectory_; }
 
 private:
-    explicit ImageManager(HttpClient& http);
+    ImageManager(HttpClient& http, QVariantMap configuration);
     enum class Size { Medium, Large };
     void queue(const QString& fileName, Size size);
     QString builtInPath(const QString& fileName) const;

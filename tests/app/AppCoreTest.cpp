@@ -158,7 +158,7 @@ TEST_F(ShellScratch, SetAnalyticsTokenStoresItBesideTheCatalogueToken)
 TEST_F(ShellScratch, TheLaunchHookTrackerFollowsTheAnalyticsKeys)
 {
     HttpClient http;
-    const LaunchHooks hooks = defaultLaunchHooks(http, ImageManager::create(http));
+    const LaunchHooks hooks = defaultLaunchHooks(http, ImageManager::create(http, {}), {});
     struct Case {
         const char* name;
         QVariantMap configuration;

@@ -1,4 +1,5 @@
 #include "store/CatalogueDelta.h"
+#include "platform/core/Configuration.h"
 #include "store/DatabaseHelper.h"
 #include "sync/CatalogueService.h"
 #include "sync/CatalogueUpdate.h"
@@ -73,7 +74,7 @@ TEST_F(CatalogueDeltaUpdateTest, AKioskBehindInstallsTheNewestFromTheDeltaOrElse
         const int before = replacedCount();
         LogCapture log;
 
-        CatalogueUpdate::start(http_);
+        CatalogueUpdate::start(http_, Configuration::load());
         ASSERT_TRUE(waitFor([&] { return replacedCount() == before + 1; }));
         ASSERT_TRUE(waitFor([this] { return http_.pendingTransfers() == 0; }));
 
@@ -122,7 +123,7 @@ TEST_F(CatalogueDeltaUpdateTest, TheReportOffersADeltaOnlyFromACatalogueTheServi
         ASSERT_NE(DatabaseHelper::sharedInstance().database(), nullptr);
         std::optional<CatalogueOffer> offer;
         std::atomic<bool> done = false;
-        CatalogueService::checkForUpdate(http_, [&](const CatalogueOffer& answer) {
+        CatalogueService(Configuration::load()).checkForUpdate(http_, [&](const CatalogueOffer& answer) {
             offer = answer;
             done = true;
         });

@@ -1,4 +1,5 @@
 #include "platform/core/HttpClient.h"
+#include "platform/core/Configuration.h"
 #include "sync/ImageManager.h"
 #include "tests/sync/SyncTestSupport.h"
 
@@ -22,7 +23,7 @@ TEST_F(SyncConcurrencyTest, QueueingFromSeveralThreadsWhileTheChainRunsFetchesEv
         res.set_content(picture.toStdString(), "image/png");
     });
     configure(QString(), server.url() + QStringLiteral("/"));
-    auto images = ImageManager::create(http_);
+    auto images = ImageManager::create(http_, Configuration::load());
 
     // Every thread asks for the same twenty pictures; the queue keeps one
     // entry per name, but a name whose download already started may be asked
