@@ -101,7 +101,7 @@ void KivoHomeViewController::viewDidLoad()
 
     // A newer catalogue is fetched in the background and installed; the
     // notification below then asks for a restart.
-    CatalogueUpdate::start(services().configuration());
+    CatalogueUpdate::start(services().http(), services().configuration());
 
     databaseReplacedObserver_ = ObserverToken(NotificationCenter::defaultCenter().addObserver(
         kDatabaseReplacedNotification, [this](const QVariant&) { databaseReplaced(); }));
@@ -117,7 +117,7 @@ void KivoHomeViewController::viewWillAppear(Animated animated)
     setScreenName(QStringLiteral("Home"));
     // The kiosk never goes to the background, where finished days would be
     // sent: a return home on a new day sends them.
-    services().log().checkFilesIfDayChanged();
+    services().log().checkFilesIfDayChanged(services().http());
 }
 
 void KivoHomeViewController::arrangeButtons()

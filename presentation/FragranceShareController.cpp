@@ -236,8 +236,8 @@ void FragranceShareController::emailFragrance()
     draft.subject = fragrance ? fragrance->name : QString();
     draft.body = services_.configurationValue(Configuration::kEmailLink).toString();
     draft.attachments.append({QStringLiteral("fragrance.png"), "image/png", png});
-    auto* composer =
-        new MailComposerPanel(screen_->view(), draft, QPixmap::fromImage(snapshot), services_.mailSettings());
+    auto* composer = new MailComposerPanel(screen_->view(), services_.mail(), draft, QPixmap::fromImage(snapshot),
+                                           services_.mailSettings());
     mailComposer_ = composer;
     // Finished (any way): the composer goes, nothing else happens.
     connect(composer, &MailComposerPanel::finished, this, [this] { mailComposer_ = nullptr; });

@@ -59,8 +59,12 @@ void makeCaption(QWidget* panel, const char* key, int top, int height)
 
 }  // namespace
 
-MailComposerPanel::MailComposerPanel(QWidget* host, MailMessage draft, const QPixmap& preview, SmtpSettings settings)
-    : TouchShield(QStringLiteral("mailComposerPanel"), host), draft_(std::move(draft)), settings_(std::move(settings))
+MailComposerPanel::MailComposerPanel(QWidget* host, SmtpSender& sender, MailMessage draft, const QPixmap& preview,
+                                     SmtpSettings settings)
+    : TouchShield(QStringLiteral("mailComposerPanel"), host),
+      sender_(sender),
+      draft_(std::move(draft)),
+      settings_(std::move(settings))
 {
     setAccessibleName(text("mail.title"));
     setGeometry(host->rect());
@@ -188,8 +192,7 @@ void MailComposerPanel::send()
     sendButton_->setEnabled(false);
     recipientField_->setReadOnly(true);
     setStatus(QStringLiteral("mail.sending"), false);
-    SmtpSender::shared().send(settings_, std::move(message), this,
-                              [this](const SmtpResult& result) { showResult(result); });
+    sender_.send(settings_, std::move(message), this, [this](const SmtpResult& result) { showResult(result); });
 }
 
 void MailComposerPanel::showResult(const SmtpResult& result)

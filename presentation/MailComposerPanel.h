@@ -33,7 +33,7 @@ namespace kivo {
 //
 // Ownership: a child of the screen's view it covers; it deletes itself
 // (later) when it finishes. A message still being sent when the panel goes
-// has its answer dropped.
+// has its answer dropped. Borrows the mail sender it is made with.
 class MailComposerPanel : public TouchShield {
     Q_OBJECT
 public:
@@ -41,8 +41,10 @@ public:
 
     // `draft` holds subject, body and attachments; its addresses are filled
     // in when sending, with the sender of `settings`, which say where and how
-    // the message goes.
-    MailComposerPanel(QWidget* host, MailMessage draft, const QPixmap& preview, SmtpSettings settings);
+    // the message goes. The message goes through `sender`, which must
+    // outlive the panel.
+    MailComposerPanel(QWidget* host, SmtpSender& sender, MailMessage draft, const QPixmap& preview,
+                      SmtpSettings settings);
     ~MailComposerPanel() override;
 
     // Shows the panel and gives the recipient field the keyboard.
@@ -74,6 +76,7 @@ private:
     void showResult(const SmtpResult& result);
     void setStatus(const QString& key, bool problem);
 
+    SmtpSender& sender_;
     MailMessage draft_;
     SmtpSettings settings_;
     State state_ = State::Editing;

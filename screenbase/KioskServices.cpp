@@ -1,6 +1,8 @@
 #include "screenbase/KioskServices.h"
 
 #include "platform/core/AnalyticsTracker.h"
+#include "platform/core/HttpClient.h"
+#include "platform/core/SmtpSender.h"
 #include "platform/ui/Window.h"
 #include "sync/ImageManager.h"
 
@@ -8,8 +10,12 @@ namespace kivo {
 
 KioskServices::KioskServices(Parts parts)
     : storyboard_(parts.storyboard),
+      ownHttp_(parts.http != nullptr ? nullptr : std::make_unique<HttpClient>()),
+      ownMail_(parts.mail != nullptr ? nullptr : std::make_unique<SmtpSender>()),
+      http_(parts.http != nullptr ? parts.http : ownHttp_.get()),
+      mail_(parts.mail != nullptr ? parts.mail : ownMail_.get()),
       tracker_(parts.tracker ? std::move(parts.tracker) : AnalyticsTracker::dropping()),
-      images_(parts.images ? std::move(parts.images) : ImageManager::create(parts.configuration)),
+      images_(parts.images ? std::move(parts.images) : ImageManager::create(*http_, parts.configuration)),
       configuration_{std::move(parts.configuration), {}, Configuration::Overlay::None, {}, {}},
       clock_(std::move(parts.clock)),
       screenSize_(Window::kCanvasWidth, Window::kCanvasHeight)

@@ -21,19 +21,24 @@
 namespace kivo {
 
 class AnalyticsTracker;
+class HttpClient;
 class ImageManager;
+class SmtpSender;
 
 // What the screens and the tour need, made once at start-up and handed to
 // every screen through the storyboard's factories: the catalogue's query
 // services, the picture store, the activity log, the usage-analytics
-// tracker, the configuration's values, the storyboard, the clock, the
-// screen's size, the kiosk timeout and the tour's stops. A test builds one of its own with its own
-// parts instead of setting process-wide state.
+// tracker, the HTTP client and the mail sender, the configuration's values,
+// the storyboard, the clock, the screen's size, the kiosk timeout and the
+// tour's stops. A test builds one of its own with its own parts instead of
+// setting process-wide state.
 //
 // Ownership: owns the query services, the timeout and the tour stops;
 // shares the tracker and the picture store (their work may outlive a
-// screen); borrows the storyboard, which must outlive it. Screens keep a
-// reference, so the object outlives every screen made with it.
+// screen); borrows the storyboard, which must outlive it, and the HTTP
+// client and mail sender it is given, which must too (it makes its own when
+// given none). Screens keep a reference, so the object outlives every screen
+// made with it.
 // Threads: main thread only, like the screens.
 class KioskServices {
 public:
@@ -43,11 +48,15 @@ public:
         Storyboard* storyboard = nullptr;
         // Null for a tracker that drops every hit.
         std::shared_ptr<AnalyticsTracker> tracker;
-        // Null for a store of its own over `configuration`.
+        // Null for a store of its own over `configuration`, on the HTTP
+        // client below.
         std::shared_ptr<ImageManager> images;
         QVariantMap configuration;
         // The local time; the system clock when empty.
         Clock clock;
+        // Null for a client (a sender) of its own.
+        HttpClient* http = nullptr;
+        SmtpSender* mail = nullptr;
     };
 
     explicit KioskServices(Parts parts);
@@ -66,6 +75,10 @@ public:
         });
     }
     CatalogueServices& catalogue() { return catalogue_; }
+    // What the catalogue update, the log uploads and the staff panel's
+    // checks transfer with, and what the mail panel sends with.
+    HttpClient& http() const { return *http_; }
+    SmtpSender& mail() const { return *mail_; }
     ImageManager& images() const { return *images_; }
     const std::shared_ptr<ImageManager>& sharedImages() const { return images_; }
     AnalyticsTracker& tracker() const { return *tracker_; }
@@ -105,6 +118,11 @@ public:
 
 private:
     Storyboard* storyboard_;
+    // Made only when the parts name none; before the store that uses them.
+    std::unique_ptr<HttpClient> ownHttp_;
+    std::unique_ptr<SmtpSender> ownMail_;
+    HttpClient* http_;
+    SmtpSender* mail_;
     std::shared_ptr<AnalyticsTracker> tracker_;
     std::shared_ptr<ImageManager> images_;
     Configuration::Reading configuration_;

@@ -8,14 +8,17 @@
 
 namespace kivo {
 
-LaunchHooks defaultLaunchHooks(const QVariantMap& configuration)
+LaunchHooks defaultLaunchHooks(HttpClient& http, std::shared_ptr<ImageManager> images,
+                               const QVariantMap& configuration)
 {
     LaunchHooks hooks;
-    hooks.installStoreHooks = [configuration] {
-        DatabaseHelper::sharedInstance().setInstallPass(ImageManager::backgroundMissingImagePass(configuration));
+    hooks.installStoreHooks = [client = &http, configuration] {
+        DatabaseHelper::sharedInstance().setInstallPass(ImageManager::backgroundMissingImagePass(*client, configuration));
     };
-    hooks.missingImagePass = [] { ImageManager::sharedInstance()->downloadMissingImages(); };
-    hooks.checkLogFiles = [](const QVariantMap& configuration) { LogManager({}, configuration).checkFiles(); };
+    hooks.missingImagePass = [images = std::move(images)] { images->downloadMissingImages(); };
+    hooks.checkLogFiles = [client = &http](const QVariantMap& configuration) {
+        LogManager({}, configuration).checkFiles(*client);
+    };
     hooks.makeTracker = [](const QString& trackingId,
                            const QVariantMap& configuration) -> std::shared_ptr<AnalyticsTracker> {
         // A configured analytics server takes the hits; else they stay in a

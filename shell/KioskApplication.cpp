@@ -13,6 +13,7 @@
 #include "platform/core/HttpClient.h"
 #include "platform/core/Logging.h"
 #include "platform/core/NetworkActivity.h"
+#include "platform/core/SmtpSender.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -22,6 +23,7 @@
 #include "presentation/PresentationScreens.h"
 #include "screenbase/KioskServices.h"
 #include "search/SearchScreens.h"
+#include "store/DatabaseHelper.h"
 #include "styles/StyleScreens.h"
 #include "sync/ImageManager.h"
 #include "wheel/WheelScreens.h"
@@ -45,13 +47,14 @@ KioskApplication::KioskApplication(const KioskOptions& options, QObject* parent)
       options_(options),
       configuration_(Configuration::sharedReading()),
       http_(std::make_unique<HttpClient>()),
-      previousHttp_(&HttpClient::shared()),
+      mail_(std::make_unique<SmtpSender>()),
       storyboard_(std::make_unique<Storyboard>(QStringLiteral("Storyboard"))),
-      services_(std::make_unique<KioskServices>(KioskServices::Parts{
-          storyboard_.get(), nullptr, ImageManager::sharedInstance(), configuration_.values, {}}))
+      services_(std::make_unique<KioskServices>(KioskServices::Parts{storyboard_.get(), nullptr,
+                                                                     ImageManager::create(*http_, configuration_.values),
+                                                                     configuration_.values, {}, http_.get(),
+                                                                     mail_.get()}))
 {
     services_->setConfigurationReading(configuration_);
-    HttpClient::setShared(http_.get());
     if (QCoreApplication* application = QCoreApplication::instance()) {
         application->installEventFilter(this);
     }
@@ -76,12 +79,14 @@ void KioskApplication::shutdown()
         }
         ImageManager::waitForMissingImagePasses(10000);
     }
+    // The store's hook transfers through this kiosk's client: a catalogue
+    // installed after the kiosk ends starts no pass on it.
+    DatabaseHelper::sharedInstance().setInstallPass({});
     http_->shutdown();
     // The analytics sender stops with the kiosk rather than at the end of
     // the process; its unsent hits stay queued on disk.
     AnalyticsTracker::reportUncaughtExceptions(nullptr);
     services_->setTracker(nullptr);
-    HttpClient::setShared(previousHttp_ != nullptr && !previousHttp_->isShutDown() ? previousHttp_ : nullptr);
 }
 
 bool KioskApplication::eventFilter(QObject* watched, QEvent* event)
@@ -142,7 +147,8 @@ void KioskApplication::launch(bool showWindow)
     // The passes over missing pictures start with the launch but wait until
     // the first screen is up (see below).
     ImageManager::holdMissingImagePasses();
-    delegate_ = std::make_unique<KivoAppDelegate>(defaultLaunchHooks(configuration_.values), configuration_);
+    delegate_ = std::make_unique<KivoAppDelegate>(
+        defaultLaunchHooks(*http_, services_->sharedImages(), configuration_.values), configuration_);
     delegate_->didFinishLaunching();
     services_->setTracker(delegate_->takeTracker());
     delegate_->setServices(services_.get());

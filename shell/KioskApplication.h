@@ -17,6 +17,7 @@ class KioskServices;
 class KivoAppDelegate;
 class LinkServer;
 class NavigationController;
+class SmtpSender;
 class Storyboard;
 
 // The running kiosk: the delegate's launch, the storyboard with every screen,
@@ -26,8 +27,8 @@ class Storyboard;
 // "Database Updated", staff mode's restart and leave) end it at once, and
 // shutdown() stops the background work in order when it ends normally.
 //
-// Ownership: owns the kiosk's HTTP client (installed as the shared one while
-// the kiosk lives), the storyboard and the services every screen is handed,
+// Ownership: owns the kiosk's HTTP client and mail sender (handed on through
+// the services), the storyboard and the services every screen is handed,
 // the delegate, the navigation controller (and through it the window and
 // every screen), the link server and the accessible operation (keypad and
 // speech). Made after the
@@ -85,8 +86,10 @@ private:
     // services and the launch.
     Configuration::Reading configuration_;
     ExitHandler exitHandler_;
+    // What the kiosk transfers and mails with, handed on through the
+    // services; made first and destroyed last.
     std::unique_ptr<HttpClient> http_;
-    HttpClient* previousHttp_ = nullptr;
+    std::unique_ptr<SmtpSender> mail_;
     std::unique_ptr<Storyboard> storyboard_;
     // Made after the storyboard and destroyed after every screen.
     std::unique_ptr<KioskServices> services_;

@@ -10,6 +10,9 @@
 
 namespace kivo {
 
+class HttpClient;
+class ImageManager;
+
 // The pieces of other subsystems that the launch sequence starts. The program
 // sets them to the real ones (defaultLaunchHooks); tests set their own to
 // watch the order. An empty hook is skipped.
@@ -18,7 +21,7 @@ struct LaunchHooks {
     // installing the bundled catalogue runs: DatabaseHelper::setInstallPass).
     // Runs first, before the catalogue is opened.
     std::function<void()> installStoreHooks;
-    // The shared image store's pass over missing pictures; the launch runs it
+    // The kiosk's image store's pass over missing pictures; the launch runs it
     // on a thread of its own and does not wait for it.
     std::function<void()> missingImagePass;
     // A fresh activity-log manager's checkFiles: uploads finished days to
@@ -30,9 +33,11 @@ struct LaunchHooks {
         makeTracker;
 };
 
-// The kiosk's own pieces: the image store, the activity log and the JSON-lines
-// tracker in the documents folder; the stores of the install's picture passes
-// use `configuration`.
-LaunchHooks defaultLaunchHooks(const QVariantMap& configuration);
+// The kiosk's own pieces: its image store `images`, the activity log (both
+// transferring through `http`, which must outlive the hooks' work) and the
+// JSON-lines tracker in the documents folder; the stores of the install's
+// picture passes use `configuration`.
+LaunchHooks defaultLaunchHooks(HttpClient& http, std::shared_ptr<ImageManager> images,
+                               const QVariantMap& configuration);
 
 }  // namespace kivo

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <map>
+#include <memory>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace kivo {
 
@@ -15,10 +18,12 @@ namespace kivo {
 // not take each other's links, and only the kiosk's own user may connect. It
 // lives in the runtime folder (RUNTIME_DIRECTORY, else XDG_RUNTIME_DIR) when
 // there is one, so that a shell reaches a kiosk whose temporary folder is
-// private to it.
+// private to it. The socket is a Unix stream socket watched by the event loop
+// (what Qt Core offers), so the kiosk needs no network library to start.
 //
-// Ownership: the running kiosk owns one LinkServer; the sender side is the
-// static send().
+// Ownership: the running kiosk owns one LinkServer, which owns its listening
+// socket, the connections it has accepted and the socket file (removed when
+// the server goes); the sender side is the static send().
 //
 // Threads: the server lives on the main thread and hands links over there;
 // send() runs on the thread of the second kiosk process that calls it.
@@ -37,6 +42,9 @@ public:
     // The socket name for the current user and documents folder: a path in
     // runtimeFolder(), or a bare name (in the temporary folder) without one.
     static QString serverName();
+    // Where that socket is: serverName() when it is a path, else the bare
+    // name in the temporary folder.
+    static QString socketPath();
     // The runtime folder the socket goes in; empty when there is none.
     static QString runtimeFolder();
     // Sends `link` to the running kiosk and waits (at most `timeoutMs`) for
@@ -47,10 +55,16 @@ public:
     static constexpr qsizetype kMaxLinkBytes = 4096;
 
 private:
+    struct Connection;
     void acceptConnections();
+    void readFrom(int fd);
+    void drop(int fd);
 
     Handler handler_;
-    QLocalServer* server_ = nullptr;
+    int listener_ = -1;
+    QString path_;
+    std::unique_ptr<QSocketNotifier> listening_;
+    std::map<int, std::unique_ptr<Connection>> connections_;
 };
 
 }  // namespace kivo

@@ -2,6 +2,7 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/core/Configuration.h"
+#include "platform/core/HttpClient.h"
 #include "platform/core/LanguageUtil.h"
 #include "store/DataUpdateManager.h"
 #include "store/DatabaseHelper.h"
@@ -67,7 +68,9 @@ KioskHealth::Figures KioskHealth::gather(Catalogue catalogue)
         }
         const QList<FragrancePtr> fragrances = FragranceManager().allFragrancesForLanguage(LanguageUtil::userLanguage());
         figures.stockedFragrances = static_cast<int>(fragrances.size());
-        const auto images = ImageManager::sharedInstance();
+        // A store only looked at for its files: its client never transfers.
+        HttpClient unused;
+        const auto images = ImageManager::create(unused, Configuration::shared());
         for (const FragrancePtr& fragrance : fragrances) {
             if (!fragrance) {
                 continue;

@@ -3,11 +3,11 @@
 #include "provision/ProvisioningCommand.h"
 #include "platform/core/Logging.h"
 #include "platform/core/UserDefaults.h"
+#include "util/KeyDerivation.h"
 #include "util/SecretCompare.h"
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QVariantMap>
@@ -29,8 +29,7 @@ constexpr int kSaltBytes = 16;
 
 QByteArray derive(const QString& pin, const QByteArray& salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, pin.toUtf8(), salt, iterations,
-                                              kHashBytes);
+    return pbkdf2Sha256(pin.toUtf8(), salt, iterations, kHashBytes);
 }
 
 }  // namespace

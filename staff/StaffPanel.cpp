@@ -228,7 +228,7 @@ void StaffPanel::probe(const QString& name, const QString& url, Probe kind)
         request.redirects = Redirects::Follow;
     }
     QPointer<StaffPanel> self(this);
-    HttpClient::shared().send(std::move(request), [self, name, kind](const HttpResponse& response) {
+    services_.http().send(std::move(request), [self, name, kind](const HttpResponse& response) {
         const LastContact::Peer peer =
             kind == Probe::CatalogueService ? LastContact::Peer::CatalogueService : LastContact::Peer::ImageServer;
         LastContact::note(peer, response);
@@ -255,7 +255,7 @@ void StaffPanel::checkCatalogue()
     qCInfo(lcApp, "staff: check for a newer catalogue now");
     message_->setText(QStringLiteral("Asking the catalogue service for a newer catalogue…"));
     QPointer<StaffPanel> self(this);
-    CatalogueUpdate::start(services_.configuration(), [self](bool newer) {
+    CatalogueUpdate::start(services_.http(), services_.configuration(), [self](bool newer) {
         runOnMain([self, newer] {
             qCInfo(lcApp, newer ? "staff: a newer catalogue is being downloaded"
                                 : "staff: no newer catalogue (or no answer from the service)");
@@ -273,7 +273,7 @@ void StaffPanel::uploadDays()
     LogManager logs = services_.log();
     const int waiting = logs.finishedDayFiles().size();
     qCInfo(lcApp, "staff: upload finished days now (%d waiting)", waiting);
-    logs.checkFiles();
+    logs.checkFiles(services_.http());
     message_->setText(waiting == 0 ? QStringLiteral("No finished day files to upload.")
                                    : QStringLiteral("Uploading %1 finished day file(s)…").arg(waiting));
     refreshLocalFigures();

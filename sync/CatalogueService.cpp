@@ -118,7 +118,8 @@ QString CatalogueService::kioskName() const
     return configured.isEmpty() ? QSysInfo::machineHostName() : configured;
 }
 
-void CatalogueService::checkForUpdate(std::function<void(const CatalogueOffer& offer)> completion) const
+void CatalogueService::checkForUpdate(HttpClient& http,
+                                      std::function<void(const CatalogueOffer& offer)> completion) const
 {
     QString url = urlForPath(kCatalogueInfoPath);
     if (url.isNull()) {
@@ -139,7 +140,7 @@ void CatalogueService::checkForUpdate(std::function<void(const CatalogueOffer& o
     HttpRequest request;
     request.url = url + QLatin1Char('?') + query;
     authorise(request);
-    HttpClient::shared().send(std::move(request), [installed, completion = std::move(completion)](
+    http.send(std::move(request), [installed, completion = std::move(completion)](
                                                       const HttpResponse& response) {
         LastContact::note(LastContact::Peer::CatalogueService, response);
         const CatalogueOffer offer = offerIn(response, installed);

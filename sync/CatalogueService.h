@@ -73,7 +73,8 @@ public:
     // {"size": N} and "digest" are read when present and well formed, and
     // ignored otherwise. Returns at once; `completion` runs once, on the HTTP
     // client's thread.
-    void checkForUpdate(std::function<void(const CatalogueOffer& offer)> completion) const;
+    // The question goes through `http`.
+    void checkForUpdate(HttpClient& http, std::function<void(const CatalogueOffer& offer)> completion) const;
 
 private:
     QVariantMap configuration_;

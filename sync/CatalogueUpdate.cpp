@@ -13,10 +13,12 @@ namespace kivo {
 
 const QString CatalogueUpdate::kDownloadFileName = QStringLiteral("newDatabase.sqlite");
 
-void CatalogueUpdate::start(const QVariantMap& configuration, std::function<void(bool newerAvailable)> reported)
+void CatalogueUpdate::start(HttpClient& http, const QVariantMap& configuration,
+                            std::function<void(bool newerAvailable)> reported)
 {
     const CatalogueService service(configuration);
-    service.checkForUpdate([service, configuration, reported = std::move(reported)](const CatalogueOffer& offer) {
+    service.checkForUpdate(http, [client = &http, service, configuration,
+                                  reported = std::move(reported)](const CatalogueOffer& offer) {
         if (reported) {
             reported(offer.newer);
         }
@@ -27,14 +29,14 @@ void CatalogueUpdate::start(const QVariantMap& configuration, std::function<void
         if (url.isNull()) {
             return;
         }
-        auto downloadWhole = [url, configuration] {
-            DownloadAgent(configuration).download(url, kDownloadFileName, &CatalogueUpdate::downloadCompleted);
+        auto downloadWhole = [client, url, configuration] {
+            DownloadAgent(*client, configuration).download(url, kDownloadFileName, &CatalogueUpdate::downloadCompleted);
         };
         if (!offer.prefersDelta()) {
             downloadWhole();
             return;
         }
-        DeltaDownload(configuration).download(offer, [downloadWhole](const QString& failure) {
+        DeltaDownload(*client, configuration).download(offer, [downloadWhole](const QString& failure) {
             if (failure.isNull()) {
                 downloadCompleted(std::nullopt);
                 return;

@@ -23,8 +23,9 @@ public:
     // catalogue posts kDatabaseReplacedNotification from there. `reported`,
     // when given, learns the service's answer (on the HTTP client's thread)
     // before any download starts. `configuration` names the service and
-    // bounds the download.
-    static void start(const QVariantMap& configuration, std::function<void(bool newerAvailable)> reported = {});
+    // bounds the download; every transfer goes through `http`, which must
+    // outlive them.
+    static void start(HttpClient& http, const QVariantMap& configuration, std::function<void(bool newerAvailable)> reported = {});
 
     // The home screen's download completion: logs "Database download failed:
     // %@" on an error; otherwise asks DatabaseHelper to install

@@ -61,7 +61,10 @@ QString patchInstalled(const QString& digest)
 
 }  // namespace
 
-DeltaDownload::DeltaDownload(QVariantMap configuration) : configuration_(std::move(configuration)) {}
+DeltaDownload::DeltaDownload(HttpClient& http, QVariantMap configuration)
+    : http_(&http), configuration_(std::move(configuration))
+{
+}
 
 void DeltaDownload::download(const CatalogueOffer& offer, Completion completion)
 {
@@ -70,13 +73,13 @@ void DeltaDownload::download(const CatalogueOffer& offer, Completion completion)
                   QStringLiteral("?from_ms=%1").arg(offer.installedMs.value_or(0));
     CatalogueService::authorise(request);
     request.bodyFile = Documents::filePath(kDeltaFileName);
-    request.maxBodyBytes = DownloadAgent(configuration_).maxCatalogueBytes();
+    request.maxBodyBytes = DownloadAgent(*http_, configuration_).maxCatalogueBytes();
     request.compression = Compression::Offered;
     request.resume = Resume::FromBreak;
     NetworkActivity::transferStarted();
     QElapsedTimer timer;
     timer.start();
-    HttpClient::shared().send(std::move(request), [digest = offer.digest, timer, completion = std::move(completion)](
+    http_->send(std::move(request), [digest = offer.digest, timer, completion = std::move(completion)](
                                                       const HttpResponse& response) {
         QString failure;
         if (response.error) {

@@ -32,12 +32,14 @@ public:
 
     // `configuration` holds the values that name the service and bound a
     // download.
-    explicit DeltaDownload(QVariantMap configuration);
+    // Transfers through `http`, which must outlive the transfer.
+    DeltaDownload(HttpClient& http, QVariantMap configuration);
 
     // Needs offer.prefersDelta().
     void download(const CatalogueOffer& offer, Completion completion);
 
 private:
+    HttpClient* http_;
     QVariantMap configuration_;
 };
 

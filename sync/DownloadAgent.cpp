@@ -31,7 +31,10 @@ qint64 configuredLimit(const QVariantMap& configuration)
 
 }  // namespace
 
-DownloadAgent::DownloadAgent(const QVariantMap& configuration) : maxBytes_(configuredLimit(configuration)) {}
+DownloadAgent::DownloadAgent(HttpClient& http, const QVariantMap& configuration)
+    : http_(&http), maxBytes_(configuredLimit(configuration))
+{
+}
 
 qint64 DownloadAgent::downloadBound(qint64 freeBytes) const
 {
@@ -74,7 +77,7 @@ void DownloadAgent::download(const QString& url, const QString& fileName, Comple
     NetworkActivity::transferStarted();
     QElapsedTimer timer;
     timer.start();
-    HttpClient::shared().send(std::move(request), [fileName, path, nameOk, timer, completion = std::move(completion)](
+    http_->send(std::move(request), [fileName, path, nameOk, timer, completion = std::move(completion)](
                                                       const HttpResponse& response) {
         std::optional<HttpError> error = response.error;
         if (!nameOk) {

@@ -23,7 +23,8 @@ public:
 
     // `configuration` holds the values that name the service and bound a
     // download ("catalogue_download_limit").
-    explicit DownloadAgent(const QVariantMap& configuration);
+    // Transfers through `http`, which must outlive the transfer.
+    DownloadAgent(HttpClient& http, const QVariantMap& configuration);
 
     // The hard bound on a download, in bytes: the configured
     // catalogue_download_limit when it is a positive number, else 8 GiB,
@@ -65,6 +66,7 @@ public:
     void download(const QString& url, const QString& fileName, Completion completion);
 
 private:
+    HttpClient* http_;
     qint64 maxBytes_;
 };
 

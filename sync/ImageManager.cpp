@@ -32,8 +32,6 @@
 namespace kivo {
 
 namespace {
-std::mutex gSharedMutex;
-std::shared_ptr<ImageManager> gShared;
 
 // A copy that shares no data with `text`. The queue keeps only such copies,
 // so no string it holds is ever shared with a thread outside the lock.
@@ -77,34 +75,25 @@ bool waitUntilPassesReleased()
 }
 }  // namespace
 
-ImageManager::ImageManager(QVariantMap configuration)
-    : cacheDirectory_(Documents::path()), config_(std::move(configuration))
+ImageManager::ImageManager(HttpClient& http, QVariantMap configuration)
+    : http_(&http), cacheDirectory_(Documents::path()), config_(std::move(configuration))
 {
 }
 
-std::shared_ptr<ImageManager> ImageManager::sharedInstance()
+std::shared_ptr<ImageManager> ImageManager::create(HttpClient& http, QVariantMap configuration)
 {
-    std::lock_guard lock(gSharedMutex);
-    if (!gShared) {
-        gShared = create(Configuration::shared());
-    }
-    return gShared;
+    return std::shared_ptr<ImageManager>(new ImageManager(http, std::move(configuration)));
 }
 
-std::shared_ptr<ImageManager> ImageManager::create(QVariantMap configuration)
+std::function<void()> ImageManager::backgroundMissingImagePass(HttpClient& http, QVariantMap configuration)
 {
-    return std::shared_ptr<ImageManager>(new ImageManager(std::move(configuration)));
-}
-
-std::function<void()> ImageManager::backgroundMissingImagePass(QVariantMap configuration)
-{
-    return [configuration = std::move(configuration)] {
+    return [client = &http, configuration = std::move(configuration)] {
         {
             std::lock_guard lock(gPassMutex);
             ++gRunningPasses;
         }
-        std::thread([configuration] {
-            create(configuration)->downloadMissingImages();
+        std::thread([client, configuration] {
+            create(*client, configuration)->downloadMissingImages();
             {
                 std::lock_guard lock(gPassMutex);
                 --gRunningPasses;
@@ -333,12 +322,11 @@ void ImageManager::downloadNextImage()
     HttpRequest request;
     request.url = next->second;
     request.redirects = Redirects::Follow;
-    HttpClient::shared().send(std::move(request),
-                              [self = shared_from_this(), fileName](const HttpResponse& response) {
-                                  LastContact::note(LastContact::Peer::ImageServer, response);
-                                  self->finished(fileName, response);
-                                  self->downloadNextImage();
-                              });
+    http_->send(std::move(request), [self = shared_from_this(), fileName](const HttpResponse& response) {
+        LastContact::note(LastContact::Peer::ImageServer, response);
+        self->finished(fileName, response);
+        self->downloadNextImage();
+    });
 }
 
 void ImageManager::logSummaryLocked()

@@ -43,22 +43,21 @@ inline const QString kImageManagerQueueComplete = QStringLiteral("kImageManagerQ
 // guarded by the store's own lock; loading a picture reads only files.
 //
 // Ownership: held by shared pointer; a running chain keeps its store alive.
-// sharedInstance() lives for the whole process; create() makes a separate
-// store with its own queue (the first catalogue installation uses one).
+// Borrows the HTTP client it is made with, which must outlive its downloads
+// (the kiosk's store is made by KioskApplication on its own client and
+// handed on through KioskServices). Each store has its own queue (the first
+// catalogue installation uses one of its own).
 class ImageManager : public std::enable_shared_from_this<ImageManager> {
 public:
-    // The process's long-lived store, made at first use over the process's
-    // reading of the configuration (Configuration::shared()).
-    static std::shared_ptr<ImageManager> sharedInstance();
-    // A store of its own, whose image server is the "image_location" of
-    // `configuration`.
-    static std::shared_ptr<ImageManager> create(QVariantMap configuration);
+    // A store whose image server is the "image_location" of `configuration`,
+    // fetching through `http`.
+    static std::shared_ptr<ImageManager> create(HttpClient& http, QVariantMap configuration);
 
     // The missing-picture pass for installing the bundled catalogue
     // (DatabaseHelper::setInstallPass): each call starts a new store's
-    // downloadMissingImages(), over `configuration`, on a thread of its own,
-    // so the installation does not wait for it.
-    static std::function<void()> backgroundMissingImagePass(QVariantMap configuration);
+    // downloadMissingImages(), over `configuration` and `http`, on a thread
+    // of its own, so the installation does not wait for it.
+    static std::function<void()> backgroundMissingImagePass(HttpClient& http, QVariantMap configuration);
 
     // Waits (bounded) until no pass started by that one runs; true when none
     // does.
@@ -122,7 +121,7 @@ public:
     QString cacheDirectory() const { return cacheDirectory_; }
 
 private:
-    explicit ImageManager(QVariantMap configuration);
+    ImageManager(HttpClient& http, QVariantMap configuration);
     enum class Size { Medium, Large };
     void queue(const QString& fileName, Size size);
     QString builtInPath(const QString& fileName) const;
@@ -142,6 +141,7 @@ private:
     int failed_ = 0;
     QString firstFailure_;
 
+    HttpClient* http_;
     const QString cacheDirectory_;
     const QVariantMap config_;
 };

@@ -151,7 +151,7 @@ void LogManager::addItem(qint64 entityId, int actionType)
     }
 }
 
-void LogManager::checkFilesIfDayChanged()
+void LogManager::checkFilesIfDayChanged(HttpClient& http)
 {
     {
         std::lock_guard lock(gCheckMutex);
@@ -159,7 +159,7 @@ void LogManager::checkFilesIfDayChanged()
             return;
         }
     }
-    checkFiles();
+    checkFiles(http);
 }
 
 QStringList LogManager::finishedDayFiles() const
@@ -175,14 +175,14 @@ QStringList LogManager::finishedDayFiles() const
     return finished;
 }
 
-void LogManager::checkFiles()
+void LogManager::checkFiles(HttpClient& http)
 {
     {
         std::lock_guard lock(gCheckMutex);
         gLastCheckDay = now().date();
     }
     for (const QString& path : finishedDayFiles()) {
-        upload(path);
+        upload(http, path);
     }
 }
 
@@ -199,7 +199,7 @@ void LogManager::recordUpload(const QString& name, const QString& result)
                                     {QStringLiteral("result"), result}});
 }
 
-void LogManager::upload(const QString& path)
+void LogManager::upload(HttpClient& http, const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
     const std::optional<QVariantList> records = readRecords(path);
@@ -230,7 +230,7 @@ void LogManager::upload(const QString& path)
     CatalogueService::authorise(request);
     request.body = jsonBody(*records);
 
-    HttpClient::shared().send(std::move(request), [path, name](const HttpResponse& response) {
+    http.send(std::move(request), [path, name](const HttpResponse& response) {
         if (!response.error && response.status == 200) {
             if (!QFile::remove(path)) {
                 qCWarning(lcSync, "%s was accepted but could not be deleted", qUtf8Printable(name));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/HttpClient.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariantList>
@@ -37,13 +39,14 @@ public:
     // Appends one record to the current day's file and writes the file back
     // whole, atomically.
     void addItem(qint64 entityId, int actionType);
-    // Uploads every ".log" file of the documents folder but today's.
-    void checkFiles();
+    // Uploads every ".log" file of the documents folder but today's, through
+    // `http`.
+    void checkFiles(HttpClient& http);
     // Runs checkFiles() when the day has changed since this process's last
     // check (or there was none). A full-screen kiosk never goes to the
     // background, so the home screen calls this each time it appears and a
     // finished day goes out at the first return home of the next day.
-    void checkFilesIfDayChanged();
+    void checkFilesIfDayChanged(HttpClient& http);
     // The paths of those files: the finished days waiting for upload.
     QStringList finishedDayFiles() const;
     // The last upload's outcome, kept in the user defaults for staff:
@@ -51,8 +54,9 @@ public:
     // "failed: <reason>"); empty before the first upload.
     static QVariantMap lastUpload();
     // Sends one day file; it is deleted when the service answers 200 and kept
-    // for the next check otherwise. Returns at once.
-    void upload(const QString& path);
+    // for the next check otherwise. Returns at once; `http` must outlive the
+    // transfer.
+    void upload(HttpClient& http, const QString& path);
 
     // The current day file's name, such as "2017_3_9.log".
     QString todayLogFilename() const;

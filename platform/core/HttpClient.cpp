@@ -1,11 +1,11 @@
 #include "platform/core/HttpClient.h"
 
+#include "platform/core/CurlLibrary.h"
 #include "platform/core/HttpTransfer.h"
 #include "platform/core/Logging.h"
 
 #include <QUrl>
 
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,13 +17,6 @@
 
 namespace kivo {
 
-namespace {
-
-std::once_flag gCurlInit;
-std::atomic<HttpClient*> gInstalled{nullptr};
-
-}  // namespace
-
 struct HttpClient::Worker {
     mutable std::mutex mutex;
     Settings settings;
@@ -34,13 +27,17 @@ struct HttpClient::Worker {
     std::atomic<bool> stopRequested{false};
     bool started = false;
     std::atomic<bool> warnedDropped{false};
+    // libcurl, loaded when the worker starts; null before.
+    const CurlLibrary* curl = nullptr;
     CURLM* multi = nullptr;
+    // Wakes a worker that runs without libcurl (see runWithoutLibrary).
+    std::condition_variable wake;
     std::thread thread;
 
     ~Worker()
     {
         if (multi != nullptr) {
-            curl_multi_cleanup(multi);
+            curl->multi_cleanup(multi);
         }
     }
 
@@ -50,8 +47,12 @@ struct HttpClient::Worker {
             return;
         }
         started = true;
-        std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-        multi = curl_multi_init();
+        curl = &CurlLibrary::load();
+        if (!curl->isLoaded()) {
+            thread = std::thread([this] { runWithoutLibrary(); });
+            return;
+        }
+        multi = curl->multi_init();
         thread = std::thread([this] { run(); });
     }
 
@@ -74,8 +75,8 @@ struct HttpClient::Worker {
                 ++it;
                 continue;
             }
-            curl_multi_remove_handle(multi, it->first);
-            if (t.resumeAfterBreak(CURLE_OPERATION_TIMEDOUT) && curl_multi_add_handle(multi, it->first) == CURLM_OK) {
+            curl->multi_remove_handle(multi, it->first);
+            if (t.resumeAfterBreak(CURLE_OPERATION_TIMEDOUT) && curl->multi_add_handle(multi, it->first) == CURLM_OK) {
                 ++it;
                 continue;
             }
@@ -106,6 +107,37 @@ struct HttpClient::Worker {
         pending.fetch_sub(1);
     }
 
+    // Wakes the worker from any thread: a new request or the shutdown.
+    void wakeUp()
+    {
+        if (multi != nullptr) {
+            curl->multi_wakeup(multi);
+        }
+        wake.notify_all();
+    }
+
+    // Without libcurl every request ends at once with the loader's reason,
+    // on the worker as usual.
+    void runWithoutLibrary()
+    {
+        const QString reason = QStringLiteral("HTTP is not available: %1").arg(curl->error);
+        for (;;) {
+            std::deque<std::unique_ptr<HttpTransfer>> fresh;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [this] { return stopping || !incoming.empty(); });
+                if (stopping) {
+                    return;
+                }
+                fresh.swap(incoming);
+            }
+            for (auto& t : fresh) {
+                t->response = failedResponse(CURLE_FAILED_INIT, reason);
+                finish(std::move(t));
+            }
+        }
+    }
+
     void run()
     {
         std::map<CURL*, std::unique_ptr<HttpTransfer>> running;
@@ -121,15 +153,15 @@ struct HttpClient::Worker {
                 defaults = settings;
             }
             for (auto& t : fresh) {
-                if (auto refused = t->prepare(defaults)) {
+                if (auto refused = t->prepare(*curl, defaults)) {
                     t->response = *refused;
                     finish(std::move(t));
                     continue;
                 }
-                const CURLMcode added = curl_multi_add_handle(multi, t->easy);
+                const CURLMcode added = curl->multi_add_handle(multi, t->easy);
                 if (added != CURLM_OK) {
                     t->response =
-                        failedResponse(CURLE_FAILED_INIT, QString::fromUtf8(curl_multi_strerror(added)));
+                        failedResponse(CURLE_FAILED_INIT, QString::fromUtf8(curl->multi_strerror(added)));
                     finish(std::move(t));
                     continue;
                 }
@@ -138,33 +170,33 @@ struct HttpClient::Worker {
             }
 
             int stillRunning = 0;
-            curl_multi_perform(multi, &stillRunning);
+            curl->multi_perform(multi, &stillRunning);
             int queued = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            while (CURLMsg* message = curl->multi_info_read(multi, &queued)) {
                 if (message->msg != CURLMSG_DONE) {
                     continue;
                 }
                 CURL* easy = message->easy_handle;
                 const CURLcode result = message->data.result;
-                curl_multi_remove_handle(multi, easy);
+                curl->multi_remove_handle(multi, easy);
                 auto found = running.find(easy);
                 if (found == running.end()) {
                     continue;
                 }
                 HttpTransfer& t = *found->second;
                 if (result != CURLE_OK && t.resumeAfterBreak(result) &&
-                    curl_multi_add_handle(multi, easy) == CURLM_OK) {
+                    curl->multi_add_handle(multi, easy) == CURLM_OK) {
                     continue;
                 }
                 if (result != CURLE_OK) {
                     t.fail(result);
                 } else {
                     long status = 0;
-                    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+                    curl->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
                     t.response.status = static_cast<int>(status);
                     if (t.request.redirects != Redirects::Refuse && t.isRedirectStatus(t.response.status) &&
                         t.nextHop()) {
-                        if (curl_multi_add_handle(multi, easy) == CURLM_OK) {
+                        if (curl->multi_add_handle(multi, easy) == CURLM_OK) {
                             continue;
                         }
                         t.response =
@@ -183,12 +215,12 @@ struct HttpClient::Worker {
             }
             endStalled(running);
             // Short enough for the stall check to see a quiet transfer in time.
-            curl_multi_poll(multi, nullptr, 0, 200, nullptr);
+            curl->multi_poll(multi, nullptr, 0, 200, nullptr);
         }
         // Shut down: transfers still running are cancelled and dropped
         // without their completions.
         for (auto& entry : running) {
-            curl_multi_remove_handle(multi, entry.first);
+            curl->multi_remove_handle(multi, entry.first);
             pending.fetch_sub(1);
         }
     }
@@ -205,25 +237,6 @@ HttpClient::~HttpClient()
         worker_->thread.detach();
         (void)worker_.release();
     }
-    HttpClient* self = this;
-    gInstalled.compare_exchange_strong(self, nullptr);
-}
-
-HttpClient& HttpClient::shared()
-{
-    if (HttpClient* installed = gInstalled.load()) {
-        return *installed;
-    }
-    // Never starts a worker, so it is safe to keep until the process ends.
-    static HttpClient closed;
-    static std::once_flag closing;
-    std::call_once(closing, [] { closed.shutdown(); });
-    return closed;
-}
-
-void HttpClient::setShared(HttpClient* client)
-{
-    gInstalled.store(client);
 }
 
 void HttpClient::send(HttpRequest request, Completion completion)
@@ -241,7 +254,7 @@ void HttpClient::send(HttpRequest request, Completion completion)
         worker_->startLocked();
         worker_->incoming.push_back(std::move(transfer));
     }
-    curl_multi_wakeup(worker_->multi);
+    worker_->wakeUp();
 }
 
 void HttpClient::shutdown()
@@ -258,7 +271,7 @@ void HttpClient::shutdown()
     // From a completion the worker stops once the completion returns; the
     // owner's own shutdown joins it (joining here would wait for itself).
     if (worker_->thread.joinable() && worker_->thread.get_id() != std::this_thread::get_id()) {
-        curl_multi_wakeup(worker_->multi);
+        worker_->wakeUp();
         worker_->thread.join();
     }
 }

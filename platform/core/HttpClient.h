@@ -97,14 +97,15 @@ struct HttpResponse {
 // host names are always verified, only http and https are spoken, and nothing
 // is ever retried.
 //
-// Ownership: the program makes one client, owned by an object whose lifetime
-// ends before the application object's (the kiosk's KioskApplication, a test
-// program's main), and installs it with setShared(). Its owner calls
-// shutdown() -- or simply destroys it -- after the threads that send requests
-// have stopped and before the client is uninstalled. Without an installed
-// client, shared() is a closed client that drops every request with a log
-// line. The worker is started on the first send(). Completions must not block
-// for long, since they hold up the other transfers.
+// Ownership: whoever transfers is handed a client by its owner, whose
+// lifetime ends before the application object's: the kiosk's
+// KioskApplication (which hands it on through KioskServices), a test's
+// fixture, a tool's main. The owner calls shutdown() -- or simply destroys
+// it -- after the threads that send requests have stopped. The worker, and
+// libcurl with it (CurlLibrary), is started on the first send(); when libcurl
+// cannot be loaded, every request's completion gets the loader's reason as
+// its error. Completions must not block for long, since they hold up the
+// other transfers.
 //
 // Threads: send(), the settings and pendingTransfers() from any thread;
 // completions run on the worker thread, so UI work goes through runOnMain().
@@ -126,12 +127,6 @@ public:
     HttpClient();
     // Shuts down (see shutdown()).
     ~HttpClient();
-
-    // The installed client, or the closed one.
-    static HttpClient& shared();
-    // Installs `client` as the shared one (null uninstalls). The client stays
-    // owned by the caller.
-    static void setShared(HttpClient* client);
 
     void send(HttpRequest request, Completion completion);
 

@@ -100,9 +100,9 @@ int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
 
 // The codings offered for Compression::Offered: zstd only where the
 // transport library can decode it.
-const char* offeredCodings()
+const char* offeredCodings(const CurlLibrary& curl)
 {
-    static const bool zstd = (curl_version_info(CURLVERSION_NOW)->features & CURL_VERSION_ZSTD) != 0;
+    const bool zstd = (curl.version_info(CURLVERSION_NOW)->features & CURL_VERSION_ZSTD) != 0;
     return zstd ? "zstd, gzip" : "gzip";
 }
 
@@ -148,46 +148,50 @@ QString originOf(const QUrl& url)
 
 HttpTransfer::~HttpTransfer()
 {
-    if (easy != nullptr) {
-        curl_easy_cleanup(easy);
+    if (curl == nullptr) {
+        return;
     }
-    curl_slist_free_all(headerList);
+    if (easy != nullptr) {
+        curl->easy_cleanup(easy);
+    }
+    curl->slist_free_all(headerList);
 }
 
 // Sets up the easy handle; a failure is reported through the completion.
-std::optional<HttpResponse> HttpTransfer::prepare(const HttpClient::Settings& defaults)
+std::optional<HttpResponse> HttpTransfer::prepare(const CurlLibrary& library, const HttpClient::Settings& defaults)
 {
+    curl = &library;
     for (const auto& header : request.headers) {
         if (header.first.isEmpty() || !isCleanHeaderText(header.first) || !isCleanHeaderText(header.second)) {
             return failedResponse(-1, QStringLiteral("the request has a malformed header"));
         }
     }
-    easy = curl_easy_init();
+    easy = curl->easy_init();
     if (easy == nullptr) {
         return failedResponse(CURLE_FAILED_INIT, QStringLiteral("the transfer could not be set up"));
     }
     CURL* e = easy;
     currentUrl = request.url.toUtf8();
-    curl_easy_setopt(e, CURLOPT_URL, currentUrl.constData());
-    curl_easy_setopt(e, CURLOPT_PRIVATE, this);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    TlsTrust::applyTo(e);
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "kivo");
+    curl->easy_setopt(e, CURLOPT_URL, currentUrl.constData());
+    curl->easy_setopt(e, CURLOPT_PRIVATE, this);
+    curl->easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl->easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    TlsTrust::applyTo(*curl, e);
+    curl->easy_setopt(e, CURLOPT_USERAGENT, "kivo");
     // Redirects are followed here, hop by hop, so that each new address
     // can be checked before the request's headers go there.
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     const auto connect = request.connectTimeout.value_or(defaults.connectTimeout);
     const auto stall = request.stallTimeout.value_or(defaults.stallTimeout);
     const auto whole = request.transferTimeout.value_or(defaults.transferTimeout);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect.count()));
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(whole.count()));
+    curl->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect.count()));
+    curl->easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(whole.count()));
     if (request.maxBodyBytes) {
         // Refuses at once an answer whose announced length is too long.
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(*request.maxBodyBytes));
+        curl->easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(*request.maxBodyBytes));
     }
     if (!request.bodyFile.isEmpty()) {
         bodyFile = std::make_unique<AtomicFileWriter>(request.bodyFile, request.bodyFileAccess);
@@ -198,28 +202,28 @@ std::optional<HttpResponse> HttpTransfer::prepare(const HttpClient::Settings& de
     // The stall check (see endStalled) watches the byte count.
     stallTimeout = stall;
     lastProgress = std::chrono::steady_clock::now();
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, writeBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, writeHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
+    curl->easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl->easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl->easy_setopt(e, CURLOPT_XFERINFODATA, this);
+    curl->easy_setopt(e, CURLOPT_WRITEFUNCTION, writeBody);
+    curl->easy_setopt(e, CURLOPT_WRITEDATA, this);
+    curl->easy_setopt(e, CURLOPT_HEADERFUNCTION, writeHeader);
+    curl->easy_setopt(e, CURLOPT_HEADERDATA, this);
 
     const QByteArray method = request.method.toUpper();
     if (method == "GET") {
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        curl->easy_setopt(e, CURLOPT_HTTPGET, 1L);
     } else if (method == "POST") {
-        curl_easy_setopt(e, CURLOPT_POST, 1L);
+        curl->easy_setopt(e, CURLOPT_POST, 1L);
     } else {
-        curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.constData());
+        curl->easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.constData());
     }
     if (method != "GET" || !request.body.isEmpty()) {
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body.constData());
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl->easy_setopt(e, CURLOPT_POSTFIELDS, request.body.constData());
+        curl->easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     }
     if (request.compression == Compression::Offered) {
-        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, offeredCodings());
+        curl->easy_setopt(e, CURLOPT_ACCEPT_ENCODING, offeredCodings(*curl));
     }
     setHeaders({});
     return std::nullopt;
@@ -230,15 +234,15 @@ void HttpTransfer::setHeaders(const QList<QByteArray>& extra)
     curl_slist* list = nullptr;
     for (const auto& header : request.headers) {
         const QByteArray line = header.first + ": " + header.second;
-        list = curl_slist_append(list, line.constData());
+        list = curl->slist_append(list, line.constData());
     }
     for (const QByteArray& line : extra) {
-        list = curl_slist_append(list, line.constData());
+        list = curl->slist_append(list, line.constData());
     }
     // The body goes at once, without waiting for an interim answer.
-    list = curl_slist_append(list, "Expect:");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
-    curl_slist_free_all(headerList);
+    list = curl->slist_append(list, "Expect:");
+    curl->easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+    curl->slist_free_all(headerList);
     headerList = list;
 }
 
@@ -292,7 +296,7 @@ bool HttpTransfer::resumeAfterBreak(CURLcode result)
     answerStatus = 0;
     answerHasLocation = false;
     lastProgress = std::chrono::steady_clock::now();
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, nullptr);
+    curl->easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, nullptr);
     setHeaders({"Range: bytes=" + QByteArray::number(from) + "-", "If-Range: " + validator,
                 "Accept-Encoding: identity"});
     return true;
@@ -303,7 +307,7 @@ bool HttpTransfer::resumeAfterBreak(CURLcode result)
 bool HttpTransfer::nextHop()
 {
     const char* location = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+    curl->easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
     if (location == nullptr) {
         return false;
     }
@@ -329,13 +333,13 @@ bool HttpTransfer::nextHop()
     }
     ++redirectsFollowed;
     currentUrl = to.toEncoded();
-    curl_easy_setopt(easy, CURLOPT_URL, currentUrl.constData());
+    curl->easy_setopt(easy, CURLOPT_URL, currentUrl.constData());
     // See other, and the old moved answers to a POST, continue as a GET.
     const int status = response.status;
     const QByteArray method = request.method.toUpper();
     if (status == 303 || ((status == 301 || status == 302) && method == "POST")) {
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr);
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl->easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr);
+        curl->easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     }
     response = HttpResponse();
     lastProgress = std::chrono::steady_clock::now();
@@ -347,7 +351,7 @@ bool HttpTransfer::nextHop()
 
 void HttpTransfer::fail(CURLcode result)
 {
-    QString description = QString::fromUtf8(curl_easy_strerror(result));
+    QString description = QString::fromUtf8(curl->easy_strerror(result));
     if (!bodyRefusal.isNull()) {
         description = bodyRefusal;
     } else if (result == CURLE_FILESIZE_EXCEEDED && request.maxBodyBytes) {

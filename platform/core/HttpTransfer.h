@@ -1,8 +1,7 @@
 #pragma once
 
+#include "platform/core/CurlLibrary.h"
 #include "platform/core/HttpClient.h"
-
-#include <curl/curl.h>
 
 #include <chrono>
 #include <memory>
@@ -25,6 +24,8 @@ struct HttpTransfer {
     HttpRequest request;
     HttpClient::Completion completion;
     HttpResponse response;
+    // The library the handle comes from; set by prepare().
+    const CurlLibrary* curl = nullptr;
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -61,9 +62,10 @@ struct HttpTransfer {
     HttpTransfer(const HttpTransfer&) = delete;
     HttpTransfer& operator=(const HttpTransfer&) = delete;
 
-    // Sets up the easy handle with the client's default time-outs; the answer
-    // that the completion gets at once when the request cannot start.
-    std::optional<HttpResponse> prepare(const HttpClient::Settings& defaults);
+    // Sets up the easy handle from `library` with the client's default
+    // time-outs; the answer that the completion gets at once when the request
+    // cannot start.
+    std::optional<HttpResponse> prepare(const CurlLibrary& library, const HttpClient::Settings& defaults);
     // After a redirect answer that the request follows: either points the
     // transfer at the next address (true) or sets the error that ends it.
     bool nextHop();

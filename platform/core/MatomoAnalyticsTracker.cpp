@@ -1,12 +1,11 @@
 #include "platform/core/MatomoAnalyticsTracker.h"
 
 #include "platform/core/Configuration.h"
+#include "platform/core/CurlLibrary.h"
 #include "platform/core/Documents.h"
 #include "platform/core/Logging.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/UserDefaults.h"
-
-#include <curl/curl.h>
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -263,7 +262,6 @@ QString MatomoAnalyticsTracker::status() const
 
 void MatomoAnalyticsTracker::sendLoop()
 {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
     auto delay = settings_.retryDelay;
     bool failing = false;
     bool look = true;  // look at the queues before waiting: there may be work
@@ -324,7 +322,6 @@ void MatomoAnalyticsTracker::sendLoop()
         look = true;
     }
     lock.unlock();
-    curl_global_cleanup();
 }
 
 MatomoAnalyticsTracker::Round MatomoAnalyticsTracker::sendRound(AnalyticsQueue& source,
@@ -406,43 +403,49 @@ bool MatomoAnalyticsTracker::hold(const QList<AnalyticsQueue::Hit>& hits)
 
 bool MatomoAnalyticsTracker::post(const QByteArray& body, QString& failure, BulkReply& bulk)
 {
-    CURL* curl = curl_easy_init();
-    if (curl == nullptr) {
+    // libcurl is loaded with the first hit sent, not at start-up.
+    const CurlLibrary& curl = CurlLibrary::load();
+    if (!curl.isLoaded()) {
+        failure = curl.error;
+        return false;
+    }
+    CURL* easy = curl.easy_init();
+    if (easy == nullptr) {
         failure = QStringLiteral("no transfer handle");
         return false;
     }
     const QByteArray url = settings_.endpoint.toUtf8();
     QByteArray answer;
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_slist* headers = curl.slist_append(nullptr, "Content-Type: application/json");
+    curl.easy_setopt(easy, CURLOPT_URL, url.constData());
+    curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     // The body may carry token_auth: it never follows a redirect.
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "kivo");
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 10000L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings_.transferTimeout.count()));
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keepBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenStopping);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &abort_);
-    const CURLcode result = curl_easy_perform(curl);
+    curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl.easy_setopt(easy, CURLOPT_USERAGENT, "kivo");
+    curl.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, 10000L);
+    curl.easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(settings_.transferTimeout.count()));
+    curl.easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl.easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl.easy_setopt(easy, CURLOPT_POST, 1L);
+    curl.easy_setopt(easy, CURLOPT_POSTFIELDS, body.constData());
+    curl.easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, keepBody);
+    curl.easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
+    curl.easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl.easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, abortWhenStopping);
+    curl.easy_setopt(easy, CURLOPT_XFERINFODATA, &abort_);
+    const CURLcode result = curl.easy_perform(easy);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    curl.easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl.slist_free_all(headers);
+    curl.easy_cleanup(easy);
 
     if (result != CURLE_OK) {
-        failure = QString::fromUtf8(errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(result));
+        failure = QString::fromUtf8(errorBuffer[0] != '\0' ? errorBuffer : curl.easy_strerror(result));
         return false;
     }
     if (status != 200) {

@@ -1,6 +1,7 @@
 #include "platform/core/SmtpSender.h"
 
 #include "platform/core/Configuration.h"
+#include "platform/core/CurlLibrary.h"
 #include "platform/core/Documents.h"
 #include "platform/core/MailAddress.h"
 #include "platform/core/MainThread.h"
@@ -9,10 +10,11 @@
 #include "platform/core/TlsTrust.h"
 
 #include <QDateTime>
-#include <QHostAddress>
 #include <QPointer>
 
-#include <curl/curl.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 #include <algorithm>
 #include <atomic>
@@ -78,14 +80,30 @@ int followConversation(CURL*, curl_infotype type, char* data, size_t size, void*
     return 0;
 }
 
+// True for an address of this machine written as numbers: 127.0.0.0/8, ::1
+// and the IPv4 loopback mapped into IPv6.
+bool isLoopbackAddress(const QString& host)
+{
+    const QByteArray text = host.toLatin1();
+    in_addr v4{};
+    if (inet_pton(AF_INET, text.constData(), &v4) == 1) {
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    }
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, text.constData(), &v6) != 1) {
+        return false;
+    }
+    return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+}
+
 SmtpResult result(SmtpOutcome outcome, const QString& description)
 {
     return SmtpResult{outcome, description};
 }
 
-SmtpResult fromCurl(CURLcode code, const char* errorBuffer)
+SmtpResult fromCurl(const CurlLibrary& curl, CURLcode code, const char* errorBuffer)
 {
-    QString description = QString::fromUtf8(curl_easy_strerror(code));
+    QString description = QString::fromUtf8(curl.easy_strerror(code));
     const QString detail = QString::fromUtf8(errorBuffer).trimmed();
     if (!detail.isEmpty()) {
         description += QStringLiteral(": ") + detail;
@@ -120,14 +138,15 @@ SmtpResult fromCurl(CURLcode code, const char* errorBuffer)
 
 // The outcome of a finished conversation: the server's acceptance first, then
 // the server's refusal, then what libcurl reports.
-SmtpResult outcomeOf(const Conversation& conversation, CURLcode code, const char* errorBuffer)
+SmtpResult outcomeOf(const CurlLibrary& curl, const Conversation& conversation, CURLcode code,
+                     const char* errorBuffer)
 {
     const SmtpDialogue& dialogue = conversation.dialogue;
     if (dialogue.messageAccepted()) {
         QString description = QStringLiteral("the server accepted the message");
         if (code != CURLE_OK) {
             description += QStringLiteral(" (the connection then ended with: %1)")
-                               .arg(QString::fromUtf8(curl_easy_strerror(code)));
+                               .arg(QString::fromUtf8(curl.easy_strerror(code)));
         }
         return result(SmtpOutcome::Sent, description);
     }
@@ -146,7 +165,7 @@ SmtpResult outcomeOf(const Conversation& conversation, CURLcode code, const char
     if (conversation.timedOut) {
         return result(SmtpOutcome::TimedOut, QStringLiteral("the server did not finish within the time allowed"));
     }
-    return fromCurl(code, errorBuffer);
+    return fromCurl(curl, code, errorBuffer);
 }
 
 SmtpResult sendWith(const SmtpSettings& settings, const MailMessage& message, const std::atomic<bool>* abort)
@@ -174,7 +193,12 @@ SmtpResult sendWith(const SmtpSettings& settings, const MailMessage& message, co
     outgoing.to = *to;
     Upload upload{MimeMessage::compose(outgoing, QDateTime::currentDateTimeUtc()), 0};
 
-    CURL* easy = curl_easy_init();
+    // libcurl is loaded with the first message, not at start-up.
+    const CurlLibrary& curl = CurlLibrary::load();
+    if (!curl.isLoaded()) {
+        return result(SmtpOutcome::Failed, QStringLiteral("mail is not available: %1").arg(curl.error));
+    }
+    CURL* easy = curl.easy_init();
     if (easy == nullptr) {
         return result(SmtpOutcome::Failed, QStringLiteral("the mail transfer could not be set up"));
     }
@@ -182,52 +206,52 @@ SmtpResult sendWith(const SmtpSettings& settings, const MailMessage& message, co
     const QByteArray target = url.adjusted(QUrl::RemoveUserInfo).toString(QUrl::FullyEncoded).toUtf8();
     const QByteArray mailFrom = '<' + from->toLatin1() + '>';
     const QByteArray rcpt = '<' + to->toLatin1() + '>';
-    curl_slist* recipients = curl_slist_append(nullptr, rcpt.constData());
+    curl_slist* recipients = curl.slist_append(nullptr, rcpt.constData());
     const QString user = url.userName(QUrl::FullyDecoded).isEmpty() ? *from : url.userName(QUrl::FullyDecoded);
     const QByteArray userName = user.toUtf8();
     const QByteArray password = settings.password.toUtf8();
 
-    curl_easy_setopt(easy, CURLOPT_URL, target.constData());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    TlsTrust::applyTo(easy);
-    curl_easy_setopt(easy, CURLOPT_USE_SSL,
+    curl.easy_setopt(easy, CURLOPT_URL, target.constData());
+    curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl.easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    TlsTrust::applyTo(curl, easy);
+    curl.easy_setopt(easy, CURLOPT_USE_SSL,
                      security == SmtpSecurity::LoopbackPlain ? static_cast<long>(CURLUSESSL_NONE)
                                                              : static_cast<long>(CURLUSESSL_ALL));
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeout.count()));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.transferTimeout.count()));
+    curl.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeout.count()));
+    curl.easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.transferTimeout.count()));
     // libcurl's own bounds do not cover every wait for a reply; the progress
     // callback holds the conversation to the deadline, and a connection is
     // not kept, so no QUIT waits in the cache after the answer is known.
-    curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+    curl.easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT,
                      static_cast<long>(std::max<qint64>(1, settings.transferTimeout.count() / 1000)));
-    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    curl.easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     Conversation conversation{abort, std::chrono::steady_clock::now() + settings.transferTimeout, false,
                               SmtpDialogue(*to), !password.isEmpty()};
-    curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, followConversation);
-    curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &conversation);
-    curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAIL_FROM, mailFrom.constData());
-    curl_easy_setopt(easy, CURLOPT_MAIL_RCPT, recipients);
+    curl.easy_setopt(easy, CURLOPT_DEBUGFUNCTION, followConversation);
+    curl.easy_setopt(easy, CURLOPT_DEBUGDATA, &conversation);
+    curl.easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+    curl.easy_setopt(easy, CURLOPT_MAIL_FROM, mailFrom.constData());
+    curl.easy_setopt(easy, CURLOPT_MAIL_RCPT, recipients);
     if (!password.isEmpty()) {
-        curl_easy_setopt(easy, CURLOPT_USERNAME, userName.constData());
-        curl_easy_setopt(easy, CURLOPT_PASSWORD, password.constData());
+        curl.easy_setopt(easy, CURLOPT_USERNAME, userName.constData());
+        curl.easy_setopt(easy, CURLOPT_PASSWORD, password.constData());
     }
-    curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(easy, CURLOPT_READFUNCTION, readUpload);
-    curl_easy_setopt(easy, CURLOPT_READDATA, &upload);
-    curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(upload.data.size()));
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, checkAbort);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &conversation);
+    curl.easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+    curl.easy_setopt(easy, CURLOPT_READFUNCTION, readUpload);
+    curl.easy_setopt(easy, CURLOPT_READDATA, &upload);
+    curl.easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(upload.data.size()));
+    curl.easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl.easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, checkAbort);
+    curl.easy_setopt(easy, CURLOPT_XFERINFODATA, &conversation);
 
-    const CURLcode code = curl_easy_perform(easy);
-    curl_slist_free_all(recipients);
-    curl_easy_cleanup(easy);
-    return outcomeOf(conversation, code, errorBuffer);
+    const CURLcode code = curl.easy_perform(easy);
+    curl.slist_free_all(recipients);
+    curl.easy_cleanup(easy);
+    return outcomeOf(curl, conversation, code, errorBuffer);
 }
 
 }  // namespace
@@ -261,8 +285,7 @@ SmtpSecurity SmtpSender::securityFor(const QUrl& url)
         return SmtpSecurity::Refused;
     }
     const QString host = url.host().toLower();
-    const QHostAddress address(host);
-    if (host == QLatin1String("localhost") || (!address.isNull() && address.isLoopback())) {
+    if (host == QLatin1String("localhost") || isLoopbackAddress(host)) {
         return SmtpSecurity::LoopbackPlain;
     }
     return SmtpSecurity::StartTlsRequired;
@@ -331,19 +354,12 @@ SmtpSender::SmtpSender() : worker_(std::make_unique<Worker>()) {}
 
 SmtpSender::~SmtpSender() = default;
 
-SmtpSender& SmtpSender::shared()
-{
-    static SmtpSender sender;
-    return sender;
-}
-
 void SmtpSender::send(SmtpSettings settings, MailMessage message, QObject* context, Completion completion)
 {
     worker_->pending.fetch_add(1);
     {
         std::lock_guard lock(worker_->mutex);
         if (!worker_->thread.joinable()) {
-            curl_global_init(CURL_GLOBAL_DEFAULT);
             worker_->thread = std::thread([worker = worker_.get()] { worker->run(); });
         }
         worker_->jobs.push_back(Worker::Job{std::move(settings), std::move(message), context, std::move(completion)});

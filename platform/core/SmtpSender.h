@@ -74,16 +74,17 @@ struct SmtpResult {
 // whole conversation, checked at least once a second, so that a server that
 // stops answering is given up on within about a second of the bound.
 //
-// Ownership: shared() lives for the whole process; its thread starts with the
-// first message and is stopped (a transfer still running is abandoned, its
-// completion dropped) when the process ends.
+// Ownership: the kiosk's KioskApplication owns one and hands it on through
+// KioskServices; a test makes its own. Its thread starts with the first
+// message (and libcurl is loaded then) and is stopped when the sender is
+// destroyed: a transfer still running is abandoned, its completion dropped.
 // Threads: send() and pendingMessages() from any thread; completions run on
 // the main thread; sendNow() blocks whichever thread calls it.
 class SmtpSender {
 public:
     using Completion = std::function<void(const SmtpResult&)>;
 
-    static SmtpSender& shared();
+    SmtpSender();
 
     static SmtpSecurity securityFor(const QUrl& url);
 
@@ -102,7 +103,6 @@ public:
     ~SmtpSender();
 
 private:
-    SmtpSender();
     struct Worker;
     std::unique_ptr<Worker> worker_;
 };

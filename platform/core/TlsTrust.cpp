@@ -30,7 +30,7 @@ QString TlsTrust::extraCaFile()
                                               : QDir(InstallLayout::configurationDirectory()).filePath(configured);
 }
 
-void TlsTrust::applyTo(CURL* easy)
+void TlsTrust::applyTo(const CurlLibrary& curl, CURL* easy)
 {
     const QString extraPath = extraCaFile();
     if (extraPath.isEmpty()) {
@@ -44,12 +44,12 @@ void TlsTrust::applyTo(CURL* easy)
     }
     // libcurl takes one bundle: the system's, with the shop's appended.
     char* systemPath = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_CAINFO, &systemPath);
+    curl.easy_getinfo(easy, CURLINFO_CAINFO, &systemPath);
     QByteArray bundle = systemPath != nullptr ? readAll(QString::fromLocal8Bit(systemPath)) : QByteArray();
     bundle += '\n';
     bundle += extra;
     curl_blob blob{bundle.data(), static_cast<size_t>(bundle.size()), CURL_BLOB_COPY};
-    curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+    curl.easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
 }
 
 }  // namespace kivo

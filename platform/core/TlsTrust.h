@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "platform/core/CurlLibrary.h"
 
-#include <curl/curl.h>
+#include <QString>
 
 namespace kivo {
 
@@ -18,8 +18,9 @@ class TlsTrust {
 public:
     // The extra CA file, resolved; empty when `ca_file` is not set.
     static QString extraCaFile();
-    // Gives `easy` the system's store plus the extra certificates.
-    static void applyTo(CURL* easy);
+    // Gives `easy` (a handle of `curl`) the system's store plus the extra
+    // certificates.
+    static void applyTo(const CurlLibrary& curl, CURL* easy);
 };
 
 }  // namespace kivo

@@ -1,6 +1,6 @@
 #include "platform/ui/PrintQueue.h"
 
-#include <cups/cups.h>
+#include "platform/ui/CupsLibrary.h"
 
 #include <memory>
 #include <vector>
@@ -10,16 +10,17 @@ namespace kivo {
 namespace {
 
 struct IppDeleter {
-    void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+    void operator()(ipp_t* ipp) const { CupsLibrary::load().ippDelete(ipp); }
 };
 using IppPtr = std::unique_ptr<ipp_t, IppDeleter>;
 
 QStringList keywords(ipp_t* response, const char* name)
 {
+    const CupsLibrary& cups = CupsLibrary::load();
     QStringList list;
-    ipp_attribute_t* attribute = ippFindAttribute(response, name, IPP_TAG_KEYWORD);
-    for (int i = 0; attribute != nullptr && i < ippGetCount(attribute); ++i) {
-        const QString keyword = QString::fromUtf8(ippGetString(attribute, i, nullptr));
+    ipp_attribute_t* attribute = cups.ippFindAttribute(response, name, IPP_TAG_KEYWORD);
+    for (int i = 0; attribute != nullptr && i < cups.ippGetCount(attribute); ++i) {
+        const QString keyword = QString::fromUtf8(cups.ippGetString(attribute, i, nullptr));
         if (keyword != QLatin1String("none")) {
             list << keyword;
         }
@@ -29,24 +30,29 @@ QStringList keywords(ipp_t* response, const char* name)
 
 QString text(ipp_t* response, const char* name)
 {
-    ipp_attribute_t* attribute = ippFindAttribute(response, name, IPP_TAG_TEXT);
-    return attribute != nullptr ? QString::fromUtf8(ippGetString(attribute, 0, nullptr)).trimmed() : QString();
+    const CupsLibrary& cups = CupsLibrary::load();
+    ipp_attribute_t* attribute = cups.ippFindAttribute(response, name, IPP_TAG_TEXT);
+    return attribute != nullptr ? QString::fromUtf8(cups.ippGetString(attribute, 0, nullptr)).trimmed() : QString();
 }
 
 // Asks the server one question about one object ("printer-uri" or "job-uri").
 IppPtr ask(ipp_op_t operation, const char* uriAttribute, const QByteArray& resource,
            std::initializer_list<const char*> wanted)
 {
+    const CupsLibrary& cups = CupsLibrary::load();
+    if (!cups.isLoaded()) {
+        return nullptr;
+    }
     char uri[HTTP_MAX_URI];
-    httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+    cups.httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", cups.ippPort(),
                     resource.constData());
-    ipp_t* request = ippNewRequest(operation);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, uriAttribute, nullptr, uri);
+    ipp_t* request = cups.ippNewRequest(operation);
+    cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, uriAttribute, nullptr, uri);
     const std::vector<const char*> names(wanted);
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", static_cast<int>(names.size()),
+    cups.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", static_cast<int>(names.size()),
                   nullptr, names.data());
-    IppPtr response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
-    if (!response || ippGetStatusCode(response.get()) > IPP_STATUS_OK_CONFLICTING) {
+    IppPtr response(cups.cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    if (!response || cups.ippGetStatusCode(response.get()) > IPP_STATUS_OK_CONFLICTING) {
         return nullptr;
     }
     return response;
@@ -108,26 +114,34 @@ QString PrintJobState::describe() const
 
 QStringList PrintQueue::names()
 {
+    const CupsLibrary& cups = CupsLibrary::load();
+    if (!cups.isLoaded()) {
+        return {};
+    }
     cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const int count = cups.cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
     QStringList list;
     for (int i = 0; i < count; ++i) {
         if (dests[i].instance == nullptr) {
             list << QString::fromUtf8(dests[i].name);
         }
     }
-    cupsFreeDests(count, dests);
+    cups.cupsFreeDests(count, dests);
     return list;
 }
 
 QString PrintQueue::defaultDestination()
 {
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    const CupsLibrary& cups = CupsLibrary::load();
+    if (!cups.isLoaded()) {
+        return {};
+    }
+    cups_dest_t* dest = cups.cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
     if (dest == nullptr) {
         return {};
     }
     const QString name = QString::fromUtf8(dest->name);
-    cupsFreeDests(1, dest);
+    cups.cupsFreeDests(1, dest);
     return name;
 }
 
@@ -137,14 +151,15 @@ PrintQueueState PrintQueue::stateOf(const QString& queue)
     if (queue.trimmed().isEmpty()) {
         return state;
     }
+    const CupsLibrary& cups = CupsLibrary::load();
     const IppPtr response =
         ask(IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", "/printers/" + queue.trimmed().toUtf8(),
             {"printer-state", "printer-state-reasons", "printer-state-message", "printer-is-accepting-jobs"});
     if (!response) {
         return state;
     }
-    ipp_attribute_t* status = ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM);
-    switch (status != nullptr ? ippGetInteger(status, 0) : 0) {
+    ipp_attribute_t* status = cups.ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM);
+    switch (status != nullptr ? cups.ippGetInteger(status, 0) : 0) {
     case IPP_PSTATE_IDLE:
         state.status = PrintQueueState::Status::Idle;
         break;
@@ -155,8 +170,8 @@ PrintQueueState PrintQueue::stateOf(const QString& queue)
         state.status = PrintQueueState::Status::Stopped;
         break;
     }
-    ipp_attribute_t* accepting = ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
-    state.acceptingJobs = accepting != nullptr && ippGetBoolean(accepting, 0) != 0;
+    ipp_attribute_t* accepting = cups.ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+    state.acceptingJobs = accepting != nullptr && cups.ippGetBoolean(accepting, 0) != 0;
     state.reasons = keywords(response.get(), "printer-state-reasons");
     state.message = text(response.get(), "printer-state-message");
     return state;
@@ -165,29 +180,37 @@ PrintQueueState PrintQueue::stateOf(const QString& queue)
 int PrintQueue::submit(const QString& queue, const QString& pdfPath, const QString& jobName, int copies,
                        QString* error)
 {
+    const CupsLibrary& cups = CupsLibrary::load();
+    if (!cups.isLoaded()) {
+        if (error != nullptr) {
+            *error = QStringLiteral("printing is not available: %1").arg(cups.error);
+        }
+        return 0;
+    }
     cups_option_t* options = nullptr;
-    int count = cupsAddOption("copies", QByteArray::number(copies).constData(), 0, &options);
-    count = cupsAddOption("document-format", "application/pdf", count, &options);
-    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.trimmed().toUtf8().constData(),
+    int count = cups.cupsAddOption("copies", QByteArray::number(copies).constData(), 0, &options);
+    count = cups.cupsAddOption("document-format", "application/pdf", count, &options);
+    const int job = cups.cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.trimmed().toUtf8().constData(),
                                    pdfPath.toLocal8Bit().constData(), fitJobName(jobName).toUtf8().constData(),
                                    count, options);
-    cupsFreeOptions(count, options);
+    cups.cupsFreeOptions(count, options);
     if (job == 0 && error != nullptr) {
-        *error = QString::fromUtf8(cupsLastErrorString());
+        *error = QString::fromUtf8(cups.cupsLastErrorString());
     }
     return job;
 }
 
 PrintJobState PrintQueue::jobState(int jobId)
 {
+    const CupsLibrary& cups = CupsLibrary::load();
     PrintJobState state;
     const IppPtr response = ask(IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", "/jobs/" + QByteArray::number(jobId),
                                 {"job-state", "job-state-reasons", "job-state-message"});
     if (!response) {
         return state;
     }
-    ipp_attribute_t* status = ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM);
-    const int value = status != nullptr ? ippGetInteger(status, 0) : 0;
+    ipp_attribute_t* status = cups.ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM);
+    const int value = status != nullptr ? cups.ippGetInteger(status, 0) : 0;
     if (value >= IPP_JSTATE_PENDING && value <= IPP_JSTATE_COMPLETED) {
         state.status = static_cast<PrintJobState::Status>(value - IPP_JSTATE_PENDING + 1);
     }
@@ -198,7 +221,11 @@ PrintJobState PrintQueue::jobState(int jobId)
 
 bool PrintQueue::cancel(const QString& queue, int jobId)
 {
-    return cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.trimmed().toUtf8().constData(), jobId, 0) == IPP_STATUS_OK;
+    const CupsLibrary& cups = CupsLibrary::load();
+    if (!cups.isLoaded()) {
+        return false;
+    }
+    return cups.cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.trimmed().toUtf8().constData(), jobId, 0) == IPP_STATUS_OK;
 }
 
 QString PrintQueue::fitJobName(const QString& name)

@@ -1,8 +1,8 @@
 #include "platform/ui/QrCode.h"
 
-#include <QPainter>
+#include "platform/ui/QrencodeLibrary.h"
 
-#include <qrencode.h>
+#include <QPainter>
 
 #include <memory>
 
@@ -11,17 +11,18 @@ namespace kivo {
 namespace {
 
 struct QrFree {
-    void operator()(QRcode* code) const { QRcode_free(code); }
+    void operator()(QRcode* code) const { QrencodeLibrary::load().QRcode_free(code); }
 };
 using QrPointer = std::unique_ptr<QRcode, QrFree>;
 
 QrPointer encode(const QString& text)
 {
-    if (text.isEmpty()) {
+    const QrencodeLibrary& qrencode = QrencodeLibrary::load();
+    if (text.isEmpty() || !qrencode.isLoaded()) {
         return nullptr;
     }
     const QByteArray utf8 = text.toUtf8();
-    return QrPointer(QRcode_encodeString8bit(utf8.constData(), 0, QR_ECLEVEL_M));
+    return QrPointer(qrencode.QRcode_encodeString8bit(utf8.constData(), 0, QR_ECLEVEL_M));
 }
 
 }  // namespace

@@ -13,9 +13,11 @@
 #include "platform/core/MatomoAnalyticsTracker.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/Documents.h"
+#include "platform/core/HttpClient.h"
 #include "platform/core/SmtpSender.h"
 #include "platform/core/UserDefaults.h"
 #include "store/DeviceManager.h"
+#include "sync/ImageManager.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -155,7 +157,8 @@ TEST_F(ShellScratch, SetAnalyticsTokenStoresItBesideTheCatalogueToken)
 
 TEST_F(ShellScratch, TheLaunchHookTrackerFollowsTheAnalyticsKeys)
 {
-    const LaunchHooks hooks = defaultLaunchHooks({});
+    HttpClient http;
+    const LaunchHooks hooks = defaultLaunchHooks(http, ImageManager::create(http, {}), {});
     struct Case {
         const char* name;
         QVariantMap configuration;

@@ -111,7 +111,8 @@ TEST_F(PackageTest, ControlFieldsAndDependsComputedFromTheLinkedLibraries)
     for (const QString& entry : depends) {
         names << entry.section(' ', 0, 0);
     }
-    // What the programs link, as dpkg-shlibdeps found it.
+    // What the programs link, as dpkg-shlibdeps found it, and what the kiosk
+    // opens by name when a feature first needs it (libcurl).
     for (const char* library : {"libqt6core6", "libqt6widgets6", "libqt6svg6", "libsqlite3-0", "libplist3",
                                 "libcurl4", "libsystemd0", "libc6"}) {
         EXPECT_TRUE(names.contains(library)) << library << " missing from " << field("Depends").toStdString();

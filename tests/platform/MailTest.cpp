@@ -476,23 +476,24 @@ TEST_F(SmtpDelivery, SendingRunsOffTheMainThreadAndAnswersOnIt)
     auto context = std::make_unique<QObject>();
     SmtpSettings hanging = settings(silentUrl);
     hanging.transferTimeout = 1500ms;
+    SmtpSender sender;
     QElapsedTimer timer;
     timer.start();
-    SmtpSender::shared().send(hanging, message(), context.get(), [&](const SmtpResult& r) {
+    sender.send(hanging, message(), context.get(), [&](const SmtpResult& r) {
         answers.emplace_back(r, QThread::currentThread() == QCoreApplication::instance()->thread());
     });
     // send() returned at once although the server never answers.
     EXPECT_LT(timer.elapsed(), 500);
-    SmtpSender::shared().send(settings(url), message(), context.get(), [&](const SmtpResult& r) {
+    sender.send(settings(url), message(), context.get(), [&](const SmtpResult& r) {
         answers.emplace_back(r, QThread::currentThread() == QCoreApplication::instance()->thread());
     });
     // A completion whose context is gone is dropped.
     auto gone = std::make_unique<QObject>();
     bool droppedRan = false;
-    SmtpSender::shared().send(settings(url), message(), gone.get(), [&](const SmtpResult&) { droppedRan = true; });
+    sender.send(settings(url), message(), gone.get(), [&](const SmtpResult&) { droppedRan = true; });
     gone.reset();
 
-    while (SmtpSender::shared().pendingMessages() > 0 && timer.elapsed() < 15000) {
+    while (sender.pendingMessages() > 0 && timer.elapsed() < 15000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     ASSERT_EQ(answers.size(), 2u);

@@ -2,8 +2,6 @@
 
 #include <QApplication>
 
-#include "platform/core/HttpClient.h"
-
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
@@ -13,12 +11,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    // The test program's HTTP client ends before the application object.
-    kivo::HttpClient http;
-    kivo::HttpClient::setShared(&http);
     ::testing::InitGoogleTest(&argc, argv);
-    const int status = RUN_ALL_TESTS();
-    http.shutdown();
-    kivo::HttpClient::setShared(nullptr);
-    return status;
+    return RUN_ALL_TESTS();
 }

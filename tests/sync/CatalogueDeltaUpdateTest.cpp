@@ -74,9 +74,9 @@ TEST_F(CatalogueDeltaUpdateTest, AKioskBehindInstallsTheNewestFromTheDeltaOrElse
         const int before = replacedCount();
         LogCapture log;
 
-        CatalogueUpdate::start(Configuration::load());
+        CatalogueUpdate::start(http_, Configuration::load());
         ASSERT_TRUE(waitFor([&] { return replacedCount() == before + 1; }));
-        ASSERT_TRUE(waitFor([] { return HttpClient::shared().pendingTransfers() == 0; }));
+        ASSERT_TRUE(waitFor([this] { return http_.pendingTransfers() == 0; }));
 
         EXPECT_EQ(CatalogueDelta::contentDigest(DatabaseHelper::databasePath()), CatalogueDelta::contentDigest(newer));
         const QString requests = service.errorOutput();
@@ -123,7 +123,7 @@ TEST_F(CatalogueDeltaUpdateTest, TheReportOffersADeltaOnlyFromACatalogueTheServi
         ASSERT_NE(DatabaseHelper::sharedInstance().database(), nullptr);
         std::optional<CatalogueOffer> offer;
         std::atomic<bool> done = false;
-        CatalogueService(Configuration::load()).checkForUpdate([&](const CatalogueOffer& answer) {
+        CatalogueService(Configuration::load()).checkForUpdate(http_, [&](const CatalogueOffer& answer) {
             offer = answer;
             done = true;
         });

@@ -31,7 +31,7 @@ protected:
     void downloadWithHomeCompletion()
     {
         auto done = std::make_shared<std::atomic<bool>>(false);
-        DownloadAgent(Configuration::load()).download(CatalogueService(Configuration::load()).urlForPath(CatalogueService::kDownloadSqlitePath),
+        DownloadAgent(http_, Configuration::load()).download(CatalogueService(Configuration::load()).urlForPath(CatalogueService::kDownloadSqlitePath),
                                  CatalogueUpdate::kDownloadFileName, [done](const std::optional<HttpError>& error) {
                                      CatalogueUpdate::downloadCompleted(error);
                                      *done = true;
@@ -179,7 +179,7 @@ TEST_F(CatalogueDownloadTest, AnAnswerBeyondTheSizeBoundIsNeitherKeptNorInstalle
         });
         writeConfiguration(bundlePath(), {{QStringLiteral("service_url"), server.url()},
                                           {Configuration::kCatalogueDownloadLimit, kLimit}});
-        ASSERT_EQ(DownloadAgent(Configuration::load()).maxCatalogueBytes(), kLimit);
+        ASSERT_EQ(DownloadAgent(http_, Configuration::load()).maxCatalogueBytes(), kLimit);
         // What an earlier download left stays as it was.
         writeAcceptableCatalogue(documentsFile(QStringLiteral("newDatabase.sqlite")), QStringLiteral("earlier"), 1500);
         LogCapture log;
@@ -202,7 +202,7 @@ TEST_F(CatalogueDownloadTest, TheBodyStreamsToTheFileAndTheBoundFollowsTheFreeSp
     // Without a setting the hard bound is far above any catalogue, whatever
     // the bundled copy's size; the free space bounds a download.
     const qint64 hard = qint64(8) << 30;
-    EXPECT_EQ(DownloadAgent(Configuration::load()).maxCatalogueBytes(), hard);
+    EXPECT_EQ(DownloadAgent(http_, Configuration::load()).maxCatalogueBytes(), hard);
     const struct {
         const char* name;
         qint64 freeBytes;
@@ -215,7 +215,7 @@ TEST_F(CatalogueDownloadTest, TheBodyStreamsToTheFileAndTheBoundFollowsTheFreeSp
         {"a large disk stops at the hard bound", qint64(1) << 40, hard},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(DownloadAgent(Configuration::load()).downloadBound(c.freeBytes), c.bound) << c.name;
+        EXPECT_EQ(DownloadAgent(http_, Configuration::load()).downloadBound(c.freeBytes), c.bound) << c.name;
     }
     // While the body arrives, what it wrote counts as free: a download stays
     // within the bound it started with unless something else fills the disk.
@@ -232,7 +232,7 @@ TEST_F(CatalogueDownloadTest, TheBodyStreamsToTheFileAndTheBoundFollowsTheFreeSp
         {"only the spare room is left", 10 * mib, DownloadAgent::kSpareBytes, false},
     };
     for (const auto& c : during) {
-        EXPECT_EQ(DownloadAgent(Configuration::load()).stillFits(c.written, c.freeBytes), c.fits) << c.name;
+        EXPECT_EQ(DownloadAgent(http_, Configuration::load()).stillFits(c.written, c.freeBytes), c.fits) << c.name;
     }
 
     const QByteArray body(3 << 20, 'k');
@@ -244,8 +244,8 @@ TEST_F(CatalogueDownloadTest, TheBodyStreamsToTheFileAndTheBoundFollowsTheFreeSp
     request.bodyFile = documentsFile(QStringLiteral("streamed.bin"));
     request.maxBodyBytes = body.size();
     auto seen = std::make_shared<std::optional<HttpResponse>>();
-    HttpClient::shared().send(request, [seen](const HttpResponse& response) { *seen = response; });
-    ASSERT_TRUE(waitFor([&] { return HttpClient::shared().pendingTransfers() == 0; }));
+    http_.send(request, [seen](const HttpResponse& response) { *seen = response; });
+    ASSERT_TRUE(waitFor([&] { return http_.pendingTransfers() == 0; }));
     ASSERT_TRUE(seen->has_value());
     EXPECT_FALSE((*seen)->error.has_value());
     EXPECT_EQ((*seen)->status, 200);
@@ -263,8 +263,8 @@ TEST_F(CatalogueDownloadTest, TheBodyStreamsToTheFileAndTheBoundFollowsTheFreeSp
         return bytes >= 2 * HttpRequest::kBodyGuardStep ? QStringLiteral("no room") : QString();
     };
     seen->reset();
-    HttpClient::shared().send(request, [seen](const HttpResponse& response) { *seen = response; });
-    ASSERT_TRUE(waitFor([&] { return HttpClient::shared().pendingTransfers() == 0; }));
+    http_.send(request, [seen](const HttpResponse& response) { *seen = response; });
+    ASSERT_TRUE(waitFor([&] { return http_.pendingTransfers() == 0; }));
     ASSERT_TRUE(seen->has_value());
     ASSERT_TRUE((*seen)->error.has_value());
     EXPECT_TRUE((*seen)->error->description.contains(QStringLiteral("no room")))
@@ -319,12 +319,12 @@ TEST_F(CatalogueDownloadTest, TheHomeScreenUpdateDownloadsOnlyANewerCatalogue)
         storeToken(kToken);
         const int before = replacedCount();
 
-        CatalogueUpdate::start(Configuration::load());
+        CatalogueUpdate::start(http_, Configuration::load());
         if (c.installs) {
             ASSERT_TRUE(waitFor([&] { return replacedCount() == before + 1; }));
             EXPECT_EQ(installedCatalogueName(), QStringLiteral("served"));
         } else {
-            ASSERT_TRUE(waitFor([] { return HttpClient::shared().pendingTransfers() == 0; }));
+            ASSERT_TRUE(waitFor([this] { return http_.pendingTransfers() == 0; }));
             EXPECT_EQ(replacedCount(), before);
             EXPECT_EQ(installedCatalogueName(), QStringLiteral("installed"));
             EXPECT_FALSE(QFile::exists(documentsFile(QStringLiteral("newDatabase.sqlite"))));
@@ -362,7 +362,7 @@ TEST_F(CatalogueDownloadTest, RedirectsStayOnTheServicesOriginAndTheTokenNeverLe
     configure(service.url());
     LogCapture log;
     auto done = std::make_shared<std::atomic<bool>>(false);
-    DownloadAgent(Configuration::load()).download(service.url() + QStringLiteral("/api/DeviceServices/DownloadSqlite?away=1"),
+    DownloadAgent(http_, Configuration::load()).download(service.url() + QStringLiteral("/api/DeviceServices/DownloadSqlite?away=1"),
                              CatalogueUpdate::kDownloadFileName, [done](const std::optional<HttpError>& error) {
                                  CatalogueUpdate::downloadCompleted(error);
                                  *done = true;
@@ -415,13 +415,13 @@ TEST_F(CatalogueDownloadTest, ASlowButProgressingFiveMegabyteCatalogueInstalls)
     });
     configure(service.url());
     storeToken(kToken);
-    const HttpClient::Settings before = HttpClient::shared().settings();
+    const HttpClient::Settings before = http_.settings();
     HttpClient::Settings quick = before;
     quick.stallTimeout = std::chrono::milliseconds(1000);
-    HttpClient::shared().setSettings(quick);
+    http_.setSettings(quick);
 
     downloadWithHomeCompletion();
-    HttpClient::shared().setSettings(before);
+    http_.setSettings(before);
 
     EXPECT_EQ(installedCatalogueName(), QStringLiteral("served"));
     EXPECT_EQ(readWhole(documentsFile(QStringLiteral("perfume_database.sqlite"))).size(),

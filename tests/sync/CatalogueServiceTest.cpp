@@ -36,7 +36,7 @@ protected:
     std::optional<bool> report()
     {
         auto answer = std::make_shared<std::atomic<int>>(-1);
-        CatalogueService(Configuration::load()).checkForUpdate([answer](const CatalogueOffer& offer) { *answer = offer.newer ? 1 : 0; });
+        CatalogueService(Configuration::load()).checkForUpdate(http_, [answer](const CatalogueOffer& offer) { *answer = offer.newer ? 1 : 0; });
         if (!waitFor([&] { return answer->load() >= 0; })) {
             return std::nullopt;
         }
@@ -100,13 +100,13 @@ TEST_F(CatalogueServiceTest, EveryServiceRequestCarriesTheStoredTokenAndNoneWith
     auto sendAll = [&] {
         report();
         std::atomic<bool> downloaded{false};
-        DownloadAgent(Configuration::load()).download(CatalogueService(Configuration::load()).urlForPath(CatalogueService::kDownloadSqlitePath),
+        DownloadAgent(http_, Configuration::load()).download(CatalogueService(Configuration::load()).urlForPath(CatalogueService::kDownloadSqlitePath),
                                  QStringLiteral("newDatabase.sqlite"),
                                  [&](const std::optional<HttpError>&) { downloaded = true; });
         waitFor([&] { return downloaded.load(); });
         PropertyList::writeFileAtomically(documentsFile(QStringLiteral("2017_3_9.log")), QVariantList{});
-        LogManager({}, Configuration::load()).upload(documentsFile(QStringLiteral("2017_3_9.log")));
-        waitFor([] { return HttpClient::shared().pendingTransfers() == 0; });
+        LogManager({}, Configuration::load()).upload(http_, documentsFile(QStringLiteral("2017_3_9.log")));
+        waitFor([this] { return http_.pendingTransfers() == 0; });
     };
     storeToken(QStringLiteral("secret-token"));
     sendAll();

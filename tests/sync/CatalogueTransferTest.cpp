@@ -76,7 +76,7 @@ TEST_F(CatalogueTransferTest, TheCatalogueTravelsCompressedAndArrivesByteForByte
         if (!c.accept.isEmpty()) {
             request.headers.append({"Accept-Encoding", c.accept});
         }
-        const std::optional<HttpResponse> raw = fetch(request);
+        const std::optional<HttpResponse> raw = fetch(http_, request);
         ASSERT_TRUE(raw && raw->status == 200);
         EXPECT_EQ(headerOf(*raw, "Content-Encoding"), c.coding);
         EXPECT_TRUE(raw->body.startsWith(c.magic));
@@ -121,7 +121,7 @@ TEST_F(CatalogueTransferTest, ARangeIsServedOnlyWhileTheValidatorHolds)
         request.url = CatalogueService(Configuration::load()).urlForPath(CatalogueService::kDownloadSqlitePath);
         CatalogueService::authorise(request);
         request.headers += headers;
-        return fetch(request).value_or(HttpResponse());
+        return fetch(http_, request).value_or(HttpResponse());
     };
     const HttpResponse whole = get({});
     const QByteArray etag = headerOf(whole, "ETag");

@@ -34,6 +34,7 @@ namespace {
 
 TEST(HttpClientTest, SendsMethodHeadersAndBodyAndReturnsTheAnswer)
 {
+    HttpClient http;
     RecordingServer server([](const httplib::Request&, httplib::Response& res) {
         res.status = 201;
         res.set_header("X-Answer", "yes");
@@ -46,7 +47,7 @@ TEST(HttpClientTest, SendsMethodHeadersAndBodyAndReturnsTheAnswer)
     request.headers.append(qMakePair(QByteArray("Token"), QByteArray("t-1")));
     request.body = R"([{"a": 1}])";
 
-    const auto response = fetch(request);
+    const auto response = fetch(http, request);
     ASSERT_TRUE(response);
     EXPECT_FALSE(response->error);
     EXPECT_EQ(response->status, 201);
@@ -65,10 +66,11 @@ TEST(HttpClientTest, SendsMethodHeadersAndBodyAndReturnsTheAnswer)
 
 TEST(HttpClientTest, AnErrorStatusIsAnAnswerAndIsNeverRetried)
 {
+    HttpClient http;
     RecordingServer server([](const httplib::Request&, httplib::Response& res) { res.status = 500; });
     HttpRequest request;
     request.url = server.url() + QStringLiteral("/x");
-    const auto response = fetch(request);
+    const auto response = fetch(http, request);
     ASSERT_TRUE(response);
     EXPECT_FALSE(response->error);
     EXPECT_EQ(response->status, 500);
@@ -77,6 +79,7 @@ TEST(HttpClientTest, AnErrorStatusIsAnAnswerAndIsNeverRetried)
 
 TEST(HttpClientTest, TransportFailuresArriveAsErrors)
 {
+    HttpClient http;
     struct Case {
         const char* name;
         HttpRequest request;
@@ -93,7 +96,7 @@ TEST(HttpClientTest, TransportFailuresArriveAsErrors)
                           {"a header value with a line break", injected}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto response = fetch(c.request);
+        const auto response = fetch(http, c.request);
         ASSERT_TRUE(response);
         ASSERT_TRUE(response->error);
         EXPECT_FALSE(response->error->description.isEmpty());
@@ -102,6 +105,7 @@ TEST(HttpClientTest, TransportFailuresArriveAsErrors)
 
 TEST(HttpClientTest, TheTransferTimeOutEndsASlowAnswer)
 {
+    HttpClient http;
     Gate gate;
     RecordingServer server([&](const httplib::Request&, httplib::Response& res) {
         gate.wait();
@@ -110,7 +114,7 @@ TEST(HttpClientTest, TheTransferTimeOutEndsASlowAnswer)
     HttpRequest request;
     request.url = server.url() + QStringLiteral("/slow");
     request.transferTimeout = std::chrono::milliseconds(200);
-    const auto response = fetch(request);
+    const auto response = fetch(http, request);
     gate.open();
     ASSERT_TRUE(response);
     ASSERT_TRUE(response->error);
@@ -121,6 +125,7 @@ TEST(HttpClientTest, TheTransferTimeOutEndsASlowAnswer)
 
 TEST(HttpClientTest, RedirectsFollowTheRequestsRule)
 {
+    HttpClient http;
     // The other origin: the same host on another port.
     RecordingServer other([](const httplib::Request&, httplib::Response& res) {
         res.set_content("elsewhere", "text/plain");
@@ -169,7 +174,7 @@ TEST(HttpClientTest, RedirectsFollowTheRequestsRule)
         }
         request.redirects = c.redirects;
         const int before = server.requestCount();
-        const auto response = fetch(request);
+        const auto response = fetch(http, request);
         ASSERT_TRUE(response);
         if (c.status == 0) {
             ASSERT_TRUE(response->error);
@@ -218,6 +223,7 @@ void trickle(httplib::Response& res, size_t total, size_t piece, std::chrono::mi
 
 TEST(HttpClientTest, ASlowTransferThatKeepsMovingFinishesAndAStalledOneEnds)
 {
+    HttpClient http;
     // 1 MB in 20 pieces over about two seconds: twice the stall time, but
     // never a second without data.
     RecordingServer server([](const httplib::Request& req, httplib::Response& res) {
@@ -230,13 +236,13 @@ TEST(HttpClientTest, ASlowTransferThatKeepsMovingFinishesAndAStalledOneEnds)
     HttpRequest request;
     request.stallTimeout = std::chrono::milliseconds(1000);
     request.url = server.url() + QStringLiteral("/slow");
-    auto response = fetch(request);
+    auto response = fetch(http, request);
     ASSERT_TRUE(response);
     ASSERT_FALSE(response->error) << response->error->description.toStdString();
     EXPECT_EQ(response->body.size(), 1 << 20);
 
     request.url = server.url() + QStringLiteral("/stalls");
-    response = fetch(request);
+    response = fetch(http, request);
     ASSERT_TRUE(response);
     ASSERT_TRUE(response->error);
     EXPECT_EQ(response->error->code, 28) << response->error->description.toStdString();  // timed out
@@ -307,6 +313,7 @@ private:
 
 TEST(HttpClientTest, ABrokenFileDownloadResumesOnlyWhileItsSourceStaysTheSame)
 {
+    HttpClient http;
     const std::string first(4000, 'a');
     const std::string changed(3000, 'b');
     // The first answer announces 4000 bytes and breaks after half of them.
@@ -357,7 +364,7 @@ TEST(HttpClientTest, ABrokenFileDownloadResumesOnlyWhileItsSourceStaysTheSame)
         request.url = server.url();
         request.bodyFile = path;
         request.resume = Resume::FromBreak;
-        const auto response = fetch(request);
+        const auto response = fetch(http, request);
         ASSERT_TRUE(response);
         EXPECT_EQ(!response->error, c.completes);
         QFile result(path);
@@ -414,6 +421,7 @@ TEST(HttpClientTest, ShutdownCancelsTransfersWaitsForARunningCompletionAndDropsT
 
 TEST(HttpClientTest, TransfersRunSideBySide)
 {
+    HttpClient http;
     // Two requests that each wait until both have arrived can only finish
     // when the client runs them at the same time.
     std::mutex mutex;
@@ -431,7 +439,7 @@ TEST(HttpClientTest, TransfersRunSideBySide)
     for (int i = 0; i < 2; ++i) {
         HttpRequest request;
         request.url = server.url() + QStringLiteral("/wait");
-        HttpClient::shared().send(request, [&](const HttpResponse& response) {
+        http.send(request, [&](const HttpResponse& response) {
             if (response.body == "both") {
                 ++both;
             }
@@ -477,6 +485,7 @@ bool writeSelfSignedCertificate(const QString& certPath, const QString& keyPath)
 
 TEST(HttpClientTest, AnHttpsPeerWithoutATrustedCertificateIsRefused)
 {
+    HttpClient http;
     QTemporaryDir dir;
     const QString certPath = dir.filePath(QStringLiteral("cert.pem"));
     const QString keyPath = dir.filePath(QStringLiteral("key.pem"));
@@ -493,7 +502,7 @@ TEST(HttpClientTest, AnHttpsPeerWithoutATrustedCertificateIsRefused)
 
     HttpRequest request;
     request.url = QStringLiteral("https://127.0.0.1:%1/").arg(port);
-    const auto response = fetch(request);
+    const auto response = fetch(http, request);
     server.stop();
     thread.join();
 
@@ -508,6 +517,7 @@ class HttpsTrust : public test::ScratchEnvironment {};
 
 TEST_F(HttpsTrust, TheShopsCaFileIsTrustedBesideTheSystemsStore)
 {
+    HttpClient http;
     const QString certPath = bundleFile(QStringLiteral("shop-ca.pem"));
     const QString keyPath = bundleFile(QStringLiteral("key.pem"));
     ASSERT_TRUE(writeSelfSignedCertificate(certPath, keyPath));
@@ -531,7 +541,7 @@ TEST_F(HttpsTrust, TheShopsCaFileIsTrustedBesideTheSystemsStore)
     };
     for (const Case& c : cases) {
         writeConfiguration(bundlePath(), c.caFile.isEmpty() ? QVariantMap{} : QVariantMap{{"ca_file", c.caFile}});
-        const auto response = fetch(request);
+        const auto response = fetch(http, request);
         ASSERT_TRUE(response) << c.name;
         EXPECT_EQ(!response->error, c.trusted) << c.name;
         EXPECT_EQ(response->body == "catalogue", c.trusted) << c.name;

@@ -93,7 +93,7 @@ protected:
     void waitForChain(const std::shared_ptr<ImageManager>& images)
     {
         ASSERT_TRUE(waitFor([&] { return !images->isDownloading(); }));
-        ASSERT_TRUE(waitFor([] { return HttpClient::shared().pendingTransfers() == 0; }));
+        ASSERT_TRUE(waitFor([this] { return http_.pendingTransfers() == 0; }));
     }
 };
 
@@ -122,7 +122,7 @@ TEST_F(ImageManagerTest, ANameWithASpaceIsFetchedEncodedAndStoredUnderItsExactNa
     PictureServer server({{"Rose Noir lg.jpg", picture}, {"Rose Noir md.jpg", picture}});
     configure(QString(), server.imageLocation());
     LogCapture log;
-    auto images = ImageManager::create(Configuration::load());
+    auto images = ImageManager::create(http_, Configuration::load());
 
     images->downloadLargeImageForFragrance(fragranceWith(QStringLiteral("Rose Noir md.jpg"), QStringLiteral("Rose Noir lg.jpg")));
     images->downloadMediumImageForFragrance(fragranceWith(QStringLiteral("Rose Noir md.jpg"), QStringLiteral("Rose Noir lg.jpg")));
@@ -162,7 +162,7 @@ TEST_F(ImageManagerTest, OnlyASuccessThatDecodesIsStoredAndAnErrorAnswerIsNeverD
         });
         configure(QString(), server.url() + QStringLiteral("/pictures/"));
         LogCapture log;
-        auto images = ImageManager::create(Configuration::load());
+        auto images = ImageManager::create(http_, Configuration::load());
         const QString name = QStringLiteral("answer-%1.jpg").arg(c.status);
         images->downloadLargeImageForFragrance(fragranceWith({}, name));
         waitForChain(images);
@@ -186,7 +186,7 @@ TEST_F(ImageManagerTest, NamesOfTheKiosksOwnFilesAreNeverFetchedOrRead)
     const QByteArray settings = "<plist>the kiosk's settings</plist>";
     writeFile(documentsFile(QStringLiteral("preferences.plist")), settings);
     writeFile(documentsFile(QStringLiteral("2017_3_9.log")), pictureBytes());
-    auto images = ImageManager::create(Configuration::load());
+    auto images = ImageManager::create(http_, Configuration::load());
     LogCapture log;
     // Every file on the kiosk's list, and the names of its companions.
     QStringList names;
@@ -222,8 +222,8 @@ TEST_F(ImageManagerTest, APictureQueuedOrBeingFetchedByAnyStoreIsNotAskedForAgai
     const QByteArray picture = pictureBytes();
     PictureServer server({{"held.jpg", picture}, {"next.jpg", picture}}, "held.jpg");
     configure(QString(), server.imageLocation());
-    auto first = ImageManager::create(Configuration::load());
-    auto second = ImageManager::create(Configuration::load());
+    auto first = ImageManager::create(http_, Configuration::load());
+    auto second = ImageManager::create(http_, Configuration::load());
     first->downloadMediumImageForFragrance(fragranceWith(QStringLiteral("held.jpg"), {}));
     ASSERT_TRUE(waitFor([&] { return server.recorder().requestCount() == 1; }));
     first->downloadMediumImageForFragrance(fragranceWith(QStringLiteral("next.jpg"), {}));
@@ -252,7 +252,7 @@ TEST_F(ImageManagerTest, EmptyOrUndecodablePicturesCountAsMissingAndAreFetchedAg
     writeFile(documentsFile(QStringLiteral("junk.jpg")), QByteArray("<html>not a picture</html>"));
     writeFile(documentsFile(QStringLiteral("good.jpg")), png);
 
-    auto images = ImageManager::create(Configuration::load());
+    auto images = ImageManager::create(http_, Configuration::load());
     for (const char* name : {"empty.jpg", "junk.jpg"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(ImageManager::isUsablePicture(documentsFile(QString::fromLatin1(name))));
@@ -276,7 +276,7 @@ TEST_F(ImageManagerTest, APictureThatCannotBeWrittenLeavesNoFileAndIsLogged)
     PictureServer server({{"big.jpg", picture}});
     configure(QString(), server.imageLocation());
     LogCapture log;
-    auto images = ImageManager::create(Configuration::load());
+    auto images = ImageManager::create(http_, Configuration::load());
     {
         FileSizeLimit limit(64);
         images->downloadLargeImageForFragrance(fragranceWith({}, QStringLiteral("big.jpg")));
@@ -294,7 +294,7 @@ TEST_F(ImageManagerTest, APictureAskedForTwiceIsFetchedOnceAndTheLaterSizeWins)
     const QByteArray picture = pictureBytes();
     PictureServer server({{"first.jpg", picture}, {"twice.jpg", picture}, {"same.jpg", picture}}, "first.jpg");
     configure(QString(), server.imageLocation());
-    auto images = ImageManager::create(Configuration::load());
+    auto images = ImageManager::create(http_, Configuration::load());
 
     // The first picture starts the chain and is held by the server, so the
     // rest are queued before their downloads start.
@@ -325,7 +325,7 @@ TEST_F(ImageManagerTest, AnEmptyQueueEndsTheChainAndALaterRequestStartsANewOne)
     auto completions = std::make_shared<std::atomic<int>>(0);
     ObserverToken observer(NotificationCenter::defaultCenter().addObserver(
         kImageManagerQueueComplete, [completions](const QVariant&) { ++*completions; }));
-    auto images = ImageManager::create(Configuration::load());
+    auto images = ImageManager::create(http_, Configuration::load());
 
     images->downloadMediumImageForFragrance(fragranceWith(QStringLiteral("a.jpg"), {}));
     ASSERT_TRUE(waitFor([&] { return completions->load() == 1; }));
@@ -345,7 +345,7 @@ TEST_F(ImageManagerTest, NamesThatLeaveThePictureFolderAreNeverRequestedWrittenO
     // A picture beside the documents folder that a traversing name would reach.
     writeFile(QDir(documentsPath()).filePath(QStringLiteral("../evil.jpg")), pictureBytes());
     writeFile(bundleFile(QStringLiteral("evil.jpg")), pictureBytes("JPG"));
-    auto images = ImageManager::create(Configuration::load());
+    auto images = ImageManager::create(http_, Configuration::load());
     LogCapture log;
     const QString names[] = {QStringLiteral("../evil.jpg"), QStringLiteral("sub/evil.jpg"), QStringLiteral(".."),
                              QStringLiteral("/srv/evil.jpg"), QStringLiteral("..\\evil.jpg"),
@@ -371,7 +371,7 @@ TEST_F(ImageManagerTest, BuiltInPicturesArePreferredAndNeverFetched)
     writeFile(bundleFile(QStringLiteral("fragrance images/dune_lg.jpg")), builtIn);
     PictureServer server({{"dune_lg.jpg", pictureBytes("PNG", 2)}, {"dune_md.jpg", pictureBytes()}});
     configure(QString(), server.imageLocation());
-    auto images = ImageManager::create(Configuration::load());
+    auto images = ImageManager::create(http_, Configuration::load());
     const Fragrance dune = fragranceWith(QStringLiteral("dune_md.jpg"), QStringLiteral("dune_lg.jpg"));
     EXPECT_TRUE(images->fragranceLargeImageAvailable(dune));
     EXPECT_FALSE(images->fragranceMediumImageAvailable(dune));
@@ -390,18 +390,18 @@ TEST_F(ImageManagerTest, BuiltInPicturesArePreferredAndNeverFetched)
 TEST_F(ImageManagerTest, WithoutAnImageServerNothingIsQueued)
 {
     configure(QStringLiteral("http://127.0.0.1:1"));
-    auto images = ImageManager::create(Configuration::load());
+    auto images = ImageManager::create(http_, Configuration::load());
     images->downloadLargeImageForFragrance(fragranceWith({}, QStringLiteral("x.jpg")));
     images->downloadMediumImageForFragrance(fragranceWith(QString(), QString()));
     EXPECT_FALSE(images->isDownloading());
     EXPECT_EQ(images->queuedCount(), 0);
-    EXPECT_EQ(HttpClient::shared().pendingTransfers(), 0);
+    EXPECT_EQ(http_.pendingTransfers(), 0);
 }
 
 TEST_F(ImageManagerTest, AHeldPassWaitsUntilReleasedAndAStopEndsTheWait)
 {
     configure(QString(), QStringLiteral("http://127.0.0.1:%1/").arg(closedPort()));
-    auto images = ImageManager::create(Configuration::load());
+    auto images = ImageManager::create(http_, Configuration::load());
     for (const bool stop : {false, true}) {
         SCOPED_TRACE(stop ? "stopped" : "released");
         ImageManager::holdMissingImagePasses();
@@ -450,13 +450,13 @@ TEST_F(ImageManagerTest, TheFirstInstallationFetchesTheMissingPicturesFromTheSer
         kImageManagerQueueComplete, [completions](const QVariant&) { ++*completions; }));
     LogCapture log;
 
-    DatabaseHelper::sharedInstance().setInstallPass(ImageManager::backgroundMissingImagePass(Configuration::load()));
+    DatabaseHelper::sharedInstance().setInstallPass(ImageManager::backgroundMissingImagePass(http_, Configuration::load()));
     ASSERT_NE(DatabaseHelper::sharedInstance().database(), nullptr);
     // The pass runs on a thread of its own, so the installation does not wait
     // for it.
     ASSERT_TRUE(ImageManager::waitForMissingImagePasses(10000));
     ASSERT_TRUE(waitFor([&] { return completions->load() >= 1; }));
-    ASSERT_TRUE(waitFor([] { return HttpClient::shared().pendingTransfers() == 0; }));
+    ASSERT_TRUE(waitFor([this] { return http_.pendingTransfers() == 0; }));
 
     EXPECT_TRUE(QFile::exists(documentsFile(QStringLiteral("amber md.jpg"))));
     EXPECT_TRUE(QFile::exists(documentsFile(QStringLiteral("amber lg.jpg"))));
@@ -491,7 +491,7 @@ TEST_F(ImageManagerTest, ABodyThatIsNotAPictureFromTheServiceIsNotStored)
     ASSERT_TRUE(service.isListening());
     configure(QString(), service.url() + QStringLiteral("/"));
     LogCapture log;
-    auto images = ImageManager::create(Configuration::load());
+    auto images = ImageManager::create(http_, Configuration::load());
     images->downloadMediumImageForFragrance(fragranceWith(QStringLiteral("iris.jpg"), {}));
     waitForChain(images);
     EXPECT_TRUE(log.contains(QStringLiteral("what we downloaded wasn't an image")));

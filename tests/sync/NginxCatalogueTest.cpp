@@ -205,9 +205,9 @@ TEST_F(NginxCatalogueTest, TheKioskUpdatesGzippedByteForByteAndFetchesItsPicture
     installCatalogue(QStringLiteral("installed"), 1000);
     configure(nginx_.url(), nginx_.url() + QStringLiteral("/"));
     const int before = replacedCount();
-    CatalogueUpdate::start(Configuration::load());
+    CatalogueUpdate::start(http_, Configuration::load());
     ASSERT_TRUE(waitFor([&] { return replacedCount() == before + 1; }, 30000));
-    ASSERT_TRUE(waitFor([] { return HttpClient::shared().pendingTransfers() == 0; }));
+    ASSERT_TRUE(waitFor([this] { return http_.pendingTransfers() == 0; }));
 
     EXPECT_EQ(readWhole(DatabaseHelper::databasePath()), readWhole(served_));
     EXPECT_EQ(installedCatalogueName(), QStringLiteral("from the cache"));
@@ -219,7 +219,7 @@ TEST_F(NginxCatalogueTest, TheKioskUpdatesGzippedByteForByteAndFetchesItsPicture
     // Without the kiosk's token nginx sends nothing of the file; pictures need none.
     HttpRequest anonymous;
     anonymous.url = nginx_.url() + CatalogueService::kDownloadSqlitePath;
-    const std::optional<HttpResponse> refused = fetch(anonymous);
+    const std::optional<HttpResponse> refused = fetch(http_, anonymous);
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 401);
     EXPECT_FALSE(refused->body.contains("SQLite format"));
@@ -227,11 +227,11 @@ TEST_F(NginxCatalogueTest, TheKioskUpdatesGzippedByteForByteAndFetchesItsPicture
     Fragrance fragrance;
     fragrance.mediumImage = QStringLiteral("Rose Noir.png");
     fragrance.largeImage = QStringLiteral("Vetiver.png");
-    auto images = ImageManager::create(Configuration::load());
+    auto images = ImageManager::create(http_, Configuration::load());
     images->downloadMediumImageForFragrance(fragrance);
     images->downloadLargeImageForFragrance(fragrance);
     ASSERT_TRUE(waitFor([&] { return !images->isDownloading(); }));
-    ASSERT_TRUE(waitFor([] { return HttpClient::shared().pendingTransfers() == 0; }));
+    ASSERT_TRUE(waitFor([this] { return http_.pendingTransfers() == 0; }));
     EXPECT_EQ(readWhole(documentsFile(QStringLiteral("Rose Noir.png"))), picture_);
     EXPECT_EQ(readWhole(documentsFile(QStringLiteral("Vetiver.png"))), picture_);
     EXPECT_TRUE(nginx_.accessLog().contains(QStringLiteral("GET /md/Rose Noir.png 200")));
@@ -245,9 +245,9 @@ TEST_F(NginxCatalogueTest, AKioskADayBehindGetsItsDeltaFromTheServiceThroughNgin
     ASSERT_EQ(installedCatalogueName(), QStringLiteral("yesterday"));
     configure(nginx_.url());
     const int before = replacedCount();
-    CatalogueUpdate::start(Configuration::load());
+    CatalogueUpdate::start(http_, Configuration::load());
     ASSERT_TRUE(waitFor([&] { return replacedCount() == before + 1; }, 30000));
-    ASSERT_TRUE(waitFor([] { return HttpClient::shared().pendingTransfers() == 0; }));
+    ASSERT_TRUE(waitFor([this] { return http_.pendingTransfers() == 0; }));
 
     EXPECT_EQ(installedCatalogueName(), QStringLiteral("from the cache"));
     const QString log = nginx_.accessLog();

@@ -16,21 +16,6 @@ namespace {
 
 class SyncConcurrencyTest : public SyncEnvironment {};
 
-TEST_F(SyncConcurrencyTest, TwoFirstCallersGetTheSameSharedStore)
-{
-    std::vector<std::shared_ptr<ImageManager>> seen(4);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < 4; ++i) {
-        threads.emplace_back([&seen, i] { seen[i] = ImageManager::sharedInstance(); });
-    }
-    for (auto& thread : threads) {
-        thread.join();
-    }
-    for (const auto& store : seen) {
-        EXPECT_EQ(store, seen.front());
-    }
-}
-
 TEST_F(SyncConcurrencyTest, QueueingFromSeveralThreadsWhileTheChainRunsFetchesEveryPictureOnce)
 {
     const QByteArray picture = pictureBytes();
@@ -38,7 +23,7 @@ TEST_F(SyncConcurrencyTest, QueueingFromSeveralThreadsWhileTheChainRunsFetchesEv
         res.set_content(picture.toStdString(), "image/png");
     });
     configure(QString(), server.url() + QStringLiteral("/"));
-    auto images = ImageManager::create(Configuration::load());
+    auto images = ImageManager::create(http_, Configuration::load());
 
     // Every thread asks for the same twenty pictures; the queue keeps one
     // entry per name, but a name whose download already started may be asked
@@ -59,7 +44,7 @@ TEST_F(SyncConcurrencyTest, QueueingFromSeveralThreadsWhileTheChainRunsFetchesEv
     for (auto& thread : threads) {
         thread.join();
     }
-    ASSERT_TRUE(waitFor([&] { return !images->isDownloading() && HttpClient::shared().pendingTransfers() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return !images->isDownloading() && http_.pendingTransfers() == 0; }));
 
     EXPECT_GE(server.requestCount(), kPictures);
     EXPECT_LE(server.requestCount(), kPictures * kThreads);

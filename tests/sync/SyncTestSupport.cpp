@@ -31,11 +31,11 @@
 
 namespace kivo::test {
 
-std::optional<HttpResponse> fetch(HttpRequest request)
+std::optional<HttpResponse> fetch(HttpClient& http, HttpRequest request)
 {
     std::mutex mutex;
     std::optional<HttpResponse> result;
-    HttpClient::shared().send(std::move(request), [&](const HttpResponse& response) {
+    http.send(std::move(request), [&](const HttpResponse& response) {
         std::lock_guard lock(mutex);
         result = response;
     });
@@ -227,7 +227,7 @@ std::optional<HttpError> SyncEnvironment::downloadCatalogue()
 {
     auto done = std::make_shared<std::atomic<bool>>(false);
     auto result = std::make_shared<std::optional<HttpError>>();
-    DownloadAgent(Configuration::load()).download(CatalogueService(Configuration::load()).urlForPath(CatalogueService::kDownloadSqlitePath),
+    DownloadAgent(http_, Configuration::load()).download(CatalogueService(Configuration::load()).urlForPath(CatalogueService::kDownloadSqlitePath),
                              CatalogueUpdate::kDownloadFileName, [done, result](const std::optional<HttpError>& error) {
                                  *result = error;
                                  *done = true;
@@ -248,7 +248,8 @@ void SyncEnvironment::SetUp()
 void SyncEnvironment::TearDown()
 {
     // Transfers of this test must not end in the next test's folders.
-    waitFor([] { return HttpClient::shared().pendingTransfers() == 0; });
+    waitFor([this] { return http_.pendingTransfers() == 0; });
+    http_.shutdown();
     // Hand-overs to the main thread that those transfers queued (the
     // network-activity indicator's) run now, not in the next test.
     QCoreApplication::processEvents();

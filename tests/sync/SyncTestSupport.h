@@ -31,9 +31,9 @@ namespace kivo::test {
 
 // Runs the Qt event loop until `done` holds or `timeoutMs` pass; true when it held.
 bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000);
-// Sends one request on the shared client and waits (bounded) for its
-// completion; none when it did not come.
-std::optional<HttpResponse> fetch(HttpRequest request);
+// Sends one request on `http` and waits (bounded) for its completion; none
+// when it did not come.
+std::optional<HttpResponse> fetch(HttpClient& http, HttpRequest request);
 
 // A PNG picture of a few pixels, as an image server would send it.
 QByteArray pictureBytes(const char* format = "PNG", int width = 4);
@@ -142,6 +142,9 @@ protected:
     std::optional<HttpError> downloadCatalogue();
     // Counts kDatabaseReplacedNotification while the test runs.
     int replacedCount() const { return replaced_->load(); }
+
+    // The test's own HTTP client, shut down when the test ends.
+    HttpClient http_;
 
 private:
     std::shared_ptr<std::atomic<int>> replaced_ = std::make_shared<std::atomic<int>>(0);

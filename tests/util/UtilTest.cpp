@@ -1,9 +1,11 @@
 #include "util/Fonts.h"
+#include "util/KeyDerivation.h"
 #include "util/Shuffle.h"
 #include "util/StringUtil.h"
 #include "util/SystemError.h"
 
 #include <QFontInfo>
+#include <QPasswordDigestor>
 
 #include <gtest/gtest.h>
 
@@ -119,4 +121,32 @@ TEST(SystemErrorText, SameTextAsTheCLibrary)
         EXPECT_EQ(systemErrorText(code), QString::fromLocal8Bit(std::strerror(code)));  // NOLINT(concurrency-mt-unsafe)
     }
     EXPECT_TRUE(systemErrorText(4711).contains(QStringLiteral("4711")));
+}
+
+TEST(Pbkdf2Sha256, GivesThePublishedKeyAndQtNetworksForEveryLength)
+{
+    // RFC 7914, section 11: P = "passwd", S = "salt", c = 1, dkLen = 64.
+    EXPECT_EQ(kivo::pbkdf2Sha256("passwd", "salt", 1, 64).toHex(),
+              "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
+              "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783");
+    struct Case {
+        const char* name;
+        QByteArray password;
+        QByteArray salt;
+        int iterations;
+        int bytes;
+    };
+    const Case cases[] = {
+        {"a staff PIN as stored", "4711", QByteArray(16, '\x5a'), 1000, 32},
+        {"shorter than one block", "1234", "salt", 2, 20},
+        {"one byte into a second block", "1234", "salt", 3, 33},
+        {"an empty password", "", "salt", 5, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kivo::pbkdf2Sha256(c.password, c.salt, c.iterations, c.bytes).toHex(),
+                  QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, c.password, c.salt, c.iterations,
+                                                     static_cast<quint64>(c.bytes))
+                      .toHex());
+    }
 }
