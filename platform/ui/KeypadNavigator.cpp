@@ -6,6 +6,8 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/FocusOrder.h"
 #include "platform/ui/FocusRing.h"
+#include "platform/ui/KeypadKeys.h"
+#include "platform/ui/KeypadTap.h"
 #include "platform/ui/KeypadTarget.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -17,7 +19,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -32,80 +33,6 @@ namespace {
 QString text(const char* key)
 {
     return Bundle::runTimeLocalizedStringForKey(QString::fromLatin1(key));
-}
-
-// The non-empty parts as sentences: a full stop after each that does not
-// end in one of its own.
-QString sentences(const QStringList& parts)
-{
-    QString spoken;
-    for (const QString& part : parts) {
-        if (part.isEmpty()) {
-            continue;
-        }
-        if (!spoken.isEmpty()) {
-            const QChar last = spoken.back();
-            spoken += (last == u'.' || last == u'?' || last == u'!') ? QStringLiteral(" ") : QStringLiteral(". ");
-        }
-        spoken += part;
-    }
-    return spoken;
-}
-
-// The keys the keypad sends, and what they mean here.
-enum class KeypadKey { None, Previous, Next, Up, Down, Select, Back, Help, ReadPage, VolumeUp, VolumeDown };
-
-KeypadKey meaningOf(int key, bool typing)
-{
-    switch (key) {
-    case Qt::Key_Left:
-        return KeypadKey::Previous;
-    case Qt::Key_Right:
-        return KeypadKey::Next;
-    case Qt::Key_Up:
-        return KeypadKey::Up;
-    case Qt::Key_Down:
-        return KeypadKey::Down;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Select:
-        return KeypadKey::Select;
-    case Qt::Key_Escape:
-    case Qt::Key_Back:
-        return KeypadKey::Back;
-    case Qt::Key_Backspace:
-        return typing ? KeypadKey::None : KeypadKey::Back;
-    case Qt::Key_F1:
-    case Qt::Key_Help:
-        return KeypadKey::Help;
-    case Qt::Key_F2:
-    case Qt::Key_MediaPlay:
-        return KeypadKey::ReadPage;
-    case Qt::Key_VolumeUp:
-        return KeypadKey::VolumeUp;
-    case Qt::Key_VolumeDown:
-        return KeypadKey::VolumeDown;
-    case Qt::Key_Plus:
-        return typing ? KeypadKey::None : KeypadKey::VolumeUp;
-    case Qt::Key_Minus:
-        return typing ? KeypadKey::None : KeypadKey::VolumeDown;
-    default:
-        return KeypadKey::None;
-    }
-}
-
-// A tap in the middle of a widget, as a finger would give it.
-void tap(QWidget* widget, QPoint point)
-{
-    QPointer<QWidget> target(widget);
-    const QPointF local(point);
-    const QPointF global = widget->mapToGlobal(local);
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(widget, &press);
-    if (target) {
-        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, {});
-        QCoreApplication::sendEvent(widget, &release);
-    }
 }
 
 }  // namespace
@@ -208,7 +135,7 @@ bool KeypadNavigator::isTyping() const
 
 bool KeypadNavigator::handleKey(int key)
 {
-    const KeypadKey meaning = meaningOf(key, isTyping());
+    const KeypadKey meaning = keypadKeyFor(key, isTyping() ? Typing::Yes : Typing::No);
     if (meaning == KeypadKey::None) {
         return false;
     }
@@ -316,12 +243,12 @@ void KeypadNavigator::refreshScope(bool announce)
     }
     QString intro;
     if (Alert* alert = Alert::current(); alert != nullptr && scope != area) {
-        intro = sentences({alert->title(), alert->message()});
+        intro = SpokenText::sentences({alert->title(), alert->message()});
     } else if (scope == area) {
         intro = placeName();
     }
     focusOn(first, false);
-    say(sentences({intro, SpokenText::describe(focused_)}));
+    say(SpokenText::sentences({intro, SpokenText::describe(focused_)}));
 }
 
 QList<QWidget*> KeypadNavigator::screensBelow() const
@@ -427,7 +354,7 @@ void KeypadNavigator::activate()
             confirmActivation(button);
         }
     } else {
-        tap(widget, widget->rect().center());
+        keypadTap(widget, widget->rect().center());
     }
 }
 
@@ -466,7 +393,7 @@ void KeypadNavigator::back()
             if (!scope_->mask().isEmpty()) {
                 outside = scope_->mask().boundingRect().bottomRight() - QPoint(1, 1);
             }
-            tap(scope_, outside);
+            keypadTap(scope_, outside);
         }
         return;
     }
@@ -477,7 +404,7 @@ void KeypadNavigator::back()
 
 void KeypadNavigator::help()
 {
-    say(sentences({placeName(), SpokenText::describe(focused_), text("access.help")}));
+    say(SpokenText::sentences({placeName(), SpokenText::describe(focused_), text("access.help")}));
 }
 
 void KeypadNavigator::changeVolume(double by)
