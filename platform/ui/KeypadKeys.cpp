@@ -31,6 +31,8 @@ KeypadKey keypadKeyFor(int key, Typing typing)
     case Qt::Key_F2:
     case Qt::Key_MediaPlay:
         return KeypadKey::ReadPage;
+    case Qt::Key_F3:
+        return KeypadKey::LargeText;
     case Qt::Key_VolumeUp:
         return KeypadKey::VolumeUp;
     case Qt::Key_VolumeDown:

@@ -12,6 +12,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SpokenText.h"
+#include "platform/ui/TextScale.h"
 #include "platform/ui/ViewController.h"
 
 #include <QAbstractButton>
@@ -37,8 +38,9 @@ QString text(const char* key)
 
 }  // namespace
 
-KeypadNavigator::KeypadNavigator(NavigationController* navigation, SpeechService* speech, QObject* parent)
-    : QObject(parent), navigation_(navigation), speech_(speech)
+KeypadNavigator::KeypadNavigator(NavigationController* navigation, SpeechService* speech, TextScale* textScale,
+                                 QObject* parent)
+    : QObject(parent), navigation_(navigation), speech_(speech), textScale_(textScale)
 {
     if (QWidget* area = canvas()) {
         ring_ = new FocusRing(area);
@@ -172,6 +174,9 @@ bool KeypadNavigator::handleKey(int key)
         if (scope_) {
             say(SpokenText::readScope(scope_, canvas()));
         }
+        break;
+    case KeypadKey::LargeText:
+        toggleLargeText();
         break;
     case KeypadKey::VolumeUp:
         changeVolume(0.1);
@@ -415,6 +420,15 @@ void KeypadNavigator::changeVolume(double by)
     speech_->setVolume(speech_->volume() + by);
     const QString percent = QString::number(std::lround(speech_->volume() * 100));
     say(text("access.volume").replace(QStringLiteral("%@"), percent));
+}
+
+void KeypadNavigator::toggleLargeText()
+{
+    if (!textScale_) {
+        return;
+    }
+    textScale_->setValue(textScale_->isLarge() ? TextScale::kNormal : TextScale::kLarge);
+    say(text(textScale_->isLarge() ? "access.large_text.on" : "access.large_text.off"));
 }
 
 void KeypadNavigator::say(const QString& line)

@@ -1,0 +1,39 @@
+// The tour with large text on: every screen in the four languages, each text
+// measured against its view and its ground at one and a half times its size.
+#include "tests/support/DriverClient.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LargeTextTour, EveryTextFitsAndReadsAtOneAndAHalfTimesItsSize)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("etc")));
+    QFile config(dir.filePath("etc/perfume-config.plist"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>large_text</key><true/></dict></plist>
+)");
+    config.close();
+    QProcess kivo;
+    kivo::test::startKiosk(&kivo, QStringLiteral(KIVO_PROGRAM), dir.path(), {"--tour", dir.filePath("tour")});
+    ASSERT_TRUE(kivo.waitForStarted(5000));
+    ASSERT_TRUE(kivo.waitForFinished(240000));
+    // The tour fails, naming each, on a text that does not fit its view or
+    // is too faint against its ground, in any of the four languages.
+    EXPECT_EQ(kivo.exitCode(), 0) << kivo.readAllStandardError().toStdString();
+    const QStringList written = QString::fromUtf8(kivo.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_GE(written.size(), 20);
+    for (const QString& path : written) {
+        EXPECT_EQ(QImage(path).size(), QSize(1024, 768)) << path.toStdString();
+    }
+}
+
+}  // namespace
