@@ -2,6 +2,7 @@
 // kiosk timeout goes home, more time in accessible mode, and the keypad's
 // focus ring and speech over the shell's screens.
 #include "shell/KioskAccessibility.h"
+#include "driver/ClippedText.h"
 #include "home/KivoHomeViewController.h"
 #include "home/KivoIntroViewController.h"
 #include "platform/core/SpeechService.h"
@@ -55,7 +56,23 @@ protected:
                           {"access.role.button", "bouton"},
                           {"access.home", "Accueil"},
                           {"access.large_text.on", "Grands caractères activés"},
-                          {"access.large_text.off", "Grands caractères désactivés"}});
+                          {"access.large_text.off", "Grands caractères désactivés"},
+                          {"home.match_my_favourite.title", "COMME MON PARFUM PRÉFÉRÉ"},
+                          {"home.match_my_favourite.body",
+                           "Indiquez le parfum que vous aimez et découvrez de nouvelles "
+                           "fragrances au même caractère."},
+                          {"home.explore_families.title", "EXPLORER LES FAMILLES"},
+                          {"home.explore_families.body",
+                           "Faites tourner la roue des parfums et explorez les quatorze "
+                           "familles olfactives."},
+                          {"home.search_by_scent.title", "RECHERCHER PAR NOTE"},
+                          {"home.search_by_scent.body",
+                           "Choisissez un ingrédient que vous aimez, de la rose à la "
+                           "vanille, et trouvez les parfums construits autour de lui."},
+                          {"home.browse_by_style.title", "PARCOURIR PAR STYLE"},
+                          {"home.browse_by_style.body", "Du frais au sensuel : trouvez l'humeur qui vous ressemble."},
+                          {"home.search_by_brand.title", "RECHERCHER PAR MARQUE"},
+                          {"home.search_by_brand.body", "Accédez directement aux parfums de votre maison préférée."}});
     }
 
     // The kiosk in `language`, with a plain screen above home.
@@ -290,7 +307,9 @@ TEST_F(AccessibleKioskTest, LargeTextByKeypadAndByConfigurationGoesBackWhenTheCu
         return lines.isEmpty() ? QString() : lines.last();
     };
     QVariantMap extra{{"speech_output", "speech.txt"}};
-    ASSERT_NE(openPlainAboveHome(QStringLiteral("fr"), extra), nullptr);
+    KivoHomeViewController* home = openPlainAboveHome(QStringLiteral("fr"), extra);
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(clippedTexts(navigation_->canvas()).join(u'\n').toStdString(), "");
     const qreal normal = backSize();
     ASSERT_GT(normal, 0);
     EXPECT_DOUBLE_EQ(services().textScale(), 1.0);
@@ -307,6 +326,11 @@ TEST_F(AccessibleKioskTest, LargeTextByKeypadAndByConfigurationGoesBackWhenTheCu
                                     Animated::No);
     processEvents(0);
     EXPECT_NEAR(backSize(), normal * 1.5, 0.5);
+    // The home screen, laid out before, was laid out again round its larger
+    // texts.
+    navigation_->popToViewController(home, Animated::No);
+    processEvents(0);
+    EXPECT_EQ(clippedTexts(navigation_->canvas()).join(u'\n').toStdString(), "");
     // The customer leaves: the next one starts with the shop's size.
     services().timeout().fireNow();
     processEvents(0);
