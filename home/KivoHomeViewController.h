@@ -52,12 +52,18 @@ public:
     static int lowerButtonHeightFor(int screenHeight);
 
 protected:
+    // Large text: the bodies wider and closer-lined, so they stay on their
+    // buttons.
+    void applyTextScale(qreal scale) override;
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(Animated animated) override;
 
 private:
     void arrangeButtons();
+    // The body's text and its place: beside the title, away from the
+    // button's edge, as wide and as closely lined as the text scale allows.
+    void placeBody(QPushButton* button, QLabel* bodyLabel, const QString& body);
     void showSearch(SearchMode mode);
 
     QPointer<QPushButton> matchButton_;
