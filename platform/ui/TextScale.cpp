@@ -53,6 +53,13 @@ int TextScale::linesHeight(const QWidget* view, int lines, int atLeast)
     return std::max(atLeast, static_cast<int>(std::ceil(needed)));
 }
 
+qreal TextScale::scaleOf(const QWidget* widget)
+{
+    const QVariant own = widget->property(kOwnFont);
+    const qreal before = own.isValid() ? sizeOf(own.value<QFont>()) : 0;
+    return before > 0 ? sizeOf(widget->font()) / before : 1.0;
+}
+
 QFont TextScale::scaledFont(const QFont& font, qreal scale)
 {
     QFont scaled(font);

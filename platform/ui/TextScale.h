@@ -49,6 +49,8 @@ public:
     // least `atLeast`: a height laid out for the normal size that grows
     // with large text.
     static int linesHeight(const QWidget* view, int lines, int atLeast);
+    // The scale the widget's font is shown at: 1 for one never scaled.
+    static qreal scaleOf(const QWidget* widget);
     // `font` at `scale`, its size in points or pixels as it was given.
     static QFont scaledFont(const QFont& font, qreal scale);
 
