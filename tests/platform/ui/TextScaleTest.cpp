@@ -14,7 +14,7 @@ namespace {
 
 qreal sizeOf(const QWidget* widget)
 {
-    const QFont font = widget->font();
+    const QFont& font = widget->font();
     return font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize();
 }
 
