@@ -4,10 +4,10 @@
 // Then the delta's size for 1, 100 and 10,000 changed rows of the sample
 // catalogue and for 100 changed rows of a 100,000-fragrance catalogue.
 
+#include "bench/LoopbackService.h"
 #include "store/CatalogueCheck.h"
 #include "store/CatalogueDelta.h"
 #include "tools/catalogue/sample/SampleCatalogue.h"
-#include "tools/service/ReferenceService.h"
 
 #include <curl/curl.h>
 #include <sqlite3.h>
@@ -21,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <thread>
 
 using namespace kivo;
 
@@ -133,20 +132,11 @@ int main(int argc, char** argv)
     }
     changeRows(newer, 100);
 
-    service::ServiceOptions options;
-    options.port = 0;
-    options.catalogue = shelf;
-    options.store = dir.filePath(QStringLiteral("store.sqlite"));
-    options.tokens = {QString::fromLatin1(kToken)};
-    service::ReferenceService reference(options);
-    QString error;
-    const int port = reference.bind(error);
-    if (port < 0) {
-        std::fprintf(stderr, "kivo-service could not start: %s\n", qUtf8Printable(error));
+    bench::LoopbackService reference(shelf, dir.filePath(QStringLiteral("store.sqlite")), QString::fromLatin1(kToken));
+    if (!reference.isRunning()) {
         return 1;
     }
-    std::thread serving([&] { reference.listen(); });
-    const QString base = QStringLiteral("http://127.0.0.1:%1/api/DeviceServices/").arg(port);
+    const QString base = reference.base();
     const qint64 fromMs = qint64(1000.0 * [&] {
         sqlite3* db = nullptr;
         sqlite3_stmt* st = nullptr;
@@ -185,7 +175,6 @@ int main(int argc, char** argv)
         return ok ? got.wireBytes : -1;
     });
     reference.stop();
-    serving.join();
 
     std::printf("\n| download (100 rows changed) | bytes on the wire | ratio | time to installed | ratio |\n|---|---|---|---|---|\n");
     for (const auto& [name, m] : {std::pair{"whole file", full}, {"whole file, compressed", compressed}, {"delta", delta}}) {

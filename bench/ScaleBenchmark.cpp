@@ -3,9 +3,10 @@
 // and kept under the build folder, each with its search index), a keystroke
 // on the search screen (terms of 1, 2 and 4 letters, the last letter typed
 // as a key event, to the list painted), opening the search screen, opening
-// a family's grid, and the whole search of the same terms (what every
-// keystroke ran before the search read page by page). Each figure is also
-// given as a ratio to the same figure on 3,000 fragrances in the same run.
+// a family's grid and a style's list, and the whole search of the same terms
+// (what every keystroke ran before the search read page by page). Each
+// figure is also given as a ratio to the same figure on 3,000 fragrances in
+// the same run.
 
 #include "bench/WidgetBenchMain.h"
 #include "platform/core/LanguageUtil.h"
@@ -20,15 +21,14 @@
 #include "store/FragranceList.h"
 #include "store/FragranceManager.h"
 #include "store/SearchIndex.h"
-#include "tools/catalogue/sample/SampleCatalogue.h"
+#include "styles/KivoStyleFragrancesViewController.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QTest>
 
 #include "bench/RatioReporter.h"
+#include "bench/ScaleCatalogues.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,12 +46,11 @@ const char* const kTerms[] = {"a", "ro", "rose"};
 constexpr double kFrameMs = 16.7;
 constexpr int kRepetitions = 3;
 
-QString gFolder;
 int gOpenSize = 0;
 
 QString cataloguePath(int size)
 {
-    return QDir(gFolder).filePath(QStringLiteral("sample_%1.sqlite").arg(size));
+    return bench::scaleCatalogue(size);
 }
 
 void useCatalogue(int size)
@@ -164,9 +163,31 @@ void openGrid(benchmark::State& state, int size)
         auto grid = std::make_unique<KivoFragrancesResultsViewController>(gKiosk->services);
         // As the wheel, the details page and the not-stocked page hand it on:
         // the family's list, read as its tiles come into view.
-        const FragranceList fragrances = FragranceList::ofFamily(family, QStringLiteral("en"));
+        const FragranceList fragrances = FragranceList::ofFamily(gKiosk->services.catalogue().fragrances, family, QStringLiteral("en"));
         grid->setFragranceList(fragrances);
         gKiosk->push(std::move(grid));
+        tiles = static_cast<size_t>(fragrances.size());
+        state.PauseTiming();
+        gKiosk->pop();
+        state.ResumeTiming();
+    }
+    state.counters["tiles"] = static_cast<double>(tiles);
+}
+
+void openStyle(benchmark::State& state, int size)
+{
+    useCatalogue(size);
+    FragranceStyle style;
+    style.styleId = 1;
+    size_t tiles = 0;
+    for (auto _ : state) {
+        auto screen = std::make_unique<KivoStyleFragrancesViewController>(gKiosk->services);
+        // As the style grid hands it: the style's list, read as its tiles come into view.
+        const FragranceList fragrances =
+            FragranceList::ofStyle(gKiosk->services.catalogue().fragrances, style, QStringLiteral("en"));
+        screen->setStyle(std::make_shared<FragranceStyle>(style));
+        screen->setFragranceList(fragrances);
+        gKiosk->push(std::move(screen));
         tiles = static_cast<size_t>(fragrances.size());
         state.PauseTiming();
         gKiosk->pop();
@@ -200,19 +221,8 @@ int main(int argc, char** argv)
     NavigationController::setAnimationsEnabled(false);
 
     // The catalogues are made once and kept beside the build's programs.
-    gFolder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../scale-catalogues"));
-    QDir().mkpath(gFolder);
     for (const int size : kSizes) {
-        if (QFileInfo::exists(cataloguePath(size))) {
-            continue;
-        }
-        std::printf("making the sample catalogue of %d fragrances ...\n", size);
-        std::fflush(stdout);
-        sample::SampleOptions options;
-        options.fragrances = size;
-        const QString error = sample::writeSampleCatalogue(cataloguePath(size), options);
-        if (!error.isEmpty()) {
-            std::fprintf(stderr, "kivo_scale_bench: %s\n", qUtf8Printable(error));
+        if (cataloguePath(size).isEmpty()) {
             return 1;
         }
     }
@@ -231,9 +241,11 @@ int main(int argc, char** argv)
     }
     measures.push_back("opening the search screen");
     measures.push_back("opening a family's grid");
+    measures.push_back("opening a style's list");
     for (const int size : kSizes) {
         add(caseName("opening the search screen", size), [=](benchmark::State& s) { openSearch(s, size); });
         add(caseName("opening a family's grid", size), [=](benchmark::State& s) { openGrid(s, size); });
+        add(caseName("opening a style's list", size), [=](benchmark::State& s) { openStyle(s, size); });
     }
 
     bench::RatioReporter reporter;

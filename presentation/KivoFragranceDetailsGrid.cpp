@@ -158,7 +158,7 @@ void KivoFragranceDetailsViewController::buttonTapped(QWidget* view)
             return;
         }
         const FamilyInfo* info = FamilyPalette::familyWithId(family->familyId);
-        openResults(FragranceList::ofFamily(*family, code),
+        openResults(FragranceList::ofFamily(services().catalogue().fragrances, *family, code),
                     formatText(text(QStringLiteral("results.scent.title")), family->familyName),
                     info ? info->headerImageName() : QString(),
                     info ? Bundle::runTimeLocalizedStringForKey(info->titleKey(), QStringLiteral("")) : QString());
@@ -193,7 +193,7 @@ void KivoFragranceDetailsViewController::buttonTapped(QWidget* view)
         if (!fragranceStyle_) {
             return;
         }
-        openResults(services().catalogue().fragrances.findFragrancesForFragranceStyle(*fragranceStyle_, code),
+        openResults(FragranceList::ofStyle(services().catalogue().fragrances, *fragranceStyle_, code),
                     formatText(text(QStringLiteral("results.brand.title")), brand_ ? brand_->brandName : QString()),
                     StyleManager::headerImageForStyle(*fragranceStyle_), fragranceStyle_->name);
         return;

@@ -259,7 +259,7 @@ void KivoNotStockedViewController::openFamily()
 {
     ResultsList family;
     if (family_) {
-        family.fragrances = FragranceList::ofFamily(*family_, LanguageUtil::userLanguage());
+        family.fragrances = FragranceList::ofFamily(services().catalogue().fragrances, *family_, LanguageUtil::userLanguage());
         family.title = formatText(text("results.scent.title"), family_->familyName);
     }
     open(Routes::familyFragrances, family, familyButton_);

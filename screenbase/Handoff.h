@@ -34,10 +34,10 @@ struct ResultsList {
 };
 
 // What a style's list is handed: the style (null for an explore item) and
-// its fragrances.
+// its fragrances (a style's read page by page as they are shown).
 struct StyleSelection {
     FragranceStylePtr style;
-    QList<FragrancePtr> fragrances;
+    FragranceList fragrances;
 };
 
 // What every receiver below shares: a virtual destructor, so that a screen

@@ -65,7 +65,7 @@ inline void handStyle(StyleReceiver& destination, const StyleSelection& selectio
 {
     destination.setStyle(selection.style);
     if (auto* list = dynamic_cast<FragranceListReceiver*>(&destination)) {
-        list->setFragrances(selection.fragrances);
+        list->setFragranceList(selection.fragrances);
     }
 }
 

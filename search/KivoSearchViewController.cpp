@@ -357,7 +357,7 @@ void KivoSearchViewController::didSelectRowAtIndexPath(TableView& view, const In
                 QStringLiteral("ingredient_search"), QStringLiteral("ingredient_search"),
                 QStringLiteral("ingredient_search"), {{QStringLiteral("ingredient_name"), selectedNote_->name}});
             services().log().addItem(selectedNote_->noteConsolidatedId, kActionNote);
-            ResultsList results{FragranceList::ofNote(*selectedNote_, language)};
+            ResultsList results{FragranceList::ofNote(services().catalogue().consolidatedNotes, *selectedNote_, language)};
             results.note = selectedNote_;
             open(Routes::results, results, this);
         }

@@ -42,7 +42,7 @@ void addTourStops(KioskServices& services)
         CatalogueServices& catalogue = services.catalogue();
         // The floral family, under its header picture.
         const FamilyPtr family = catalogue.families.findFamily(1, language);
-        return family && openResults(navigation, FragranceList::ofFamily(*family, language),
+        return family && openResults(navigation, FragranceList::ofFamily(catalogue.fragrances, *family, language),
                                      QStringLiteral("header_floral"),
                                      Bundle::runTimeLocalizedStringForKey(QStringLiteral("explore.floral.title")));
     });

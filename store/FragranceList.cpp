@@ -79,30 +79,38 @@ private:
 
 FragranceList::FragranceList(QList<FragrancePtr> rows) : rows_(std::move(rows)) {}
 
-FragranceList FragranceList::ofFamily(const Family& family, const QString& language)
+template <auto Count, auto ReadAt, auto ReadAll, typename Manager, typename Key>
+FragranceList FragranceList::paged(Manager& manager, const Key& key, const QString& language)
 {
-    auto manager = std::make_shared<FragranceManager>();
+    Manager* service = &manager;
     FragranceList list;
     list.pages_ = std::make_shared<Pages>(
-        [manager, family] { return manager->countFragrancesForFamily(family); },
-        [manager, family, language](int offset, int count) {
-            return manager->findFragrancesForFamilyAt(family, language, offset, count);
-        },
-        [manager, family, language] { return manager->findFragrancesForFamily(family, language); });
+        [service, key] { return (service->*Count)(key); },
+        [service, key, language](int offset, int count) { return (service->*ReadAt)(key, language, offset, count); },
+        [service, key, language] { return (service->*ReadAll)(key, language); });
     return list;
 }
 
-FragranceList FragranceList::ofNote(const NoteConsolidated& note, const QString& language)
+FragranceList FragranceList::ofFamily(FragranceManager& fragrances, const Family& family, const QString& language)
 {
-    auto manager = std::make_shared<NoteConsolidatedManager>();
-    FragranceList list;
-    list.pages_ = std::make_shared<Pages>(
-        [manager, note] { return manager->countFragrancesForNoteConsolidated(note); },
-        [manager, note, language](int offset, int count) {
-            return manager->findFragrancesForNoteConsolidatedAt(note, language, offset, count);
-        },
-        [manager, note, language] { return manager->findFragrancesForNoteConsolidated(note, language); });
-    return list;
+    return paged<&FragranceManager::countFragrancesForFamily, &FragranceManager::findFragrancesForFamilyAt,
+                 &FragranceManager::findFragrancesForFamily>(fragrances, family, language);
+}
+
+FragranceList FragranceList::ofStyle(FragranceManager& fragrances, const FragranceStyle& style,
+                                     const QString& language)
+{
+    return paged<&FragranceManager::countFragrancesForFragranceStyle,
+                 &FragranceManager::findFragrancesForFragranceStyleAt,
+                 &FragranceManager::findFragrancesForFragranceStyle>(fragrances, style, language);
+}
+
+FragranceList FragranceList::ofNote(NoteConsolidatedManager& notes, const NoteConsolidated& note,
+                                    const QString& language)
+{
+    return paged<&NoteConsolidatedManager::countFragrancesForNoteConsolidated,
+                 &NoteConsolidatedManager::findFragrancesForNoteConsolidatedAt,
+                 &NoteConsolidatedManager::findFragrancesForNoteConsolidated>(notes, note, language);
 }
 
 int FragranceList::size() const

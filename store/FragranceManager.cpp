@@ -10,6 +10,13 @@
 
 namespace kivo {
 
+const char* const FragranceManager::kFamilyListSql =
+    "select f.* from fragrance f, family_recommendation fr where fr.family_id = ? and fr.fragrance_id = f.id and "
+    "f.stocked = 1 order by fr.priority asc, f.name";
+const char* const FragranceManager::kStyleListSql =
+    "select f.* from fragrance f, style_recommendation sr where sr.style_id = ? and sr.fragrance_id = f.id and "
+    "f.stocked = 1 order by sr.priority asc, f.name";
+
 namespace {
 
 enum Slot {
@@ -31,7 +38,57 @@ enum Slot {
     kFamilyIndexed,
     kFamilyCount,
     kFamilyCountIndexed,
+    kStyleIndexed,
+    kStyleCount,
+    kStyleCountIndexed,
 };
+
+}  // namespace
+
+// A list the search index keeps in its statement's order (a family's, a
+// style's): the statement itself, and how to read a page and the size with
+// and without the index, each with its slot.
+struct FragranceManager::KeptList {
+    int plainSlot;
+    const char* plainSql;
+    int indexedSlot;
+    const char* indexedSql;
+    int countSlot;
+    const char* countSql;
+    int countIndexedSlot;
+    const char* countIndexedSql;
+};
+
+namespace {
+
+// The indexed statements read the list's table and size table of the index
+// (`family_order`, `family_size`; `style_order`, `style_size`).
+#define KIVO_KEPT_PAGE(list)                                                                                  \
+    "select f.* from kivo_search." list "_order o cross join fragrance f where o.list_id = ?1 and o.place > ?2" \
+    " and f.id = o.fragrance_id order by o.place limit ?3"
+#define KIVO_KEPT_SIZE(list) "select coalesce((select size from kivo_search." list "_size where list_id = ?), 0)"
+
+const FragranceManager::KeptList kFamilyList{kFamily,
+                           FragranceManager::kFamilyListSql,
+                           kFamilyIndexed,
+                           KIVO_KEPT_PAGE("family"),
+                           kFamilyCount,
+                           "select count(*) from fragrance f, family_recommendation fr where fr.family_id = ? and "
+                           "fr.fragrance_id = f.id and f.stocked = 1",
+                           kFamilyCountIndexed,
+                           KIVO_KEPT_SIZE("family")};
+const FragranceManager::KeptList kStyleList{kStyle,
+                          FragranceManager::kStyleListSql,
+                          kStyleIndexed,
+                          KIVO_KEPT_PAGE("style"),
+                          kStyleCount,
+                          "select count(*) from fragrance f, style_recommendation sr where sr.style_id = ? and "
+                          "sr.fragrance_id = f.id and f.stocked = 1",
+                          kStyleCountIndexed,
+                          KIVO_KEPT_SIZE("style")};
+
+#undef KIVO_KEPT_SIZE
+#undef KIVO_KEPT_PAGE
 
 const QueryService::LanguageTexts kSearchTexts{
     "select f.* from fragrance f where (f.eng_search like ?001 or f.brand_search like ?001)  order by f.name",
@@ -70,10 +127,6 @@ const QueryService::PagedTexts kSearchPageTexts{
 #undef KIVO_LAST_PLACE
 
 }  // namespace
-
-const char* const FragranceManager::kFamilyListSql =
-    "select f.* from fragrance f, family_recommendation fr where fr.family_id = ? and fr.fragrance_id = f.id and "
-    "f.stocked = 1 order by fr.priority asc, f.name";
 
 FragrancePtr FragranceManager::createFragrance(const Statement& statement, const QString& language)
 {
@@ -119,6 +172,29 @@ QList<FragrancePtr> FragranceManager::findFragrancesForFamily(const Family& fami
 QList<FragrancePtr> FragranceManager::findFragrancesForFamilyAt(const Family& family, const QString& language,
                                                                int offset, int count)
 {
+    return keptListAt(kFamilyList, family.familyId, language, offset, count);
+}
+
+int FragranceManager::countFragrancesForFamily(const Family& family)
+{
+    return keptListSize(kFamilyList, family.familyId);
+}
+
+QList<FragrancePtr> FragranceManager::findFragrancesForFragranceStyleAt(const FragranceStyle& style,
+                                                                       const QString& language, int offset,
+                                                                       int count)
+{
+    return keptListAt(kStyleList, style.styleId, language, offset, count);
+}
+
+int FragranceManager::countFragrancesForFragranceStyle(const FragranceStyle& style)
+{
+    return keptListSize(kStyleList, style.styleId);
+}
+
+QList<FragrancePtr> FragranceManager::keptListAt(const KeptList& list, qint64 id, const QString& language,
+                                                 int offset, int count)
+{
     QList<FragrancePtr> result;
     if (offset < 0 || count <= 0) {
         return result;
@@ -127,11 +203,8 @@ QList<FragrancePtr> FragranceManager::findFragrancesForFamilyAt(const Family& fa
     DatabaseHelper::Lock guard = DatabaseHelper::lock();
     BrandManager::Lookup brands;
     if (DatabaseHelper::hasSearchIndex()) {
-        Statement st = statement(kFamilyIndexed,
-                                 "select f.* from kivo_search.family_order o cross join fragrance f where "
-                                 "o.family_id = ?1 and o.place > ?2 and f.id = o.fragrance_id order by o.place "
-                                 "limit ?3");
-        st.bindInt32(1, family.familyId);
+        Statement st = statement(list.indexedSlot, list.indexedSql);
+        st.bindInt32(1, id);
         st.bindInt32(2, offset);
         st.bindInt32(3, count);
         while (st.step()) {
@@ -139,8 +212,8 @@ QList<FragrancePtr> FragranceManager::findFragrancesForFamilyAt(const Family& fa
         }
         return result;
     }
-    Statement st = statement(kFamily, kFamilyListSql);
-    st.bindInt32(1, family.familyId);
+    Statement st = statement(list.plainSlot, list.plainSql);
+    st.bindInt32(1, id);
     for (int skipped = 0; skipped < offset; ++skipped) {
         if (!st.step()) {
             return result;
@@ -152,16 +225,12 @@ QList<FragrancePtr> FragranceManager::findFragrancesForFamilyAt(const Family& fa
     return result;
 }
 
-int FragranceManager::countFragrancesForFamily(const Family& family)
+int FragranceManager::keptListSize(const KeptList& list, qint64 id)
 {
     DatabaseHelper::Lock guard = DatabaseHelper::lock();
-    Statement st = DatabaseHelper::hasSearchIndex()
-                       ? statement(kFamilyCountIndexed,
-                                   "select coalesce((select size from kivo_search.family_size where family_id = ?), 0)")
-                       : statement(kFamilyCount,
-                                   "select count(*) from fragrance f, family_recommendation fr where fr.family_id = ? "
-                                   "and fr.fragrance_id = f.id and f.stocked = 1");
-    st.bindInt32(1, family.familyId);
+    Statement st = DatabaseHelper::hasSearchIndex() ? statement(list.countIndexedSlot, list.countIndexedSql)
+                                                    : statement(list.countSlot, list.countSql);
+    st.bindInt32(1, id);
     return st.step() ? int(st.columnInt32(0)) : 0;
 }
 
@@ -180,10 +249,7 @@ QList<FragrancePtr> FragranceManager::findFragrancesForNote(const Note& note, co
 QList<FragrancePtr> FragranceManager::findFragrancesForFragranceStyle(const FragranceStyle& style,
                                                                      const QString& language)
 {
-    return readFor(kStyle,
-                   "select f.* from fragrance f, style_recommendation sr where sr.style_id = ? and "
-                   "sr.fragrance_id = f.id and f.stocked = 1 order by sr.priority asc, f.name",
-                   style.styleId, fragranceRows(language));
+    return readFor(kStyle, kStyleListSql, style.styleId, fragranceRows(language));
 }
 
 QList<FragrancePtr> FragranceManager::findFragrancesForSearchTerm(const QString& searchTerm, const QString& language)

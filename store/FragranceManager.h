@@ -23,6 +23,9 @@ public:
     // The statement of findFragrancesForFamily, which the search index also
     // runs to keep each family's order.
     static const char* const kFamilyListSql;
+    // The statement of findFragrancesForFragranceStyle, kept by the index in
+    // its order as the families' lists are.
+    static const char* const kStyleListSql;
 
     // The fragrance with this id, stocked or not; null when absent.
     FragrancePtr findFragrance(qint64 fragranceId, const QString& language);
@@ -44,6 +47,12 @@ public:
     QList<FragrancePtr> findFragrancesForNote(const Note& note, const QString& language);
     // The stocked fragrances of a style, by priority then base name.
     QList<FragrancePtr> findFragrancesForFragranceStyle(const FragranceStyle& style, const QString& language);
+    // The same list's rows from place `offset`, at most `count`, and its
+    // size, as findFragrancesForFamilyAt and countFragrancesForFamily read a
+    // family's.
+    QList<FragrancePtr> findFragrancesForFragranceStyleAt(const FragranceStyle& style, const QString& language,
+                                                          int offset, int count);
+    int countFragrancesForFragranceStyle(const FragranceStyle& style);
     // The fragrances, stocked or not, whose own or brand search text contains
     // `searchTerm` (upper-cased; "%" and "_" keep their LIKE meaning). The
     // stored user language wins over `language` when they differ: results are
@@ -86,6 +95,15 @@ public:
     {
         return [language](Statement& statement) { return createFragrances(statement, language); };
     }
+
+    // The statements of a list the search index keeps in order (a family's,
+    // a style's); defined beside them.
+    struct KeptList;
+
+private:
+    // A page and the size of such a list.
+    QList<FragrancePtr> keptListAt(const KeptList& list, qint64 id, const QString& language, int offset, int count);
+    int keptListSize(const KeptList& list, qint64 id);
 };
 
 }  // namespace kivo

@@ -1,10 +1,10 @@
 #include "store/SearchIndex.h"
 
 #include "store/FragranceManager.h"
+#include "store/SearchIndexStamp.h"
 
 #include "platform/core/Logging.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QSet>
 
@@ -13,38 +13,32 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
-#include <vector>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace kivo {
 
 namespace {
 
 // Bumped whenever the index file's layout changes, so an older file is built again.
-constexpr const char* kLayout = "kivo-search-3";
-
-// What the stamp and the index are made from: the searched and ordered
-// columns of the fragrances, brands, brand groups and ingredients, the family
-// lists, and the catalogue's schema and statistics (which decide the plans,
-// and so the order of ties, of the family lists).
-constexpr const char* kStampSqls[] = {
-    "select id, name, fr_name, nl_name, de_name, eng_search, brand_search, stocked from fragrance order by id",
-    "select id, name, eng_search, consolidated_brand_id from brand order by id",
-    "select id, name from consolidated_brand order by id",
-    "select id, name, fr_name, nl_name, de_name from note_consolidated order by id",
-    "select rowid, family_id, fragrance_id, priority from family_recommendation order by rowid",
-    "select type, name, tbl_name, sql from sqlite_schema order by name",
-};
-// Read when the catalogue has been analysed; a catalogue without it is stamped
-// without it.
-constexpr const char* kStatsStampSql = "select tbl, idx, stat from sqlite_stat1 order by tbl, idx";
+constexpr const char* kLayout = "kivo-search-4";
 
 // The tables whose ids the index stands for by rowid.
 constexpr const char* kRowidTables[] = {"fragrance", "brand", "consolidated_brand", "note_consolidated"};
 
-// The families that have a list. Each list is read at build time with the
-// kiosk's own statement, to keep its order (ties in priority and name included).
-constexpr const char* kFamilyIdsSql = "select distinct family_id from family_recommendation";
+// The lists the index keeps in order: a family's and a style's. Each is read
+// at build time with the kiosk's own statement, to keep its order (ties in
+// priority and name included), for every id that has a list.
+struct KeptList {
+    const char* table;  // "<table>_order" and "<table>_size" in the index
+    const char* idsSql;
+    const char* listSql;
+};
+const KeptList kKeptLists[] = {
+    {"family", "select distinct family_id from family_recommendation", FragranceManager::kFamilyListSql},
+    {"style", "select distinct style_id from style_recommendation", FragranceManager::kStyleListSql},
+};
 
 // The build, in the index file. The catalogue's rows are first copied to
 // temporary tables, so the catalogue file is read (and its readers' lock
@@ -106,9 +100,12 @@ constexpr const char* kBuildSql =
     "create index note_fr on note_rank(fr);"
     "create index note_nl on note_rank(nl);"
     "create index note_de on note_rank(de);"
-    "create table family_order(family_id integer, place integer, fragrance_id integer,"
-    " primary key (family_id, place)) without rowid;"
-    "create table family_size(family_id integer primary key, size integer);";
+    "create table family_order(list_id integer, place integer, fragrance_id integer,"
+    " primary key (list_id, place)) without rowid;"
+    "create table family_size(list_id integer primary key, size integer);"
+    "create table style_order(list_id integer, place integer, fragrance_id integer,"
+    " primary key (list_id, place)) without rowid;"
+    "create table style_size(list_id integer primary key, size integer);";
 #undef KIVO_ORDERED_TEXT
 
 // A connection that closes itself.
@@ -126,24 +123,6 @@ struct Connection {
     Connection& operator=(const Connection&) = delete;
     ~Connection() { sqlite3_close(db); }
 };
-
-// The stamp stored in an index file; empty when the file has none.
-QByteArray storedStamp(const QString& indexPath)
-{
-    if (!QFile::exists(indexPath)) {
-        return {};
-    }
-    Connection index(indexPath, SQLITE_OPEN_READONLY);
-    sqlite3_stmt* st = nullptr;
-    QByteArray stamp;
-    if (index.db != nullptr &&
-        sqlite3_prepare_v2(index.db, "select value from meta where key = 'stamp'", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW) {
-        stamp = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
-    }
-    sqlite3_finalize(st);
-    return stamp;
-}
 
 // Whether `table`'s id is its rowid, which the index's ids stand for.
 bool idIsRowid(sqlite3* catalogue, const char* table)
@@ -165,46 +144,41 @@ int cancelled(void* flag)
     return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
 }
 
-// One place of a family's list: the family, the place (1-based), the fragrance.
-struct FamilyPlace {
-    sqlite3_int64 family;
+// One place of a kept list: the list's id, the place (1-based), the fragrance.
+struct ListPlace {
+    sqlite3_int64 list;
     sqlite3_int64 place;
     sqlite3_int64 fragrance;
 };
 
-// Every family's list, read with the kiosk's own statement so that each
+// Every list of `kept`, read with the kiosk's own statement so that each
 // keeps its order. False when a list cannot be read.
-bool readFamilyLists(const QString& cataloguePath, const std::atomic<bool>& cancel, std::vector<FamilyPlace>& out)
+bool readKeptLists(sqlite3* catalogue, const KeptList& kept, std::vector<ListPlace>& out)
 {
-    Connection catalogue(cataloguePath, SQLITE_OPEN_READONLY);
-    if (catalogue.db == nullptr) {
-        return false;
-    }
-    sqlite3_progress_handler(catalogue.db, 1000, cancelled, const_cast<std::atomic<bool>*>(&cancel));
-    std::vector<sqlite3_int64> families;
+    std::vector<sqlite3_int64> lists;
     sqlite3_stmt* ids = nullptr;
-    bool ok = sqlite3_prepare_v2(catalogue.db, kFamilyIdsSql, -1, &ids, nullptr) == SQLITE_OK;
+    bool ok = sqlite3_prepare_v2(catalogue, kept.idsSql, -1, &ids, nullptr) == SQLITE_OK;
     int result = SQLITE_DONE;
     while (ok && (result = sqlite3_step(ids)) == SQLITE_ROW) {
         // Ids are bound as 32-bit integers by the kiosk: a list is kept under
         // the id it is asked for by.
-        families.push_back(sqlite3_column_int(ids, 0));
+        lists.push_back(sqlite3_column_int(ids, 0));
     }
     sqlite3_finalize(ids);
     ok = ok && result == SQLITE_DONE;
-    std::sort(families.begin(), families.end());
-    families.erase(std::unique(families.begin(), families.end()), families.end());
+    std::sort(lists.begin(), lists.end());
+    lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
     sqlite3_stmt* list = nullptr;
-    ok = ok && sqlite3_prepare_v2(catalogue.db, FragranceManager::kFamilyListSql, -1, &list, nullptr) == SQLITE_OK;
-    for (const sqlite3_int64 family : families) {
+    ok = ok && sqlite3_prepare_v2(catalogue, kept.listSql, -1, &list, nullptr) == SQLITE_OK;
+    for (const sqlite3_int64 id : lists) {
         if (!ok) {
             break;
         }
         sqlite3_reset(list);
-        sqlite3_bind_int(list, 1, static_cast<int>(family));
+        sqlite3_bind_int(list, 1, static_cast<int>(id));
         sqlite3_int64 place = 0;
         while ((result = sqlite3_step(list)) == SQLITE_ROW) {
-            out.push_back({family, ++place, sqlite3_column_int(list, 0)});
+            out.push_back({id, ++place, sqlite3_column_int(list, 0)});
         }
         ok = result == SQLITE_DONE;
     }
@@ -212,31 +186,50 @@ bool readFamilyLists(const QString& cataloguePath, const std::atomic<bool>& canc
     return ok;
 }
 
-// Writes the family lists into the index being built.
-bool writeFamilyLists(sqlite3* index, const std::vector<FamilyPlace>& places)
+// Every kept list, one vector per entry of kKeptLists. False when one
+// cannot be read.
+bool readAllKeptLists(const QString& cataloguePath, const std::atomic<bool>& cancel,
+                      std::vector<std::vector<ListPlace>>& out)
 {
+    Connection catalogue(cataloguePath, SQLITE_OPEN_READONLY);
+    if (catalogue.db == nullptr) {
+        return false;
+    }
+    sqlite3_progress_handler(catalogue.db, 1000, cancelled, const_cast<std::atomic<bool>*>(&cancel));
+    out.assign(std::size(kKeptLists), {});
+    for (size_t i = 0; i < std::size(kKeptLists); ++i) {
+        if (!readKeptLists(catalogue.db, kKeptLists[i], out[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Writes the lists of `kept` into the index being built.
+bool writeKeptLists(sqlite3* index, const KeptList& kept, const std::vector<ListPlace>& places)
+{
+    const std::string table = kept.table;
+    const std::string insertSql = "insert into " + table + "_order values (?1, ?2, ?3)";
     sqlite3_stmt* insert = nullptr;
-    bool ok = sqlite3_prepare_v2(index, "insert into family_order values (?1, ?2, ?3)", -1, &insert, nullptr) ==
-              SQLITE_OK;
+    bool ok = sqlite3_prepare_v2(index, insertSql.c_str(), -1, &insert, nullptr) == SQLITE_OK;
     for (size_t i = 0; ok && i < places.size(); ++i) {
         sqlite3_reset(insert);
-        sqlite3_bind_int64(insert, 1, places[i].family);
+        sqlite3_bind_int64(insert, 1, places[i].list);
         sqlite3_bind_int64(insert, 2, places[i].place);
         sqlite3_bind_int64(insert, 3, places[i].fragrance);
         ok = sqlite3_step(insert) == SQLITE_DONE;
     }
     sqlite3_finalize(insert);
-    return ok && sqlite3_exec(index,
-                              "insert into family_size select family_id, count(*) from family_order"
-                              " group by family_id",
-                              nullptr, nullptr, nullptr) == SQLITE_OK;
+    const std::string sizeSql =
+        "insert into " + table + "_size select list_id, count(*) from " + table + "_order group by list_id";
+    return ok && sqlite3_exec(index, sizeSql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-bool build(const QString& cataloguePath, const QString& indexPath, const QByteArray& stamp,
-           const std::atomic<bool>& cancel)
+bool build(const QString& cataloguePath, const QString& indexPath, const QByteArray& digest,
+           const QByteArray& identity, const std::atomic<bool>& cancel)
 {
-    std::vector<FamilyPlace> families;
-    if (!readFamilyLists(cataloguePath, cancel, families)) {
+    std::vector<std::vector<ListPlace>> lists;
+    if (!readAllKeptLists(cataloguePath, cancel, lists)) {
         return false;
     }
     const QString building = indexPath + QStringLiteral(".building");
@@ -262,12 +255,10 @@ bool build(const QString& cataloguePath, const QString& indexPath, const QByteAr
             qCWarning(lcStore, "the search index could not be built: %s", error);
         }
         sqlite3_free(error);
-        ok = ok && writeFamilyLists(index.db, families);
-        sqlite3_stmt* meta = nullptr;
-        ok = ok && sqlite3_prepare_v2(index.db, "insert into meta values ('stamp', ?1)", -1, &meta, nullptr) == SQLITE_OK &&
-             sqlite3_bind_blob(meta, 1, stamp.constData(), int(stamp.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
-             sqlite3_step(meta) == SQLITE_DONE;
-        sqlite3_finalize(meta);
+        for (size_t i = 0; ok && i < lists.size(); ++i) {
+            ok = writeKeptLists(index.db, kKeptLists[i], lists[i]);
+        }
+        ok = ok && SearchIndexStamp::write(index.db, digest, identity);
         ok = ok && sqlite3_exec(index.db, "commit", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     // The finished file takes the index's name in one rename, so a reader
@@ -297,7 +288,7 @@ void SearchIndex::start(const QString& cataloguePath, const QString& indexPath,
     stop();
     cancel_ = false;
     thread_ = std::thread([this, cataloguePath, indexPath, attach = std::move(attach)] {
-        if (!ensure(cataloguePath, indexPath, cancel_)) {
+        if (ensure(cataloguePath, indexPath, cancel_) == Check::Failed) {
             return;
         }
         // The caller of stop() may hold what `attach` needs, so it is tried
@@ -316,66 +307,41 @@ void SearchIndex::stop()
     }
 }
 
-bool SearchIndex::ensure(const QString& cataloguePath, const QString& indexPath, const std::atomic<bool>& cancel)
+SearchIndex::Check SearchIndex::ensure(const QString& cataloguePath, const QString& indexPath,
+                                      const std::atomic<bool>& cancel)
 {
-    QByteArray stamp;
+    // The same catalogue file, unwritten since its index was stamped: the
+    // index is current without reading a row.
+    const SearchIndexStamp::Identity before = SearchIndexStamp::identityOf(cataloguePath, kLayout);
+    const SearchIndexStamp::Stored stored = SearchIndexStamp::storedIn(indexPath);
+    if (!before.key.isEmpty() && stored.identity == before.key) {
+        return Check::Unchanged;
+    }
+    QByteArray digest;
     {
         Connection catalogue(cataloguePath, SQLITE_OPEN_READONLY);
         if (catalogue.db == nullptr ||
             !std::all_of(std::begin(kRowidTables), std::end(kRowidTables),
                          [&](const char* table) { return idIsRowid(catalogue.db, table); })) {
-            return false;
+            return Check::Failed;
         }
         sqlite3_progress_handler(catalogue.db, 1000, cancelled, const_cast<std::atomic<bool>*>(&cancel));
-        stamp = stampOf(catalogue.db);
+        digest = SearchIndexStamp::digestOf(catalogue.db, kLayout);
     }
-    if (stamp.isEmpty() || cancel.load()) {
-        return false;
+    if (digest.isEmpty() || cancel.load()) {
+        return Check::Failed;
     }
-    if (storedStamp(indexPath) == stamp) {
-        return true;
-    }
-    return build(cataloguePath, indexPath, stamp, cancel);
-}
-
-QByteArray SearchIndex::stampOf(sqlite3* catalogue)
-{
-    QCryptographicHash digest(QCryptographicHash::Sha256);
-    digest.addData(QByteArrayView(kLayout));
-    // Adds every row of `sql` to the digest; false when it cannot be read.
-    const auto add = [&](const char* sql) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(catalogue, sql, -1, &st, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(st);
-            return false;
+    // The identity stands for the digest only when the file had been still
+    // before it and did not change while it was read.
+    const bool trusted = before.settled && SearchIndexStamp::identityOf(cataloguePath, kLayout).key == before.key;
+    const QByteArray identity = trusted ? before.key : QByteArray();
+    if (stored.digest == digest) {
+        if (!identity.isEmpty()) {
+            SearchIndexStamp::keepIdentity(indexPath, identity);
         }
-        digest.addData(QByteArrayView(sql));
-        const int columns = sqlite3_column_count(st);
-        int result = SQLITE_ROW;
-        while ((result = sqlite3_step(st)) == SQLITE_ROW) {
-            for (int column = 0; column < columns; ++column) {
-                // The type and the length go in too, so NULL, "" and a moved
-                // boundary between two texts all give other stamps.
-                const int type = sqlite3_column_type(st, column);
-                const auto* text = sqlite3_column_blob(st, column);
-                const int bytes = sqlite3_column_bytes(st, column);
-                const int head[2] = {type, bytes};
-                digest.addData(QByteArrayView(reinterpret_cast<const char*>(head), sizeof head));
-                if (bytes > 0) {
-                    digest.addData(QByteArrayView(static_cast<const char*>(text), bytes));
-                }
-            }
-        }
-        sqlite3_finalize(st);
-        return result == SQLITE_DONE;
-    };
-    for (const char* sql : kStampSqls) {
-        if (!add(sql)) {
-            return {};
-        }
+        return Check::Confirmed;
     }
-    (void)add(kStatsStampSql);
-    return digest.result();
+    return build(cataloguePath, indexPath, digest, identity, cancel) ? Check::Built : Check::Failed;
 }
 
 QString SearchIndex::matchExpression(const QString& pattern)

@@ -18,9 +18,9 @@ namespace kivo {
 // in (fragrances and ingredients by base, French, Dutch and German name,
 // brands and brand groups by name; ties by id), beside a copy of the texts
 // its search's LIKE reads; and each family's list, in the order of the
-// kiosk's own statement for it, with its size. The file carries a stamp of
-// the catalogue rows and schema it was built from, so a replaced or edited
-// catalogue is noticed and indexed again.
+// kiosk's own statement for it, with its size, and each style's the same
+// way. The file carries a stamp of the catalogue rows and schema it was
+// built from, so a replaced or edited catalogue is noticed and indexed again.
 //
 // The index only narrows and orders: a search still applies its own LIKE to
 // every candidate, so the rows it gives are exactly those of the plain query.
@@ -53,16 +53,19 @@ public:
     // Stops the build thread, if any, and waits for it.
     void stop();
 
+    // What ensure() found.
+    enum class Check {
+        Failed,     // the catalogue cannot be indexed (no fragrance table, a language column missing), or cancelled
+        Unchanged,  // the catalogue file is the one the index was made from, unwritten since: no row read
+        Confirmed,  // the file changed, its indexed rows and schema did not (their digest is the index's)
+        Built,      // the index was missing or stale and is built anew
+    };
     // Makes sure `indexPath` holds the current index of the catalogue
     // `cataloguePath`, building it when needed (through a temporary file, so
-    // no half-built index is ever found). False when the catalogue cannot be
-    // indexed (no fragrance table, a language column missing) or `cancel` was
-    // set.
-    static bool ensure(const QString& cataloguePath, const QString& indexPath, const std::atomic<bool>& cancel);
-
-    // The stamp of the catalogue: a digest of every column the index is made
-    // from, and of the schema and statistics that decide the queries' plans.
-    static QByteArray stampOf(sqlite3* catalogue);
+    // no half-built index is ever found). The stamp (SearchIndexStamp) is
+    // checked by the file's identity first, by the digest of its rows when
+    // that is not the same.
+    static Check ensure(const QString& cataloguePath, const QString& indexPath, const std::atomic<bool>& cancel);
 
     // The full-text query that finds every row whose search texts could
     // match the LIKE pattern `pattern`: each trigram of each run of three or

@@ -24,7 +24,17 @@ void KivoStyleFragrancesViewController::setStyle(FragranceStylePtr style)
 
 void KivoStyleFragrancesViewController::setFragrances(const QList<FragrancePtr>& fragrances)
 {
+    fragrances_ = FragranceList(fragrances);
+}
+
+void KivoStyleFragrancesViewController::setFragranceList(const FragranceList& fragrances)
+{
     fragrances_ = fragrances;
+}
+
+FragrancePtr KivoStyleFragrancesViewController::fragranceAt(const IndexPath& path) const
+{
+    return path.section() == 1 ? fragrances_.at(path.item()) : nullptr;
 }
 
 void KivoStyleFragrancesViewController::setResultsTitle(const QString& title)
@@ -57,7 +67,7 @@ int KivoStyleFragrancesViewController::numberOfItemsInSection(CollectionView&, i
     case 0:
         return 1;
     case 1:
-        return int(fragrances_.size());
+        return fragrances_.size();
     default:
         return 0;
     }
@@ -80,8 +90,8 @@ CollectionViewCell* KivoStyleFragrancesViewController::cellForItemAtIndexPath(Co
     }
     auto* tile = view.dequeueReusableCellOfType<KivoNewFragranceCollectionViewCell>(
         KivoNewFragranceCollectionViewCell::kReuseIdentifier, path);
-    if (tile != nullptr && path.item() >= 0 && path.item() < fragrances_.size()) {
-        const FragrancePtr& fragrance = fragrances_.at(path.item());
+    const FragrancePtr fragrance = fragranceAt(path);
+    if (tile != nullptr && fragrance) {
         tile->setLargeImageProvider(largeImageProvider());
         tile->setFragrance(fragrance);
         tile->setBrand(services().catalogue().brands.findBrand(fragrance->brandId, LanguageUtil::userLanguage()));
@@ -100,19 +110,21 @@ QSizeF KivoStyleFragrancesViewController::sizeForItemAtIndexPath(CollectionView&
 
 bool KivoStyleFragrancesViewController::shouldSelectItemAtIndexPath(CollectionView&, const IndexPath& path)
 {
-    if (path.section() != 1 || path.item() < 0 || path.item() >= fragrances_.size()) {
+    const FragrancePtr fragrance = fragranceAt(path);
+    if (!fragrance) {
         return false;
     }
-    selectedFragrance_ = fragrances_.at(path.item());
+    selectedFragrance_ = fragrance;
     return true;
 }
 
 void KivoStyleFragrancesViewController::didSelectItemAtIndexPath(CollectionView&, const IndexPath& path)
 {
-    if (path.section() != 1 || path.item() < 0 || path.item() >= fragrances_.size()) {
+    const FragrancePtr fragrance = fragranceAt(path);
+    if (!fragrance) {
         return;
     }
-    selectedFragrance_ = fragrances_.at(path.item());
+    selectedFragrance_ = fragrance;
     open(Routes::fragranceDetails, selectedFragrance_, this);
 }
 

@@ -3,8 +3,8 @@
 #include "screenbase/Handoff.h"
 #include "screenbase/KivoGridViewController.h"
 #include "store/Records.h"
+#include "store/FragranceList.h"
 #include "store/StyleManager.h"
-
 
 #include <memory>
 
@@ -32,11 +32,13 @@ public:
 
     void setStyle(FragranceStylePtr style) override;
     void setFragrances(const QList<FragrancePtr>& fragrances) override;
+    // A style's list is read a page at a time as its tiles come into view.
+    void setFragranceList(const FragranceList& fragrances) override;
     // The bar shows the logo; a title is kept, not shown.
     void setResultsTitle(const QString& title) override;
 
     FragranceStylePtr fragranceStyle() const { return fragranceStyle_; }
-    const QList<FragrancePtr>& fragrances() const { return fragrances_; }
+    const FragranceList& fragrances() const { return fragrances_; }
     FragrancePtr selectedFragrance() const { return selectedFragrance_; }
     CollectionView* fragrancesCollectionView() const { return grid(); }
 
@@ -53,7 +55,10 @@ protected:
     void viewWillAppear(Animated animated) override;
 
 private:
-    QList<FragrancePtr> fragrances_;
+    // The fragrance of a tile; null for the header or a place past the list.
+    FragrancePtr fragranceAt(const IndexPath& path) const;
+
+    FragranceList fragrances_;
     FragranceStylePtr fragranceStyle_;
     FragrancePtr selectedFragrance_;
 };

@@ -78,10 +78,11 @@ void KivoStyleViewController::didSelectItemAtIndexPath(CollectionView&, const In
     }
     const FragranceStylePtr style = styles_.at(path.item());
     qCInfo(lcUi, "Selected %s", qUtf8Printable(style->name));
-    fragrances_ =
-        services().catalogue().fragrances.findFragrancesForFragranceStyle(*style, LanguageUtil::userLanguage());
     selectedStyle_ = style;
-    open(Routes::styleFragrances, {style, fragrances_}, this);
+    // The style's list is read page by page as its tiles come into view.
+    open(Routes::styleFragrances,
+         {style, FragranceList::ofStyle(services().catalogue().fragrances, *style, LanguageUtil::userLanguage())},
+         this);
     services().log().addItem(style->styleId, kActionStyle);
 }
 
@@ -93,11 +94,11 @@ void KivoStyleViewController::exploreItemTapped(QWidget* view)
         return;
     }
     const QString query = items.at(index).toMap().value(QStringLiteral("query")).toString();
-    fragrances_ = services().catalogue().explore.findFragrancesUsingQuery(query, LanguageUtil::userLanguage());
     currentStyle_ = index;
     // An explore item is no style: the style chosen before is not handed on.
     selectedStyle_ = nullptr;
-    open(Routes::styleFragrances, {nullptr, fragrances_}, view);
+    open(Routes::styleFragrances,
+         {nullptr, services().catalogue().explore.findFragrancesUsingQuery(query, LanguageUtil::userLanguage())}, view);
 }
 
 }  // namespace kivo

@@ -25,7 +25,6 @@ public:
     ~KivoStyleViewController() override;
 
     const QList<FragranceStylePtr>& styles() const { return styles_; }
-    const QList<FragrancePtr>& fragrances() const { return fragrances_; }
     FragranceStylePtr selectedStyle() const { return selectedStyle_; }
     int currentStyle() const { return currentStyle_; }
     CollectionView* collectionView() const { return grid(); }
@@ -47,7 +46,6 @@ protected:
 
 private:
     QList<FragranceStylePtr> styles_;
-    QList<FragrancePtr> fragrances_;
     FragranceStylePtr selectedStyle_;
     int currentStyle_ = -1;
 };

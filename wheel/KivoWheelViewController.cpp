@@ -197,7 +197,7 @@ void KivoWheelViewController::openFamily()
     const QString title =
         formatText(Bundle::runTimeLocalizedStringForKey(QStringLiteral("results.scent.title")), familyTitle_);
     open(Routes::results,
-         {FragranceList::ofFamily(*currentFamily_, LanguageUtil::userLanguage()), title, headerImage_, familyTitle_,
+         {FragranceList::ofFamily(services().catalogue().fragrances, *currentFamily_, LanguageUtil::userLanguage()), title, headerImage_, familyTitle_,
           nullptr},
          this);
 }
@@ -229,7 +229,7 @@ std::optional<QList<FragrancePtr>> KivoWheelViewController::resultsForSegment(qi
     // The family's list is shuffled by place and only the places shown are
     // read: the same shuffle of the whole list picks the same fragrances,
     // without reading tens of thousands of them for three tiles.
-    const FragranceList list = FragranceList::ofFamily(*family, language);
+    const FragranceList list = FragranceList::ofFamily(services().catalogue().fragrances, *family, language);
     QList<int> places(list.size());
     std::iota(places.begin(), places.end(), 0);
     shuffle(places);

@@ -57,6 +57,10 @@ const char* const kEdgeRows =
     "insert into family_recommendation (family_id, fragrance_id, priority) values"
     " (1, 900003, 0), (1, 900002, 0), (1, 900001, 0), (1, 900005, 0), (1, 900005, 0), (77, 900002, 5),"
     " (77, 900003, 5);"
+    // The same for a style's list.
+    "insert into style_recommendation (style_id, fragrance_id, priority) values"
+    " (2, 900003, -1), (2, 900002, -1), (2, 900001, -1), (2, 900005, -1), (2, 900005, -1), (88, 900002, 5),"
+    " (88, 900003, 5);"
     // An ingredient linked twice to one fragrance, and to one whose brand
     // the catalogue lacks.
     "insert into fragrance (id, name, eng_search, brand_id, stocked) values (900010, 'No Brand', 'NO BRAND', 999999, 1);"
@@ -315,7 +319,7 @@ TEST_F(SearchIndexTest, EdgeTermsGiveTheWholeSearchWithAndWithoutTheIndex)
     withAndWithoutIndex(compareAll);
 }
 
-TEST_F(SearchIndexTest, AFamilysOrAnIngredientsListReadAtAnyPlaceGivesTheWholeList)
+TEST_F(SearchIndexTest, AFamilysAStylesOrAnIngredientsListReadAtAnyPlaceGivesTheWholeList)
 {
     writeSample(1500);
     std::mt19937 random(5);
@@ -336,7 +340,7 @@ TEST_F(SearchIndexTest, AFamilysOrAnIngredientsListReadAtAnyPlaceGivesTheWholeLi
                 EXPECT_EQ(namesOf(page), namesOf(whole.mid(offset, count)));
             }
             // The list a screen is handed, read tile by tile from the end.
-            const FragranceList list = FragranceList::ofFamily(family, QStringLiteral("fr"));
+            const FragranceList list = FragranceList::ofFamily(manager, family, QStringLiteral("fr"));
             ASSERT_EQ(list.size(), whole.size());
             QList<FragrancePtr> backwards;
             for (int i = list.size() - 1; i >= 0; --i) {
@@ -344,6 +348,28 @@ TEST_F(SearchIndexTest, AFamilysOrAnIngredientsListReadAtAnyPlaceGivesTheWholeLi
             }
             EXPECT_EQ(idsOf(backwards), idsOf(whole)) << mode << ", family " << id;
             EXPECT_EQ(list.at(list.size()), nullptr);
+        }
+        // The sample's styles, the edge rows' style 88 and a style with no list.
+        for (const qint64 id : {0, 1, 2, 8, 88, 999}) {
+            FragranceStyle style;
+            style.styleId = id;
+            const QList<FragrancePtr> whole = manager.findFragrancesForFragranceStyle(style, QStringLiteral("de"));
+            ASSERT_EQ(manager.countFragrancesForFragranceStyle(style), whole.size()) << mode << ", style " << id;
+            for (int i = 0; i < 20; ++i) {
+                const int offset = int(random() % (whole.size() + 2));
+                const int count = 1 + int(random() % 50);
+                const QList<FragrancePtr> page =
+                    manager.findFragrancesForFragranceStyleAt(style, QStringLiteral("de"), offset, count);
+                EXPECT_EQ(idsOf(page), idsOf(whole.mid(offset, count))) << mode << ", style " << id << " at " << offset;
+                EXPECT_EQ(namesOf(page), namesOf(whole.mid(offset, count)));
+            }
+            const FragranceList list = FragranceList::ofStyle(manager, style, QStringLiteral("de"));
+            QList<FragrancePtr> backwards;
+            for (int i = list.size() - 1; i >= 0; --i) {
+                backwards.prepend(list.at(i));
+            }
+            EXPECT_EQ(idsOf(backwards), idsOf(whole)) << mode << ", style " << id;
+            EXPECT_EQ(idsOf(list.toList()), idsOf(whole));
         }
         NoteConsolidatedManager notes;
         for (const qint64 id : {1, 2, 40, 9001}) {
@@ -358,7 +384,7 @@ TEST_F(SearchIndexTest, AFamilysOrAnIngredientsListReadAtAnyPlaceGivesTheWholeLi
                           idsOf(whole.mid(offset, count)))
                     << mode << ", note " << id << " at " << offset;
             }
-            const FragranceList list = FragranceList::ofNote(note, QStringLiteral("nl"));
+            const FragranceList list = FragranceList::ofNote(notes, note, QStringLiteral("nl"));
             QList<FragrancePtr> read;
             for (int i = 0; i < list.size(); ++i) {
                 read.append(list.at(i));
@@ -398,6 +424,19 @@ TEST_F(SearchIndexTest, AChangedCatalogueIsIndexedAgain)
     ASSERT_TRUE(DatabaseHelper::waitForSearchIndex(60000));
     EXPECT_EQ(idsOf(manager.findFragrancesForFamilyAt(family, QStringLiteral("en"), 0, 1)), QList<qint64>{900002});
     EXPECT_EQ(manager.countFragrancesForFamily(family), before - 1);
+
+    // And a style's list.
+    FragranceStyle style;
+    style.styleId = 88;
+    ASSERT_EQ(idsOf(manager.findFragrancesForFragranceStyleAt(style, QStringLiteral("en"), 0, 5)),
+              QList<qint64>{900002});
+    DatabaseHelper::sharedInstance().closeDatabase();
+    execute("insert into style_recommendation (style_id, fragrance_id, priority) values (88, 900006, 0)");
+    ASSERT_EQ(manager.countFragrancesForFragranceStyle(style), 2);
+    ASSERT_TRUE(DatabaseHelper::waitForSearchIndex(60000));
+    EXPECT_EQ(idsOf(manager.findFragrancesForFragranceStyleAt(style, QStringLiteral("en"), 0, 5)),
+              (QList<qint64>{900006, 900002}));
+    EXPECT_EQ(manager.countFragrancesForFragranceStyle(style), 2);
 }
 
 TEST(SearchIndexMatch, TrigramsComeFromTheRunsBetweenWildcards)
