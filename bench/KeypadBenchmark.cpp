@@ -83,9 +83,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     LanguageUtil::setProcessLanguage(QStringLiteral("en"));
-    NavigationController::setAnimationsEnabled(false);
 
     gKiosk = std::make_unique<Kiosk>();
+    gKiosk->navigation.setAnimations(Animated::No);
     gKiosk->navigation.setRootViewController(std::make_unique<ButtonScreen>());
     gKiosk->navigation.window()->show();
     gKiosk->speech = std::make_unique<SpeechService>(gKiosk->dir.filePath(QStringLiteral("speech.txt")));

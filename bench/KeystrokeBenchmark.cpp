@@ -94,6 +94,7 @@ void useCatalogue(const std::string& name)
     }
     if (!gKiosk) {
         gKiosk = std::make_unique<Kiosk>();
+        gKiosk->navigation.setAnimations(Animated::No);
         gKiosk->navigation.setRootViewController(std::make_unique<KivoBaseViewController>(gKiosk->services));
         auto screen = std::make_unique<KivoSearchViewController>(gKiosk->services);
         screen->setSearchMode(SearchMode::Fragrance);
@@ -200,7 +201,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     LanguageUtil::setProcessLanguage(QStringLiteral("en"));
-    NavigationController::setAnimationsEnabled(false);
 
     const QString bundled = Bundle::pathForResource(QStringLiteral("perfume_database"), QStringLiteral("sqlite"));
     if (bundled.isEmpty()) {

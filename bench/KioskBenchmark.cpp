@@ -245,10 +245,10 @@ int main(int argc, char** argv)
     // The transition runs in this process, on the built bundle.
     Bundle::setResourcePath(QStringLiteral(KIVO_BUNDLE_DIR));
     Documents::setPath(scratch.filePath(QStringLiteral("in-process")));
-    NavigationController::setAnimationsEnabled(false);
     KioskOptions options;
     KioskApplication kiosk(options);
     kiosk.launch(true);
+    kiosk.navigationController()->setAnimations(Animated::No);
     QCoreApplication::processEvents();
     gKiosk = &kiosk;
 

@@ -75,6 +75,7 @@ struct Kiosk {
 
     Kiosk()
     {
+        navigation.setAnimations(Animated::No);
         navigation.setRootViewController(std::make_unique<KivoBaseViewController>(services));
         navigation.window()->show();
     }
@@ -218,7 +219,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     LanguageUtil::setProcessLanguage(QStringLiteral("en"));
-    NavigationController::setAnimationsEnabled(false);
 
     // The catalogues are made once and kept beside the build's programs.
     for (const int size : kSizes) {

@@ -104,7 +104,7 @@ void KivoHomeViewController::viewDidLoad()
 
     // A newer catalogue is fetched in the background and installed; the
     // notification below then asks for a restart.
-    CatalogueUpdate::start();
+    CatalogueUpdate::start(services().configuration());
 
     databaseReplacedObserver_ = ObserverToken(NotificationCenter::defaultCenter().addObserver(
         kDatabaseReplacedNotification, [this](const QVariant&) { databaseReplaced(); }));
@@ -156,6 +156,10 @@ void KivoHomeViewController::configureButton(QPushButton* button, const QString&
     if (button == nullptr) {
         return;
     }
+    // The rules below place both labels once, when the batch ends; each
+    // rule on its own would lay out both texts again.
+    ConstraintLayout* layout = ConstraintLayout::of(button);
+    const ConstraintLayout::Batch batch(layout);
     QLabel* titleLabel = makeCaption(button, QStringLiteral("titleLabel"), Fonts::avenirBlack(17),
                                      QStringLiteral("color: white; background: transparent;"));
     titleLabel->setText(title);
@@ -171,7 +175,19 @@ void KivoHomeViewController::configureButton(QPushButton* button, const QString&
     bodyLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     bodyLabel->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 210); background: transparent;"));
     bodyLabel->setProperty(kPinnedProperty, pinnedToBottom);
-    bodyLabel->setVisible(!body.isEmpty() && body != QLatin1String(""));
+    button->setProperty(kBodyProperty, setSpacedText(bodyLabel, body, bodySpacing()));
+    // The labels show with their button; a button already on screen shows
+    // them now. Only an empty body is hidden. A label shown before its
+    // button would first be sized to its text, a layout of its text that the
+    // rules below replace.
+    if (body.isEmpty()) {
+        bodyLabel->hide();
+    } else if (button->isVisible()) {
+        bodyLabel->show();
+    }
+    if (button->isVisible()) {
+        titleLabel->show();
+    }
     // Speech and screen readers name the button by its title and describe
     // it by its body.
     button->setAccessibleName(title);
@@ -179,21 +195,23 @@ void KivoHomeViewController::configureButton(QPushButton* button, const QString&
 
     const QHash<QString, QWidget*> views{{QStringLiteral("titleLabel"), titleLabel},
                                          {QStringLiteral("bodyLabel"), bodyLabel}};
-    ConstraintLayout* layout = ConstraintLayout::of(button);
     layout->addConstraints(QStringLiteral("H:|-40-[titleLabel]-40-|"), views);
     if (pinnedToBottom) {
         layout->addConstraints(QString::asprintf("V:[titleLabel]-%lu-|", padding), views);
     } else {
         layout->addConstraints(QString::asprintf("V:|-%lu-[titleLabel]", padding), views);
     }
-    placeBody(button, bodyLabel, body);
-    titleLabel->show();
+    placeBody(button, bodyLabel);
 }
 
-void KivoHomeViewController::placeBody(QPushButton* button, QLabel* bodyLabel, const QString& body)
+int KivoHomeViewController::bodySpacing() const
+{
+    return services().textScale() != TextScale::kNormal ? 2 : 12;
+}
+
+void KivoHomeViewController::placeBody(QPushButton* button, QLabel* bodyLabel)
 {
     const bool large = services().textScale() != TextScale::kNormal;
-    button->setProperty(kBodyProperty, setSpacedText(bodyLabel, body, large ? 2 : 12));
     ConstraintLayout* layout = ConstraintLayout::of(button);
     layout->removeConstraintsFor(bodyLabel);
     const QHash<QString, QWidget*> views{
@@ -214,7 +232,9 @@ void KivoHomeViewController::applyTextScale(qreal)
             continue;
         }
         if (auto* bodyLabel = button->findChild<QLabel*>(QStringLiteral("bodyLabel"))) {
-            placeBody(button, bodyLabel, bodyLabel->property("plainText").toString());
+            const QString body = bodyLabel->property("plainText").toString();
+            button->setProperty(kBodyProperty, setSpacedText(bodyLabel, body, bodySpacing()));
+            placeBody(button, bodyLabel);
         }
     }
 }

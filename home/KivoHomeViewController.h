@@ -61,9 +61,10 @@ protected:
 
 private:
     void arrangeButtons();
-    // The body's text and its place: beside the title, away from the
-    // button's edge, as wide and as closely lined as the text scale allows.
-    void placeBody(QPushButton* button, QLabel* bodyLabel, const QString& body);
+    // The body's place: beside the title, away from the button's edge, as
+    // wide as the text scale asks; and the extra points between its lines.
+    void placeBody(QPushButton* button, QLabel* bodyLabel);
+    int bodySpacing() const;
     void showSearch(SearchMode mode);
 
     QPointer<QPushButton> matchButton_;

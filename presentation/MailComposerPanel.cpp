@@ -3,7 +3,6 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Logging.h"
 #include "platform/core/MailAddress.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TextField.h"
@@ -136,9 +135,7 @@ MailComposerPanel::MailComposerPanel(QWidget* host, MailMessage draft, const QPi
     connect(sendButton_, &QPushButton::clicked, this, &MailComposerPanel::send);
     connect(cancelButton_, &QPushButton::clicked, this, &MailComposerPanel::cancel);
 
-    keyboardObserver_ = ObserverToken(NotificationCenter::defaultCenter().addObserver(
-        Keyboard::kKeyboardDidChangeFrameNotification,
-        [this](const QVariant& object) { placePanel(Keyboard::endFrame(object)); }));
+    connect(field, &TextField::keyboardFrameChanged, this, [this](const QRect&, const QRect& end) { placePanel(end); });
 }
 
 void MailComposerPanel::placePanel(const QRect& keyboardFrame)

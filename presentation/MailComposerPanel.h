@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/core/MailMessage.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/SmtpSender.h"
 #include "platform/ui/TextField.h"
 
@@ -77,7 +76,6 @@ private:
     QPointer<QPushButton> sendButton_;
     QPointer<QPushButton> cancelButton_;
     QPointer<QLabel> statusLabel_;
-    ObserverToken keyboardObserver_;
 };
 
 }  // namespace kivo

@@ -14,7 +14,6 @@
 #include "platform/core/MemoryPolicy.h"
 #include "platform/core/Logging.h"
 #include "platform/core/ServiceManager.h"
-#include "platform/ui/NavigationController.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -111,9 +110,6 @@ int main(int argc, char** argv)
                        stderr);
             return 1;
         }
-    }
-    if (options.mode != KioskOptions::Mode::Run) {
-        NavigationController::setAnimationsEnabled(options.mode != KioskOptions::Mode::Tour);
     }
     QApplication app(argc, argv);
     KioskApplication kiosk(options);

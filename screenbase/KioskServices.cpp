@@ -1,6 +1,7 @@
 #include "screenbase/KioskServices.h"
 
 #include "platform/core/AnalyticsTracker.h"
+#include "platform/ui/Window.h"
 #include "sync/ImageManager.h"
 
 namespace kivo {
@@ -8,9 +9,10 @@ namespace kivo {
 KioskServices::KioskServices(Parts parts)
     : storyboard_(parts.storyboard),
       tracker_(parts.tracker ? std::move(parts.tracker) : AnalyticsTracker::dropping()),
-      images_(parts.images ? std::move(parts.images) : ImageManager::create()),
-      configuration_(std::move(parts.configuration)),
-      clock_(std::move(parts.clock))
+      images_(parts.images ? std::move(parts.images) : ImageManager::create(parts.configuration)),
+      configuration_{std::move(parts.configuration), {}, Configuration::Overlay::None, {}, {}},
+      clock_(std::move(parts.clock)),
+      screenSize_(Window::kCanvasWidth, Window::kCanvasHeight)
 {
 }
 

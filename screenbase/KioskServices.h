@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Configuration.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TextScale.h"
 #include "platform/ui/ViewController.h"
@@ -9,6 +10,7 @@
 #include "sync/LogManager.h"
 
 #include <QDateTime>
+#include <QSize>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -23,9 +25,10 @@ class ImageManager;
 // What the screens and the tour need, made once at start-up and handed to
 // every screen through the storyboard's factories: the catalogue's query
 // services, the picture store, the activity log, the usage-analytics
-// tracker, the configuration's values, the storyboard, the clock, the kiosk
-// timeout, the text scale and the tour's stops. A test builds one of its own with its own
-// parts instead of setting process-wide state.
+// tracker, the configuration's values, the storyboard, the clock, the
+// screen's size, the kiosk timeout, the text scale and the tour's stops. A
+// test builds one of its own with its own parts instead of setting
+// process-wide state.
 //
 // Ownership: owns the query services, the timeout, the text scale and the tour stops;
 // shares the tracker and the picture store (their work may outlive a
@@ -40,7 +43,7 @@ public:
         Storyboard* storyboard = nullptr;
         // Null for a tracker that drops every hit.
         std::shared_ptr<AnalyticsTracker> tracker;
-        // Null for a store of its own (ImageManager::create()).
+        // Null for a store of its own over `configuration`.
         std::shared_ptr<ImageManager> images;
         QVariantMap configuration;
         // The local time; the system clock when empty.
@@ -78,21 +81,33 @@ public:
     TourStops& tourStops() { return tourStops_; }
 
     // The configuration's values, as read at start-up.
-    const QVariantMap& configuration() const { return configuration_; }
-    QVariant configurationValue(const QString& key) const { return configuration_.value(key); }
-    // Takes a new reading of the configuration (tests that write one).
-    void setConfiguration(QVariantMap configuration) { configuration_ = std::move(configuration); }
+    const QVariantMap& configuration() const { return configuration_.values; }
+    QVariant configurationValue(const QString& key) const { return configuration_.values.value(key); }
+    // The whole reading: the values, where the overlay's came from and the
+    // findings.
+    const Configuration::Reading& configurationReading() const { return configuration_; }
+    // Takes new values (tests that write a configuration).
+    void setConfiguration(QVariantMap configuration) { configuration_.values = std::move(configuration); }
+    // Takes the process's reading (the application object, at start-up).
+    void setConfigurationReading(Configuration::Reading reading) { configuration_ = std::move(reading); }
 
-    // The activity log, on this object's clock.
-    LogManager log() const { return LogManager(clock_); }
+    // The screen's size in points, which layout rules scale by: the kiosk
+    // canvas (1024 x 768) unless a test sets another.
+    QSize screenSize() const { return screenSize_; }
+    void setScreenSize(const QSize& size) { screenSize_ = size; }
+
+    // The activity log, on this object's clock, uploading to the configured
+    // service.
+    LogManager log() const { return LogManager(clock_, configuration_.values); }
     QDateTime now() const;
 
 private:
     Storyboard* storyboard_;
     std::shared_ptr<AnalyticsTracker> tracker_;
     std::shared_ptr<ImageManager> images_;
-    QVariantMap configuration_;
+    Configuration::Reading configuration_;
     Clock clock_;
+    QSize screenSize_;
     CatalogueServices catalogue_;
     KioskTimeout timeout_;
     TextScale textScale_;

@@ -7,7 +7,10 @@
 
 namespace kivo {
 
-KioskTimeout::KioskTimeout() : prompt_(std::make_unique<TimeoutPrompt>()) {}
+KioskTimeout::KioskTimeout() : prompt_(std::make_unique<TimeoutPrompt>())
+{
+    connect(prompt_.get(), &TimeoutPrompt::continued, this, &KioskTimeout::rearm);
+}
 
 KioskTimeout::~KioskTimeout() = default;
 
@@ -31,9 +34,7 @@ void KioskTimeout::arm(ViewController* screen, NavigationController* navigation,
         if (goHome_) {
             goHome_(screen_.data(), navigation_.data());
         }
-        if (expired_) {
-            expired_();
-        }
+        emit expired();
     });
     promptDelay_ = total > TimeoutPrompt::kSeconds ? total - TimeoutPrompt::kSeconds : 0;
     if (promptDelay_ > 0) {
@@ -104,7 +105,7 @@ void KioskTimeout::promptNow()
     if (!isArmed() || prompt_->isOpen()) {
         return;
     }
-    prompt_->open(TimeoutPrompt::kSeconds, [this] { rearm(); });
+    prompt_->open(TimeoutPrompt::kSeconds);
 }
 
 void KioskTimeout::fireNow()

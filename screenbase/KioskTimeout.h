@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QPointer>
 
 #include <functional>
@@ -23,16 +24,20 @@ class ViewController;
 // time" re-arms the slot as the screen last armed it. Re-arming, cancelling
 // and firing close the prompt without a trace.
 //
+// When the timer has gone home (the customer has left) the slot emits
+// expired().
+//
 // Ownership: the slot owns its timers and its prompt and only watches the
 // screen and the navigation controller it holds.
 // Threads: main thread only; the timer fires on the main thread's loop.
-class KioskTimeout {
+class KioskTimeout : public QObject {
+    Q_OBJECT
 public:
     // How a stack goes home: the screen base pops it to its home screen.
     using GoHome = std::function<void(ViewController* screen, NavigationController* navigation)>;
 
     KioskTimeout();
-    ~KioskTimeout();
+    ~KioskTimeout() override;
     KioskTimeout(const KioskTimeout&) = delete;
     KioskTimeout& operator=(const KioskTimeout&) = delete;
 
@@ -48,8 +53,6 @@ public:
     // asks for more time. A change re-arms what is armed.
     void setFactor(double factor);
     double factor() const { return factor_; }
-    // Runs after the timer has gone home (the customer has left).
-    void setExpiredHandler(std::function<void()> handler) { expired_ = std::move(handler); }
 
     bool isArmed() const;
     // The screen held while armed; null otherwise.
@@ -67,11 +70,14 @@ public:
     // How often this timeout has been armed.
     quint64 armCount() const { return armCount_; }
 
+signals:
+    // The timer has gone home: the customer has left.
+    void expired();
+
 private:
     std::unique_ptr<Timer> timer_;
     std::unique_ptr<Timer> promptTimer_;
     std::unique_ptr<TimeoutPrompt> prompt_;
-    std::function<void()> expired_;
     double factor_ = 1;
     double promptDelay_ = 0;
     double total_ = 0;

@@ -29,8 +29,6 @@ namespace {
 constexpr char kTagProperty[] = "tag";
 constexpr int kActionTypeRecommendation = 5;
 
-QSize gScreenSize(Window::kCanvasWidth, Window::kCanvasHeight);
-
 QPushButton* makeBarButton(const QString& image, const char* name, const char* spokenKey)
 {
     auto* button = new QPushButton;
@@ -370,14 +368,9 @@ void KivoBaseViewController::fillParent(QWidget* view)
     layout->addConstraints(QStringLiteral("V:|-0-[view]-0-|"), views);
 }
 
-QSize KivoBaseViewController::screenSize()
+QSize KivoBaseViewController::screenSize() const
 {
-    return gScreenSize;
-}
-
-void KivoBaseViewController::setScreenSize(const QSize& size)
-{
-    gScreenSize = size;
+    return services_.screenSize();
 }
 
 int KivoBaseViewController::tagOf(const QObject* view)

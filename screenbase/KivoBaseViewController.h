@@ -142,10 +142,9 @@ public:
         }
     }
 
-    // The screen's size in points, which layout rules scale by: the kiosk
-    // canvas (1024 x 768) unless the program or a test sets another.
-    static QSize screenSize();
-    static void setScreenSize(const QSize& size);
+    // The screen's size in points, which layout rules scale by (the
+    // services' screenSize()).
+    QSize screenSize() const;
 
     // The tag of a view the builders made; -1 when it has none.
     static int tagOf(const QObject* view);

@@ -17,7 +17,7 @@ TimeoutPrompt::~TimeoutPrompt()
     close();
 }
 
-bool TimeoutPrompt::open(int seconds, std::function<void()> onContinue)
+bool TimeoutPrompt::open(int seconds)
 {
     close();
     secondsLeft_ = seconds;
@@ -30,7 +30,6 @@ bool TimeoutPrompt::open(int seconds, std::function<void()> onContinue)
         return false;
     }
     alert_ = shown;
-    onContinue_ = std::move(onContinue);
     countdown_ = Timer::scheduledTimer(1.0, [this] { tick(); }, Timer::Repeats::Yes, this);
     // Any touch or key counts as the button; the filter sees it before the
     // alert's layer swallows it.
@@ -45,7 +44,6 @@ void TimeoutPrompt::close()
         application->removeEventFilter(this);
     }
     countdown_.reset();
-    onContinue_ = {};
     if (alert_) {
         alert_->dismiss();
     }
@@ -95,10 +93,11 @@ void TimeoutPrompt::tick()
 
 void TimeoutPrompt::continueSession()
 {
-    std::function<void()> onContinue = std::move(onContinue_);
+    // The countdown runs from a successful open() until close().
+    const bool wasOpen = countdown_ != nullptr;
     close();
-    if (onContinue) {
-        onContinue();
+    if (wasOpen) {
+        emit continued();
     }
 }
 

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
 #include <memory>
 
 namespace kivo {
@@ -15,8 +14,8 @@ class Timer;
 // run-time language ("timeout.title", "timeout.message" with the seconds
 // left, counting down once a second) with one large "timeout.more_time"
 // button. The button, and any touch or key while the prompt shows, closes
-// it and runs the continue handler. Closing it otherwise (the timeout went
-// home, or was re-armed by a screen change) leaves no trace and runs nothing.
+// it and emits continued(). Closing it otherwise (the timeout went home, or
+// was re-armed by a screen change) leaves no trace and emits nothing.
 //
 // Ownership: owns its countdown timer; the alert owns itself once shown
 // (Alert), the prompt only watches it.
@@ -32,13 +31,17 @@ public:
 
     // Shows the prompt counting down from `seconds`; false when another
     // alert is on screen (that alert is left as it is).
-    bool open(int seconds, std::function<void()> onContinue);
+    bool open(int seconds);
     void close();
 
     bool isOpen() const;
     int secondsLeft() const { return secondsLeft_; }
     // The alert while it shows; null otherwise.
     Alert* alert() const;
+
+signals:
+    // The customer is still there: the button, a touch or a key.
+    void continued();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -50,7 +53,6 @@ private:
 
     QPointer<Alert> alert_;
     std::unique_ptr<Timer> countdown_;
-    std::function<void()> onContinue_;
     int secondsLeft_ = 0;
 };
 

@@ -135,9 +135,8 @@ void KivoSearchViewController::viewDidLoad()
 
     searchTextField_->setFont(Fonts::helveticaNeue(19));
     connect(searchTextField_, &TextField::textDidChange, this, [this] { searchTextUpdated(); });
-    keyboardObserver_ = ObserverToken(NotificationCenter::defaultCenter().addObserver(
-        Keyboard::kKeyboardDidChangeFrameNotification,
-        [this](const QVariant& object) { keyboardDidChangeFrame(object); }));
+    connect(searchTextField_, &TextField::keyboardFrameChanged, this,
+            [this](const QRect&, const QRect& end) { keyboardDidChangeFrame(end); });
 }
 
 void KivoSearchViewController::viewWillAppear(Animated animated)
@@ -234,7 +233,7 @@ void KivoSearchViewController::searchTextUpdated()
     }
 }
 
-void KivoSearchViewController::keyboardDidChangeFrame(const QVariant& notificationObject)
+void KivoSearchViewController::keyboardDidChangeFrame(const QRect& keyboardFrame)
 {
     if (!resultsTableView_) {
         return;
@@ -243,7 +242,7 @@ void KivoSearchViewController::keyboardDidChangeFrame(const QVariant& notificati
     QWidget* host = Keyboard::hostFor(table);
     // The keyboard's frame on the canvas, cut to the canvas, in the list's
     // coordinates, cut to the list.
-    const QRect onCanvas = Keyboard::endFrame(notificationObject) & host->rect();
+    const QRect onCanvas = keyboardFrame & host->rect();
     QRect overlap;
     if (!onCanvas.isEmpty() && host->isAncestorOf(table)) {
         overlap = QRect(table->mapFrom(host, onCanvas.topLeft()), onCanvas.size()) & table->rect();

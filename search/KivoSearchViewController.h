@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/core/NotificationCenter.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
@@ -69,7 +68,7 @@ public:
     void searchTextUpdated();
     // The keyboard moved: its overlap with the list becomes the list's
     // bottom inset.
-    void keyboardDidChangeFrame(const QVariant& notificationObject);
+    void keyboardDidChangeFrame(const QRect& keyboardFrame);
 
     void configureView() override;
 
@@ -114,7 +113,6 @@ private:
 
     QPointer<TextField> searchTextField_;
     QPointer<TableView> resultsTableView_;
-    ObserverToken keyboardObserver_;
 };
 
 }  // namespace kivo

@@ -2,17 +2,20 @@
 
 #include "platform/core/Documents.h"
 #include "platform/core/MatomoAnalyticsTracker.h"
+#include "store/DatabaseHelper.h"
 #include "sync/ImageManager.h"
 #include "sync/LogManager.h"
 
 namespace kivo {
 
-LaunchHooks defaultLaunchHooks()
+LaunchHooks defaultLaunchHooks(const QVariantMap& configuration)
 {
     LaunchHooks hooks;
-    hooks.installStoreHooks = [] { ImageManager::installMissingImagePass(); };
+    hooks.installStoreHooks = [configuration] {
+        DatabaseHelper::sharedInstance().setInstallPass(ImageManager::backgroundMissingImagePass(configuration));
+    };
     hooks.missingImagePass = [] { ImageManager::sharedInstance()->downloadMissingImages(); };
-    hooks.checkLogFiles = [] { LogManager().checkFiles(); };
+    hooks.checkLogFiles = [](const QVariantMap& configuration) { LogManager({}, configuration).checkFiles(); };
     hooks.makeTracker = [](const QString& trackingId,
                            const QVariantMap& configuration) -> std::shared_ptr<AnalyticsTracker> {
         // A configured analytics server takes the hits; else they stay in a

@@ -50,13 +50,11 @@ KioskAccessibility::KioskAccessibility(NavigationController* navigation, KioskSe
             services_.setTextScale(restingTextScale(services_.configuration()));
         }
     });
-    KeypadNavigator* navigator = navigator_.get();
-    services_.timeout().setExpiredHandler([navigator] { navigator->endAccessibleMode(); });
+    connect(&services_.timeout(), &KioskTimeout::expired, navigator_.get(), &KeypadNavigator::endAccessibleMode);
 }
 
 KioskAccessibility::~KioskAccessibility()
 {
-    services_.timeout().setExpiredHandler({});
     services_.timeout().setFactor(1);
 }
 

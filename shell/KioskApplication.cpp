@@ -43,12 +43,14 @@ constexpr int kPassesHeldMs = 500;
 KioskApplication::KioskApplication(const KioskOptions& options, QObject* parent)
     : QObject(parent),
       options_(options),
+      configuration_(Configuration::sharedReading()),
       http_(std::make_unique<HttpClient>()),
       previousHttp_(&HttpClient::shared()),
       storyboard_(std::make_unique<Storyboard>(QStringLiteral("Storyboard"))),
       services_(std::make_unique<KioskServices>(KioskServices::Parts{
-          storyboard_.get(), nullptr, ImageManager::sharedInstance(), Configuration::shared(), {}}))
+          storyboard_.get(), nullptr, ImageManager::sharedInstance(), configuration_.values, {}}))
 {
+    services_->setConfigurationReading(configuration_);
     HttpClient::setShared(http_.get());
     if (QCoreApplication* application = QCoreApplication::instance()) {
         application->installEventFilter(this);
@@ -59,7 +61,6 @@ KioskApplication::KioskApplication(const KioskOptions& options, QObject* parent)
 KioskApplication::~KioskApplication()
 {
     shutdown();
-    NetworkActivity::setChangeHandler({});
 }
 
 void KioskApplication::shutdown()
@@ -141,32 +142,29 @@ void KioskApplication::launch(bool showWindow)
     // The passes over missing pictures start with the launch but wait until
     // the first screen is up (see below).
     ImageManager::holdMissingImagePasses();
-    delegate_ = std::make_unique<KivoAppDelegate>(defaultLaunchHooks());
+    delegate_ = std::make_unique<KivoAppDelegate>(defaultLaunchHooks(configuration_.values), configuration_);
     delegate_->didFinishLaunching();
     services_->setTracker(delegate_->takeTracker());
-    services_->setConfiguration(delegate_->config());
     delegate_->setServices(services_.get());
 
     navigation_ = std::make_unique<NavigationController>();
+    // The tour's pictures are taken of finished screens.
+    navigation_->setAnimations(options_.mode == KioskOptions::Mode::Tour ? Animated::No : Animated::Yes);
     // A configuration that cannot be used at all shows the out-of-order page
     // rather than a shop without a name or a service.
-    const bool outOfOrder = Configuration::sharedReading().overlay == Configuration::Overlay::Unusable;
+    const bool outOfOrder = configuration_.overlay == Configuration::Overlay::Unusable;
     navigation_->setRootViewController(storyboard_->instantiateViewController(
         outOfOrder ? QStringLiteral("out_of_order_view") : QStringLiteral("intro_view")));
     delegate_->setNavigationController(navigation_.get());
     delegate_->setWindow(navigation_->window());
     accessibility_ = std::make_unique<KioskAccessibility>(navigation_.get(), *services_);
 
-    QPointer<NavigationBar> bar = navigation_->navigationBar();
-    NetworkActivity::setChangeHandler([bar](bool visible) {
-        if (bar) {
-            bar->setActivityIndicatorVisible(visible);
-        }
-    });
+    connect(&NetworkActivity::indicator(), &NetworkActivity::visibilityChanged, navigation_->navigationBar(),
+            &NavigationBar::setActivityIndicatorVisible);
 
     Window* window = navigation_->window();
     window->setWindowTitle(QStringLiteral("Fragrance Finder"));
-    if (Configuration::shared().value(Configuration::kReachMode).toBool()) {
+    if (configuration_.values.value(Configuration::kReachMode).toBool()) {
         window->setCanvasPlacement(Window::CanvasPlacement::Foot);
     }
     window->resize(options_.size);

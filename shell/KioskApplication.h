@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Configuration.h"
 #include "shell/KioskOptions.h"
 
 #include <QObject>
@@ -80,6 +81,9 @@ protected:
 
 private:
     KioskOptions options_;
+    // The process's one reading of the configuration, handed to the
+    // services and the launch.
+    Configuration::Reading configuration_;
     ExitHandler exitHandler_;
     std::unique_ptr<HttpClient> http_;
     HttpClient* previousHttp_ = nullptr;

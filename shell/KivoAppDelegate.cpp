@@ -20,6 +20,8 @@
 #include "store/DeviceManager.h"
 
 #include <QGuiApplication>
+#include <QLocale>
+#include <QTimeZone>
 #include <QWindow>
 
 #include <algorithm>
@@ -32,6 +34,9 @@ const QString kNoMatchTitle = QStringLiteral("No Matching Fragrance");
 const QString kNoMatchMessage =
     QStringLiteral("Unfortuantely we were unable to find the matching fragrance, why not try our search?");
 constexpr int kNoMatchAlertTag = 99;
+// What the stored last-update text was formatted from: the date, the locale
+// and the time zone.
+const QString kDataUpdateSourceKey = QStringLiteral("data.update.source");
 
 // Runs one launch step so that a failure inside it never stops the launch.
 template <typename Step>
@@ -53,7 +58,10 @@ QVariantMap configurationForLog(const QVariantMap& config)
     return Configuration::maskedForLog(config);
 }
 
-KivoAppDelegate::KivoAppDelegate(LaunchHooks hooks, QObject* parent) : QObject(parent), hooks_(std::move(hooks)) {}
+KivoAppDelegate::KivoAppDelegate(LaunchHooks hooks, Configuration::Reading configuration, QObject* parent)
+    : QObject(parent), hooks_(std::move(hooks)), reading_(std::move(configuration))
+{
+}
 
 KivoAppDelegate::~KivoAppDelegate()
 {
@@ -81,9 +89,21 @@ bool KivoAppDelegate::didFinishLaunching()
         const Date lastUpdate = dataUpdateManager.lastUpdateDate();
         UserDefaults& defaults = UserDefaults::standard();
         if (lastUpdate) {
-            defaults.setObject(DeviceManager::kDataUpdateKey, DateStyle::mediumDateTime(*lastUpdate));
+            // Formatting loads the locale's calendar and zone data (a few MB
+            // kept for the life of the process): the text is formatted again
+            // only when the date, the locale or the time zone it was
+            // formatted from has changed.
+            const QString source = QStringLiteral("%1 %2 %3").arg(
+                QString::number(lastUpdate->toMSecsSinceEpoch()), QLocale().name(),
+                QString::fromUtf8(QTimeZone::systemTimeZoneId()));
+            if (!defaults.hasKey(DeviceManager::kDataUpdateKey) ||
+                defaults.stringForKey(kDataUpdateSourceKey) != source) {
+                defaults.setObject(DeviceManager::kDataUpdateKey, DateStyle::mediumDateTime(*lastUpdate));
+                defaults.setObject(kDataUpdateSourceKey, source);
+            }
         } else {
             defaults.removeObject(DeviceManager::kDataUpdateKey);
+            defaults.removeObject(kDataUpdateSourceKey);
         }
         defaults.synchronize();
     });
@@ -91,30 +111,28 @@ bool KivoAppDelegate::didFinishLaunching()
     // 2. The configuration dictionary. Its problems are the findings of
     // kivo --check-config; an overlay read now is kept as the last good one.
     {
-        const Configuration::Reading reading = Configuration::sharedReading();
-        config_ = reading.values;
-        for (const ConfigurationFinding& finding : reading.findings) {
+        for (const ConfigurationFinding& finding : reading_.findings) {
             qCWarning(lcApp, "configuration: %s", qUtf8Printable(finding.text()));
         }
-        if (reading.overlay == Configuration::Overlay::Unusable) {
+        if (reading_.overlay == Configuration::Overlay::Unusable) {
             qCCritical(lcApp, "configuration: %s cannot be read and no configuration was ever read before: "
                               "the kiosk shows its out-of-order page",
                        qUtf8Printable(Configuration::overlayPath()));
         }
-        runStep("last good configuration", [&reading] { Configuration::keepLastGood(reading); });
+        runStep("last good configuration", [this] { Configuration::keepLastGood(reading_); });
     }
 
     // 3. The usage-analytics tracker.
     runStep("analytics", [this] {
         if (hooks_.makeTracker) {
-            tracker_ = hooks_.makeTracker(config_.value(Configuration::kAnalyticsKey).toString(), config_);
+            tracker_ = hooks_.makeTracker(reading_.values.value(Configuration::kAnalyticsKey).toString(), reading_.values);
         }
         AnalyticsTracker::reportUncaughtExceptions(tracker_);
     });
 
     // 4. The configuration in the diagnostic log.
     {
-        const QByteArray text = Configuration::logText(config_);
+        const QByteArray text = Configuration::logText(reading_.values);
         qCInfo(lcApp, "dictionary = %s", text.constData());
     }
 
@@ -125,7 +143,7 @@ bool KivoAppDelegate::didFinishLaunching()
 
     // 6. Upload finished activity-log days.
     if (hooks_.checkLogFiles) {
-        runStep("log upload", hooks_.checkLogFiles);
+        runStep("log upload", [this] { hooks_.checkLogFiles(reading_.values); });
     }
 
     // 7. Once per installation, the bundled catalogue afresh.
@@ -169,7 +187,7 @@ void KivoAppDelegate::applicationWillEnterForeground()
 {
     inBackground_ = false;
     if (hooks_.checkLogFiles) {
-        runStep("log upload", hooks_.checkLogFiles);
+        runStep("log upload", [this] { hooks_.checkLogFiles(reading_.values); });
     }
 }
 

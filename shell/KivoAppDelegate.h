@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Configuration.h"
 #include "shell/LaunchHooks.h"
 #include "store/Records.h"
 
@@ -29,7 +30,9 @@ class NavigationController;
 class KivoAppDelegate : public QObject {
     Q_OBJECT
 public:
-    explicit KivoAppDelegate(LaunchHooks hooks, QObject* parent = nullptr);
+    // `configuration` is the process's reading of the configuration, which
+    // the launch reports, keeps as the last good one and hands to the hooks.
+    KivoAppDelegate(LaunchHooks hooks, Configuration::Reading configuration, QObject* parent = nullptr);
     ~KivoAppDelegate() override;
 
     // The launch sequence; always true.
@@ -49,7 +52,6 @@ public:
     // exists) above a home screen.
     bool handleOpenURL(const QUrl& link);
 
-    QVariantMap config() const { return config_; }
     // The tracker the launch made, handed over to its new owner (the
     // kiosk's services); null before the launch or once taken.
     std::shared_ptr<AnalyticsTracker> takeTracker() { return std::move(tracker_); }
@@ -72,7 +74,7 @@ private:
     void openProductLink(const QUrl& link);
 
     LaunchHooks hooks_;
-    QVariantMap config_;
+    Configuration::Reading reading_;
     std::shared_ptr<AnalyticsTracker> tracker_;
     KioskServices* services_ = nullptr;
     QPointer<QWidget> window_;

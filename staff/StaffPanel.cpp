@@ -156,14 +156,15 @@ void StaffPanel::refresh()
               PrintController::describeTarget(services_.configurationValue(Configuration::kPrinter).toString()));
     refreshLocalFigures();
 
-    probe(QStringLiteral("staffCatalogueService"), CatalogueService::urlForPath(CatalogueService::kCatalogueInfoPath),
+    probe(QStringLiteral("staffCatalogueService"),
+          CatalogueService(services_.configuration()).urlForPath(CatalogueService::kCatalogueInfoPath),
           Probe::CatalogueService);
     probe(QStringLiteral("staffImageServer"), pictureProbeUrl(), Probe::Picture);
 }
 
-QString StaffPanel::configurationText()
+QString StaffPanel::configurationText() const
 {
-    const Configuration::Reading reading = Configuration::sharedReading();
+    const Configuration::Reading& reading = services_.configurationReading();
     const qsizetype problems = reading.findings.size();
     const QString found = problems == 0 ? QStringLiteral("no problems")
                                         : QStringLiteral("%1 problem(s): see kivo --check-config").arg(problems);
@@ -254,7 +255,7 @@ void StaffPanel::checkCatalogue()
     qCInfo(lcApp, "staff: check for a newer catalogue now");
     message_->setText(QStringLiteral("Asking the catalogue service for a newer catalogue…"));
     QPointer<StaffPanel> self(this);
-    CatalogueUpdate::start([self](bool newer) {
+    CatalogueUpdate::start(services_.configuration(), [self](bool newer) {
         runOnMain([self, newer] {
             qCInfo(lcApp, newer ? "staff: a newer catalogue is being downloaded"
                                 : "staff: no newer catalogue (or no answer from the service)");

@@ -61,7 +61,7 @@ private:
     // What a probe asks: the catalogue service (with the token) or one picture.
     enum class Probe { CatalogueService, Picture };
     void probe(const QString& name, const QString& url, Probe kind);
-    static QString configurationText();
+    QString configurationText() const;
     QString pictureProbeUrl() const;
 
     KioskServices& services_;

@@ -329,7 +329,7 @@ sqlite3* DatabaseHelper::database()
             // Runs the missing-picture pass, which queries the catalogue and so
             // opens the connection through this function again.
             s.installing = true;
-            DeviceManager::completeV3Update();
+            DeviceManager::completeV3Update(s.installPass);
             s.installing = false;
         }
     }
@@ -347,6 +347,12 @@ void DatabaseHelper::closeConnectionLocked()
     s.searchIndexAttached = false;
     ++s.generation;
     NotificationCenter::defaultCenter().post(kDatabaseShutdownNotification);
+}
+
+void DatabaseHelper::setInstallPass(std::function<void()> pass)
+{
+    Lock guard = lock();
+    state().installPass = std::move(pass);
 }
 
 void DatabaseHelper::closeDatabase()

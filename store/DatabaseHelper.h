@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -51,6 +52,12 @@ public:
     // The bundle copy: <bundle>/perfume_database.sqlite.
     static QString bundleDatabasePath();
 
+    // The pass that installing the bundle copy runs once the copy is in
+    // place (DeviceManager::completeV3Update): the image store's pass over
+    // missing pictures, which sits above this floor. Set once at start-up,
+    // before the catalogue is first opened; empty: none.
+    void setInstallPass(std::function<void()> pass);
+
     // Closes the shared connection (deferred until its last statement is
     // finalized) and posts kDatabaseShutdownNotification.
     void closeDatabase();
@@ -97,6 +104,7 @@ private:
         sqlite3* connection = nullptr;
         QString fixedPath;        // non-empty: read-only inspection of one file
         bool installing = false;  // the install step is running on this thread's stack
+        std::function<void()> installPass;  // see setInstallPass
         // The bundle copy that this process installed, as the files looked
         // right after: a forced reinstall of the same copy over it is skipped.
         QString bundleCopyPath;

@@ -3,8 +3,6 @@
 #include "platform/core/Logging.h"
 #include "platform/core/UserDefaults.h"
 
-#include <QMutex>
-
 namespace kivo {
 
 const QString DeviceManager::kDbUpdateKey = QStringLiteral("db_update");
@@ -13,8 +11,6 @@ const QString DeviceManager::kTokenKey = QStringLiteral("kivo_token");
 const QString DeviceManager::kDataUpdateKey = QStringLiteral("data.update");
 
 namespace {
-QMutex gPassMutex;
-std::function<void()> gMissingImagePass;
 
 // Settings lost to an unreadable file are no first start: the kiosk has run
 // and installed its catalogue before. The install flags are stored again, so
@@ -55,28 +51,17 @@ bool DeviceManager::isV3UpdateComplete()
     return UserDefaults::standard().hasKey(kV3UpdateCompleteKey);
 }
 
-void DeviceManager::completeV3Update()
+void DeviceManager::completeV3Update(const std::function<void()>& missingImagePass)
 {
     UserDefaults::standard().setObject(kV3UpdateCompleteKey, QStringLiteral("done"));
-    std::function<void()> pass;
-    {
-        QMutexLocker lock(&gPassMutex);
-        pass = gMissingImagePass;
-    }
-    if (pass) {
-        pass();
+    if (missingImagePass) {
+        missingImagePass();
     }
 }
 
 QString DeviceManager::getToken()
 {
     return UserDefaults::standard().stringForKey(kTokenKey);
-}
-
-void DeviceManager::setMissingImagePass(std::function<void()> pass)
-{
-    QMutexLocker lock(&gPassMutex);
-    gMissingImagePass = std::move(pass);
 }
 
 }  // namespace kivo

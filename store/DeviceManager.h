@@ -10,8 +10,8 @@ namespace kivo {
 // defaults. Stateless: every call reads or writes the store.
 //
 // The missing-picture pass that completeV3Update runs belongs to the image
-// store, which sits above the catalogue store; the application sets it with
-// setMissingImagePass() at start-up.
+// store, which sits above the catalogue store: the catalogue connection
+// hands it in (DatabaseHelper::setInstallPass).
 //
 // When the settings file was unreadable (and moved aside), the flags read as
 // set: losing the settings is not a first start.
@@ -28,14 +28,11 @@ public:
     static void forcedDBUpdateComplete();
     // True when any value is stored under "v3_update_complete".
     static bool isV3UpdateComplete();
-    // Stores "done" under "v3_update_complete", then runs a missing-picture
-    // pass on the calling thread.
-    static void completeV3Update();
+    // Stores "done" under "v3_update_complete", then runs `missingImagePass`
+    // (when given) on the calling thread.
+    static void completeV3Update(const std::function<void()>& missingImagePass);
     // The token stored under "kivo_token"; a null string when none is stored.
     static QString getToken();
-
-    // The pass that completeV3Update runs: a new image store's downloadMissingImages.
-    static void setMissingImagePass(std::function<void()> pass);
 };
 
 }  // namespace kivo

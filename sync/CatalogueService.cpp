@@ -22,16 +22,18 @@ const QString CatalogueService::kUploadLogFeedPath = QStringLiteral("/api/Device
 const QString CatalogueService::kCatalogueInfoPath = QStringLiteral("/api/DeviceServices/CatalogueInfo");
 const QString CatalogueService::kDownloadDeltaPath = QStringLiteral("/api/DeviceServices/DownloadDelta");
 
-QString CatalogueService::baseUrl()
+CatalogueService::CatalogueService(QVariantMap configuration) : configuration_(std::move(configuration)) {}
+
+QString CatalogueService::baseUrl() const
 {
-    QString base = Configuration::shared().value(Configuration::kServiceUrl).toString().trimmed();
+    QString base = configuration_.value(Configuration::kServiceUrl).toString().trimmed();
     while (base.endsWith(QLatin1Char('/'))) {
         base.chop(1);
     }
     return base.isEmpty() ? QString() : base;
 }
 
-QString CatalogueService::urlForPath(const QString& path)
+QString CatalogueService::urlForPath(const QString& path) const
 {
     const QString base = baseUrl();
     return base.isNull() ? QString() : base + path;
@@ -110,13 +112,13 @@ CatalogueOffer offerIn(const HttpResponse& response, const Date& installed)
 
 }  // namespace
 
-QString CatalogueService::kioskName()
+QString CatalogueService::kioskName() const
 {
-    const QString configured = Configuration::shared().value(Configuration::kKioskName).toString().trimmed();
+    const QString configured = configuration_.value(Configuration::kKioskName).toString().trimmed();
     return configured.isEmpty() ? QSysInfo::machineHostName() : configured;
 }
 
-void CatalogueService::checkForUpdate(std::function<void(const CatalogueOffer& offer)> completion)
+void CatalogueService::checkForUpdate(std::function<void(const CatalogueOffer& offer)> completion) const
 {
     QString url = urlForPath(kCatalogueInfoPath);
     if (url.isNull()) {

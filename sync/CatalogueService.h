@@ -3,6 +3,7 @@
 #include "platform/core/HttpClient.h"
 
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -41,11 +42,15 @@ public:
     static const QString kCatalogueInfoPath;   // "/api/DeviceServices/CatalogueInfo"
     static const QString kDownloadDeltaPath;   // "/api/DeviceServices/DownloadDelta"
 
+    // `configuration` holds the values that name the service ("service_url")
+    // and the kiosk ("kiosk_name").
+    explicit CatalogueService(QVariantMap configuration);
+
     // The configured base address without its trailing slashes; null when the
     // configuration names none.
-    static QString baseUrl();
+    QString baseUrl() const;
     // The base address followed by `path`; null when no base address is set.
-    static QString urlForPath(const QString& path);
+    QString urlForPath(const QString& path) const;
 
     // Adds the "Token" header when a token is stored, and lets redirects be
     // followed only within the service's own origin, so the token never
@@ -54,7 +59,7 @@ public:
 
     // The name the kiosk gives itself in its update report: "kiosk_name" of
     // the configuration, else the machine's host name.
-    static QString kioskName();
+    QString kioskName() const;
 
     // Asks the service whether it has a newer catalogue than the installed
     // one, naming the installed catalogue's date (?from_ms=, whole
@@ -68,7 +73,10 @@ public:
     // {"size": N} and "digest" are read when present and well formed, and
     // ignored otherwise. Returns at once; `completion` runs once, on the HTTP
     // client's thread.
-    static void checkForUpdate(std::function<void(const CatalogueOffer& offer)> completion);
+    void checkForUpdate(std::function<void(const CatalogueOffer& offer)> completion) const;
+
+private:
+    QVariantMap configuration_;
 };
 
 }  // namespace kivo

@@ -13,25 +13,28 @@ namespace kivo {
 
 const QString CatalogueUpdate::kDownloadFileName = QStringLiteral("newDatabase.sqlite");
 
-void CatalogueUpdate::start(std::function<void(bool newerAvailable)> reported)
+void CatalogueUpdate::start(const QVariantMap& configuration, std::function<void(bool newerAvailable)> reported)
 {
-    CatalogueService::checkForUpdate([reported = std::move(reported)](const CatalogueOffer& offer) {
+    const CatalogueService service(configuration);
+    service.checkForUpdate([service, configuration, reported = std::move(reported)](const CatalogueOffer& offer) {
         if (reported) {
             reported(offer.newer);
         }
         if (!offer.newer) {
             return;
         }
-        const QString url = CatalogueService::urlForPath(CatalogueService::kDownloadSqlitePath);
+        const QString url = service.urlForPath(CatalogueService::kDownloadSqlitePath);
         if (url.isNull()) {
             return;
         }
-        auto downloadWhole = [url] { DownloadAgent().download(url, kDownloadFileName, &CatalogueUpdate::downloadCompleted); };
+        auto downloadWhole = [url, configuration] {
+            DownloadAgent(configuration).download(url, kDownloadFileName, &CatalogueUpdate::downloadCompleted);
+        };
         if (!offer.prefersDelta()) {
             downloadWhole();
             return;
         }
-        DeltaDownload().download(offer, [downloadWhole](const QString& failure) {
+        DeltaDownload(configuration).download(offer, [downloadWhole](const QString& failure) {
             if (failure.isNull()) {
                 downloadCompleted(std::nullopt);
                 return;

@@ -2,6 +2,8 @@
 
 #include "platform/core/HttpClient.h"
 
+#include <QVariantMap>
+
 #include <functional>
 #include <optional>
 
@@ -20,8 +22,9 @@ public:
     // once; everything after runs on the HTTP client's thread. An installed
     // catalogue posts kDatabaseReplacedNotification from there. `reported`,
     // when given, learns the service's answer (on the HTTP client's thread)
-    // before any download starts.
-    static void start(std::function<void(bool newerAvailable)> reported = {});
+    // before any download starts. `configuration` names the service and
+    // bounds the download.
+    static void start(const QVariantMap& configuration, std::function<void(bool newerAvailable)> reported = {});
 
     // The home screen's download completion: logs "Database download failed:
     // %@" on an error; otherwise asks DatabaseHelper to install

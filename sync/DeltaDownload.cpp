@@ -61,14 +61,16 @@ QString patchInstalled(const QString& digest)
 
 }  // namespace
 
+DeltaDownload::DeltaDownload(QVariantMap configuration) : configuration_(std::move(configuration)) {}
+
 void DeltaDownload::download(const CatalogueOffer& offer, Completion completion)
 {
     HttpRequest request;
-    request.url = CatalogueService::urlForPath(CatalogueService::kDownloadDeltaPath) +
+    request.url = CatalogueService(configuration_).urlForPath(CatalogueService::kDownloadDeltaPath) +
                   QStringLiteral("?from_ms=%1").arg(offer.installedMs.value_or(0));
     CatalogueService::authorise(request);
     request.bodyFile = Documents::filePath(kDeltaFileName);
-    request.maxBodyBytes = DownloadAgent::maxCatalogueBytes();
+    request.maxBodyBytes = DownloadAgent(configuration_).maxCatalogueBytes();
     request.compression = Compression::Offered;
     request.resume = Resume::FromBreak;
     NetworkActivity::transferStarted();

@@ -3,6 +3,7 @@
 #include "sync/CatalogueService.h"
 
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -29,8 +30,15 @@ public:
     // installed and the caller falls back to the full download.
     using Completion = std::function<void(const QString& failure)>;
 
+    // `configuration` holds the values that name the service and bound a
+    // download.
+    explicit DeltaDownload(QVariantMap configuration);
+
     // Needs offer.prefersDelta().
     void download(const CatalogueOffer& offer, Completion completion);
+
+private:
+    QVariantMap configuration_;
 };
 
 }  // namespace kivo

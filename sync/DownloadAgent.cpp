@@ -17,23 +17,28 @@
 
 namespace kivo {
 
+namespace {
 
-qint64 DownloadAgent::maxCatalogueBytes()
+qint64 configuredLimit(const QVariantMap& configuration)
 {
     bool ok = false;
-    const qint64 configured = Configuration::shared().value(Configuration::kCatalogueDownloadLimit).toLongLong(&ok);
+    const qint64 configured = configuration.value(Configuration::kCatalogueDownloadLimit).toLongLong(&ok);
     if (ok && configured > 0) {
         return configured;
     }
     return qint64(8) << 30;
 }
 
-qint64 DownloadAgent::downloadBound(qint64 freeBytes)
+}  // namespace
+
+DownloadAgent::DownloadAgent(const QVariantMap& configuration) : maxBytes_(configuredLimit(configuration)) {}
+
+qint64 DownloadAgent::downloadBound(qint64 freeBytes) const
 {
     return std::clamp((freeBytes - kSpareBytes) / 2, qint64(0), maxCatalogueBytes());
 }
 
-bool DownloadAgent::stillFits(qint64 writtenBytes, qint64 freeBytes)
+bool DownloadAgent::stillFits(qint64 writtenBytes, qint64 freeBytes) const
 {
     return writtenBytes <= downloadBound(freeBytes + writtenBytes);
 }
@@ -53,9 +58,9 @@ void DownloadAgent::download(const QString& url, const QString& fileName, Comple
         const QString folder = QFileInfo(path).absolutePath();
         const QStorageInfo disk(folder);
         request.maxBodyBytes = disk.isValid() ? downloadBound(disk.bytesAvailable()) : maxCatalogueBytes();
-        request.bodyGuard = [folder](qint64 written) {
+        request.bodyGuard = [folder, agent = *this](qint64 written) {
             const QStorageInfo now(folder);
-            return !now.isValid() || stillFits(written, now.bytesAvailable())
+            return !now.isValid() || agent.stillFits(written, now.bytesAvailable())
                        ? QString()
                        : QStringLiteral("the disk has no room left for the catalogue and its install copy");
         };

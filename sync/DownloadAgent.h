@@ -3,6 +3,7 @@
 #include "platform/core/HttpClient.h"
 
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -20,22 +21,26 @@ class DownloadAgent {
 public:
     using Completion = std::function<void(const std::optional<HttpError>& error)>;
 
+    // `configuration` holds the values that name the service and bound a
+    // download ("catalogue_download_limit").
+    explicit DownloadAgent(const QVariantMap& configuration);
+
     // The hard bound on a download, in bytes: the configured
     // catalogue_download_limit when it is a positive number, else 8 GiB,
     // far above any real catalogue (300,000 fragrances take about 250 MB).
     // It only stops a runaway answer; the disk's free space is what bounds a
     // download (downloadBound).
-    static qint64 maxCatalogueBytes();
+    qint64 maxCatalogueBytes() const { return maxBytes_; }
     // The most a download may write when `freeBytes` are free in the
     // documents folder: the file and its install copy (the same size again)
     // must both fit, with kSpareBytes left for the kiosk's logs and pictures;
     // and never more than maxCatalogueBytes(). Zero when nothing fits.
-    static qint64 downloadBound(qint64 freeBytes);
+    qint64 downloadBound(qint64 freeBytes) const;
     // Whether a download that has written `writtenBytes` still fits while
     // `freeBytes` are free: the same bound, with what it wrote counted as
     // free, so that whatever else fills the disk meanwhile (pictures, logs)
     // is noticed while there is still room for the install copy.
-    static bool stillFits(qint64 writtenBytes, qint64 freeBytes);
+    bool stillFits(qint64 writtenBytes, qint64 freeBytes) const;
     static constexpr qint64 kSpareBytes = qint64(64) << 20;
 
     // Hands the downloaded catalogue at `path` to replaceDatabase(); when it
@@ -58,6 +63,9 @@ public:
     //   stays as it was (it is never installed in the new one's place).
     // Returns at once.
     void download(const QString& url, const QString& fileName, Completion completion);
+
+private:
+    qint64 maxBytes_;
 };
 
 }  // namespace kivo

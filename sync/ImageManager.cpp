@@ -8,7 +8,6 @@
 #include "platform/core/LanguageUtil.h"
 #include "platform/core/Logging.h"
 #include "platform/core/NotificationCenter.h"
-#include "store/DeviceManager.h"
 #include "store/FragranceManager.h"
 #include "sync/CatalogueUpdate.h"
 #include "sync/KioskFiles.h"
@@ -78,38 +77,41 @@ bool waitUntilPassesReleased()
 }
 }  // namespace
 
-ImageManager::ImageManager() : cacheDirectory_(Documents::path()), config_(Configuration::shared()) {}
+ImageManager::ImageManager(QVariantMap configuration)
+    : cacheDirectory_(Documents::path()), config_(std::move(configuration))
+{
+}
 
 std::shared_ptr<ImageManager> ImageManager::sharedInstance()
 {
     std::lock_guard lock(gSharedMutex);
     if (!gShared) {
-        gShared = create();
+        gShared = create(Configuration::shared());
     }
     return gShared;
 }
 
-std::shared_ptr<ImageManager> ImageManager::create()
+std::shared_ptr<ImageManager> ImageManager::create(QVariantMap configuration)
 {
-    return std::shared_ptr<ImageManager>(new ImageManager());
+    return std::shared_ptr<ImageManager>(new ImageManager(std::move(configuration)));
 }
 
-void ImageManager::installMissingImagePass()
+std::function<void()> ImageManager::backgroundMissingImagePass(QVariantMap configuration)
 {
-    DeviceManager::setMissingImagePass([] {
+    return [configuration = std::move(configuration)] {
         {
             std::lock_guard lock(gPassMutex);
             ++gRunningPasses;
         }
-        std::thread([] {
-            create()->downloadMissingImages();
+        std::thread([configuration] {
+            create(configuration)->downloadMissingImages();
             {
                 std::lock_guard lock(gPassMutex);
                 --gRunningPasses;
             }
             gPassEnded.notify_all();
         }).detach();
-    });
+    };
 }
 
 bool ImageManager::waitForMissingImagePasses(int timeoutMs)
@@ -147,9 +149,9 @@ ImageManager::PassStop::~PassStop()
     --gPassStops;
 }
 
-bool ImageManager::isKioskFileName(const QString& fileName)
+bool ImageManager::isKioskFileName(const QString& fileName) const
 {
-    return KioskFiles::isOwned(fileName);
+    return KioskFiles::isOwned(fileName, config_);
 }
 
 bool ImageManager::isSafeFileName(const QString& fileName)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -46,15 +47,20 @@ inline const QString kImageManagerQueueComplete = QStringLiteral("kImageManagerQ
 // store with its own queue (the first catalogue installation uses one).
 class ImageManager : public std::enable_shared_from_this<ImageManager> {
 public:
+    // The process's long-lived store, made at first use over the process's
+    // reading of the configuration (Configuration::shared()).
     static std::shared_ptr<ImageManager> sharedInstance();
-    static std::shared_ptr<ImageManager> create();
+    // A store of its own, whose image server is the "image_location" of
+    // `configuration`.
+    static std::shared_ptr<ImageManager> create(QVariantMap configuration);
 
-    // Sets the missing-picture pass that DeviceManager::completeV3Update runs:
-    // a new store's downloadMissingImages(), on a thread of its own, so the
-    // installation does not wait for it. Called once at start-up.
-    static void installMissingImagePass();
+    // The missing-picture pass for installing the bundled catalogue
+    // (DatabaseHelper::setInstallPass): each call starts a new store's
+    // downloadMissingImages(), over `configuration`, on a thread of its own,
+    // so the installation does not wait for it.
+    static std::function<void()> backgroundMissingImagePass(QVariantMap configuration);
 
-    // Waits (bounded) until no pass started by that hook runs; true when none
+    // Waits (bounded) until no pass started by that one runs; true when none
     // does.
     static bool waitForMissingImagePasses(int timeoutMs);
 
@@ -105,9 +111,9 @@ public:
     // missing, so the next pass fetches it again.
     static bool isUsablePicture(const QString& path);
     // True for a name that the kiosk uses for a file of its own in the
-    // documents folder (KioskFiles), or that such a file's temporary or
-    // journal file has.
-    static bool isKioskFileName(const QString& fileName);
+    // documents folder (KioskFiles, under this store's configuration), or
+    // that such a file's temporary or journal file has.
+    bool isKioskFileName(const QString& fileName) const;
 
     // For tests and diagnostics.
     bool isDownloading() const;
@@ -116,7 +122,7 @@ public:
     QString cacheDirectory() const { return cacheDirectory_; }
 
 private:
-    ImageManager();
+    explicit ImageManager(QVariantMap configuration);
     enum class Size { Medium, Large };
     void queue(const QString& fileName, Size size);
     QString builtInPath(const QString& fileName) const;

@@ -23,14 +23,13 @@ namespace {
 // ".sent" and ".held" files of a queue, a copy moved aside as unreadable.
 KioskFiles::Entry startingWith(const char* what, const QString& name)
 {
-    return {what, name, [name](const QString& fileName) { return fileName.startsWith(name); }};
+    return {what, name, [name](const QString& fileName, const QVariantMap&) { return fileName.startsWith(name); }};
 }
 
 // A file the configuration names by a bare name, which puts it in the
 // documents folder: the PDF the printer writes, the speech output file.
-bool namedByConfiguration(const QString& fileName)
+bool namedByConfiguration(const QString& fileName, const QVariantMap& configuration)
 {
-    const QVariantMap configuration = Configuration::shared();
     for (const QString& key : {Configuration::kPrinter, Configuration::kSpeechOutput}) {
         const QString name = configuration.value(key).toString().trimmed();
         if (!name.isEmpty() && fileName == name) {
@@ -55,16 +54,18 @@ const QList<KioskFiles::Entry>& KioskFiles::all()
         startingWith("the mail password", QFileInfo(SmtpSettings::passwordFilePath()).fileName()),
         startingWith("the analytics file", JsonLinesAnalyticsTracker::defaultFileName()),
         startingWith("the analytics queue", MatomoAnalyticsTracker::defaultQueueFileName()),
-        {"a day file", LogManager::logFilenameFor(QDate(2017, 3, 9)), &LogManager::isDayFileName},
+        {"a day file", LogManager::logFilenameFor(QDate(2017, 3, 9)),
+         [](const QString& fileName, const QVariantMap&) { return LogManager::isDayFileName(fileName); }},
         {"the printer's PDF or the speech file the configuration names", QString(), &namedByConfiguration},
     };
     return entries;
 }
 
-bool KioskFiles::isOwned(const QString& fileName)
+bool KioskFiles::isOwned(const QString& fileName, const QVariantMap& configuration)
 {
     const QList<Entry>& entries = all();
-    return std::any_of(entries.begin(), entries.end(), [&](const Entry& entry) { return entry.matches(fileName); });
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const Entry& entry) { return entry.matches(fileName, configuration); });
 }
 
 }  // namespace kivo

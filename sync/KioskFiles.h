@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -18,12 +19,14 @@ public:
     struct Entry {
         const char* what;  // what the file is, for messages and tests
         QString example;   // a name of such a file; empty where the configuration chooses it
-        std::function<bool(const QString& fileName)> matches;
+        // Whether `fileName` is such a file, by the kiosk's own names and
+        // the names `configuration` chooses.
+        std::function<bool(const QString& fileName, const QVariantMap& configuration)> matches;
     };
 
     static const QList<Entry>& all();
-    // True for a name that one of the entries matches.
-    static bool isOwned(const QString& fileName);
+    // True for a name that one of the entries matches under `configuration`.
+    static bool isOwned(const QString& fileName, const QVariantMap& configuration);
 };
 
 }  // namespace kivo

@@ -71,7 +71,10 @@ QByteArray jsonBody(const QVariantList& records)
 
 }  // namespace
 
-LogManager::LogManager(Clock clock) : clock_(std::move(clock)) {}
+LogManager::LogManager(Clock clock, QVariantMap configuration)
+    : clock_(std::move(clock)), configuration_(std::move(configuration))
+{
+}
 
 QDateTime LogManager::now() const
 {
@@ -207,7 +210,7 @@ void LogManager::upload(const QString& path)
     if (!QFileInfo::exists(path)) {
         return;
     }
-    const QString url = CatalogueService::urlForPath(CatalogueService::kUploadLogFeedPath);
+    const QString url = CatalogueService(configuration_).urlForPath(CatalogueService::kUploadLogFeedPath);
     if (url.isNull()) {
         qCInfo(lcSync, "no service_url configured; %s stays for a later upload", qUtf8Printable(name));
         return;

@@ -20,7 +20,8 @@ namespace kivo {
 // "<name>.unreadable" (never overwritten, uploaded or deleted) so that staff
 // can look at it; the day starts a new list.
 //
-// Holds no state but its clock; callers make a fresh one for each use.
+// Holds no state but its clock and the configuration's values (which name
+// the service the days go to); callers make a fresh one for each use.
 class LogManager {
 public:
     using Clock = std::function<QDateTime()>;
@@ -29,7 +30,9 @@ public:
     static const QString kLastUploadKey;     // "kivo_last_upload"
 
     // `clock` gives the current local time; the system clock when empty.
-    explicit LogManager(Clock clock = {});
+    // `configuration` names the service ("service_url"); without one the
+    // finished days stay for a later upload.
+    explicit LogManager(Clock clock = {}, QVariantMap configuration = {});
 
     // Appends one record to the current day's file and writes the file back
     // whole, atomically.
@@ -70,6 +73,7 @@ private:
     QDateTime now() const;
     static void recordUpload(const QString& name, const QString& result);
     Clock clock_;
+    QVariantMap configuration_;
 };
 
 }  // namespace kivo

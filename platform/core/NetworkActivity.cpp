@@ -2,60 +2,50 @@
 
 #include "platform/core/MainThread.h"
 
-#include <mutex>
+#include <QCoreApplication>
+
+#include <algorithm>
 
 namespace kivo {
 
-namespace {
-
-struct State {
-    std::mutex mutex;
-    int running = 0;
-    bool shown = false;  // what the handler was last told
-    std::function<void(bool)> handler;
-};
-
-State& state()
+NetworkActivity::NetworkActivity()
 {
-    static State s;
-    return s;
+    // It may first be asked for on a transfer's thread; it belongs to the
+    // main thread, where it emits.
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        moveToThread(application->thread());
+    }
 }
 
-// Runs on the main thread: tells the handler when the visibility differs from
-// what it last showed. Several changes in a row collapse into one call.
-void deliver()
+NetworkActivity& NetworkActivity::indicator()
 {
-    State& s = state();
-    std::function<void(bool)> handler;
+    static NetworkActivity object;
+    return object;
+}
+
+void NetworkActivity::change(int delta)
+{
+    NetworkActivity& self = indicator();
+    {
+        std::lock_guard lock(self.mutex_);
+        self.running_ = std::max(0, self.running_ + delta);
+    }
+    runOnMain([&self] { self.deliver(); });
+}
+
+void NetworkActivity::deliver()
+{
     bool visible = false;
     {
-        std::lock_guard lock(s.mutex);
-        visible = s.running > 0;
-        if (visible == s.shown) {
+        std::lock_guard lock(mutex_);
+        visible = running_ > 0;
+        if (visible == shown_) {
             return;
         }
-        s.shown = visible;
-        handler = s.handler;
+        shown_ = visible;
     }
-    if (handler) {
-        handler(visible);
-    }
+    emit visibilityChanged(visible);
 }
-
-void change(int delta)
-{
-    State& s = state();
-    {
-        std::lock_guard lock(s.mutex);
-        s.running += delta;
-        if (s.running < 0) {
-            s.running = 0;
-        }
-    }
-    runOnMain(deliver);
-}
-
-}  // namespace
 
 void NetworkActivity::transferStarted()
 {
@@ -69,19 +59,14 @@ void NetworkActivity::transferEnded()
 
 int NetworkActivity::runningTransfers()
 {
-    std::lock_guard lock(state().mutex);
-    return state().running;
+    NetworkActivity& self = indicator();
+    std::lock_guard lock(self.mutex_);
+    return self.running_;
 }
 
 bool NetworkActivity::isVisible()
 {
     return runningTransfers() > 0;
-}
-
-void NetworkActivity::setChangeHandler(std::function<void(bool visible)> handler)
-{
-    std::lock_guard lock(state().mutex);
-    state().handler = std::move(handler);
 }
 
 }  // namespace kivo

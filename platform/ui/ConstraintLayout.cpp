@@ -285,15 +285,16 @@ void ConstraintLayout::resolve(Axis axis, QHash<QWidget*, QRectF>& frames)
         if (!next) {
             break;
         }
-        const QSize hint = next->sizeHint();
+        // A view with a height for its width is asked only that: the size
+        // hint of a wrapped text lays the text out several times over.
         qreal natural = 0;
         if (axis == Axis::Horizontal) {
-            natural = hint.width();
+            natural = next->sizeHint().width();
         } else if (next->hasHeightForWidth()) {
             const qreal width = frames.contains(next) ? frames[next].width() : next->width();
             natural = next->heightForWidth(int(std::lround(width)));
         } else {
-            natural = hint.height();
+            natural = next->sizeHint().height();
         }
         spans[next].size = spans[next].clamp(std::max<qreal>(0, natural));
         propagate();

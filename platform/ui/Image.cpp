@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <utility>
+
 namespace kivo {
 namespace {
 
@@ -66,6 +68,55 @@ QPixmap load(const QString& path)
         pixmap.setDevicePixelRatio(2.0);
     }
     return pixmap;
+}
+
+// The picture at `path` drawn at `size` (its own size in points when empty),
+// one pixel a point, and cut to `cut` when that is not empty; kept in the
+// render cache by file, size and cut.
+QPixmap render(const QString& path, const QSize& size, const QRect& cut)
+{
+    QString key = QStringLiteral("%1|%2x%3").arg(path).arg(size.width()).arg(size.height());
+    if (!cut.isEmpty()) {
+        key += QStringLiteral("|%1,%2,%3x%4").arg(cut.x()).arg(cut.y()).arg(cut.width()).arg(cut.height());
+    }
+    if (const QPixmap* hit = renderCache().object(key)) {
+        return *hit;
+    }
+    QPixmap picture;
+    if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+        QSvgRenderer renderer(path);
+        if (!renderer.isValid()) {
+            return {};
+        }
+        const QSize target = size.isEmpty() ? renderer.defaultSize() : size;
+        QImage image(target, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(target)));
+        painter.end();
+        // The cut is taken from the whole render, so its pixels are the
+        // whole picture's; only the cut is kept.
+        picture = QPixmap::fromImage(cut.isEmpty() ? std::move(image) : image.copy(cut));
+    } else {
+        const QPixmap source = load(path);
+        if (source.isNull()) {
+            return {};
+        }
+        const QSize target = size.isEmpty() ? Image::pointSize(source) : size;
+        if (source.size() == target && source.devicePixelRatio() == 1.0) {
+            picture = source;
+        } else {
+            picture = source.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            picture.setDevicePixelRatio(1.0);
+        }
+        if (!cut.isEmpty()) {
+            picture = picture.copy(cut);
+        }
+    }
+    const qint64 kib = qint64(picture.width()) * picture.height() * 4 / 1024;
+    renderCache().insert(key, new QPixmap(picture), int(qBound<qint64>(1, kib, renderCache().maxCost())));
+    return picture;
 }
 
 }  // namespace
@@ -137,43 +188,18 @@ const char* const Image::kNameProperty = "imageName";
 QPixmap Image::rendered(const QString& name, const QSize& size)
 {
     const QString path = pathForName(name);
-    if (path.isEmpty()) {
+    return path.isEmpty() ? QPixmap() : render(path, size, QRect());
+}
+
+QPixmap Image::covering(const QString& name, const QSize& size)
+{
+    const QSize natural = naturalSize(name);
+    if (natural.isEmpty() || size.isEmpty()) {
         return {};
     }
-    const QString key = QStringLiteral("%1|%2x%3").arg(path).arg(size.width()).arg(size.height());
-    if (const QPixmap* hit = renderCache().object(key)) {
-        return *hit;
-    }
-    QPixmap picture;
-    if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
-        QSvgRenderer renderer(path);
-        if (!renderer.isValid()) {
-            return {};
-        }
-        const QSize target = size.isEmpty() ? renderer.defaultSize() : size;
-        QImage image(target, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(target)));
-        painter.end();
-        picture = QPixmap::fromImage(image);
-    } else {
-        const QPixmap source = load(path);
-        if (source.isNull()) {
-            return {};
-        }
-        const QSize target = size.isEmpty() ? pointSize(source) : size;
-        if (source.size() == target && source.devicePixelRatio() == 1.0) {
-            picture = source;
-        } else {
-            picture = source.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            picture.setDevicePixelRatio(1.0);
-        }
-    }
-    const qint64 kib = qint64(picture.width()) * picture.height() * 4 / 1024;
-    renderCache().insert(key, new QPixmap(picture), int(qBound<qint64>(1, kib, renderCache().maxCost())));
-    return picture;
+    const QSize cover = natural.scaled(size, Qt::KeepAspectRatioByExpanding);
+    const QRect cut(QPoint((cover.width() - size.width()) / 2, (cover.height() - size.height()) / 2), size);
+    return render(pathForName(name), cover, cut);
 }
 
 QSize Image::naturalSize(const QString& name)

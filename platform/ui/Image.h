@@ -37,6 +37,11 @@ public:
     // picture is scaled into it keeping its proportions. Renders are kept
     // too, within a bounded cache. A null pixmap when the bundle has none.
     static QPixmap rendered(const QString& name, const QSize& size = {});
+    // The picture scaled to cover `size` keeping its proportions, centred
+    // and cut to `size`: what a button that a picture fills shows. Rendered
+    // at the size shown, so the cache holds no pixel that is cut away, and
+    // kept with the other renders. A null pixmap when the bundle has none.
+    static QPixmap covering(const QString& name, const QSize& size);
     // The named picture's own size in points; an empty size when missing.
     static QSize naturalSize(const QString& name);
 

@@ -1,7 +1,6 @@
 #include "platform/ui/Keyboard.h"
 
 #include "platform/core/LanguageUtil.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/ui/KeyboardKey.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
@@ -10,13 +9,10 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QVariantMap>
 
 #include <cmath>
 
 namespace kivo {
-
-const QString Keyboard::kKeyboardDidChangeFrameNotification = QStringLiteral("kKeyboardDidChangeFrameNotification");
 
 namespace {
 
@@ -89,23 +85,24 @@ void Keyboard::attach(TextField* field)
         return;
     }
     const QRect begin = frameInHost();
+    QPointer<TextField> previous;
     if (client_ != field) {
         if (client_) {
             disconnect(client_, nullptr, this, nullptr);
+            previous = client_;
         }
         client_ = field;
         connect(field, &QObject::destroyed, this, [this] {
-            const QRect before = frameInHost();
+            // The field is going: nobody is left to tell.
             client_ = nullptr;
             hide();
-            postFrameChange(before);
         });
     }
     rebuild(LanguageUtil::userLanguage(), field->keyboardType());
     arrange();
     show();
     raise();
-    postFrameChange(begin);
+    tellFrameChange(begin, previous);
 }
 
 void Keyboard::detach(TextField* field)
@@ -117,7 +114,7 @@ void Keyboard::detach(TextField* field)
     disconnect(field, nullptr, this, nullptr);
     client_ = nullptr;
     hide();
-    postFrameChange(begin);
+    tellFrameChange(begin, field);
 }
 
 KeyboardKey* Keyboard::key(const QString& name) const
@@ -237,25 +234,18 @@ void Keyboard::keyClicked(KeyboardKey* key)
     }
 }
 
-void Keyboard::postFrameChange(const QRect& begin)
+void Keyboard::tellFrameChange(const QRect& begin, TextField* released)
 {
     const QRect end = frameInHost();
     if (begin == end) {
         return;
     }
-    NotificationCenter::defaultCenter().post(kKeyboardDidChangeFrameNotification,
-                                             QVariantMap{{QStringLiteral("begin"), begin},
-                                                         {QStringLiteral("end"), end}});
-}
-
-QRect Keyboard::beginFrame(const QVariant& notificationObject)
-{
-    return notificationObject.toMap().value(QStringLiteral("begin")).toRect();
-}
-
-QRect Keyboard::endFrame(const QVariant& notificationObject)
-{
-    return notificationObject.toMap().value(QStringLiteral("end")).toRect();
+    if (released != nullptr && released != client_) {
+        emit released->keyboardFrameChanged(begin, end);
+    }
+    if (client_) {
+        emit client_->keyboardFrameChanged(begin, end);
+    }
 }
 
 double Keyboard::contrastRatio(const QColor& a, const QColor& b)
@@ -270,7 +260,7 @@ bool Keyboard::eventFilter(QObject* watched, QEvent* event)
     if (watched == host_ && event->type() == QEvent::Resize && isVisibleTo(host_)) {
         const QRect begin = frameInHost();
         arrange();
-        postFrameChange(begin);
+        tellFrameChange(begin, nullptr);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
-#include <QVariant>
 #include <QWidget>
 
 namespace kivo {
@@ -23,10 +22,11 @@ class TextField;
 // for the rows and the keys' object names.
 //
 // Every time the keyboard appears, changes its frame (another language or
-// field type) or hides, it posts kKeyboardDidChangeFrameNotification on the
-// NotificationCenter, on the main thread, with its frames before and after
-// in canvas points (read them with beginFrame() and endFrame()). A hidden
-// keyboard's frame lies just below the canvas.
+// field type) or hides, its client field emits
+// TextField::keyboardFrameChanged with the frames before and after in canvas
+// points; a field the keyboard lets go of for another one is told too. So a
+// screen connects to its own field, which exists before the keyboard does. A
+// hidden keyboard's frame lies just below the canvas.
 //
 // Ownership: one keyboard per canvas, a child of it, made on first use;
 // it borrows its client field and lets go of it when the field goes.
@@ -65,10 +65,6 @@ public:
     // hidden.
     QRect frameInHost() const;
 
-    static const QString kKeyboardDidChangeFrameNotification;
-    static QRect beginFrame(const QVariant& notificationObject);
-    static QRect endFrame(const QVariant& notificationObject);
-
     // The contrast ratio of two colours by the WCAG formula (1 to 21).
     static double contrastRatio(const QColor& a, const QColor& b);
 
@@ -89,7 +85,9 @@ private:
     void arrange();
     int boardHeight() const;
     void keyClicked(KeyboardKey* key);
-    void postFrameChange(const QRect& begin);
+    // Tells the client, and `released` (a field just let go of) when it is
+    // another, of a frame change from `begin`; nothing when the frame stayed.
+    void tellFrameChange(const QRect& begin, TextField* released);
 
     QPointer<QWidget> host_;
     QPointer<TextField> client_;

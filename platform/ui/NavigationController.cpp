@@ -12,8 +12,6 @@
 namespace kivo {
 namespace {
 
-bool gAnimationsEnabled = true;
-
 // How far the screen underneath moves while the other one slides over it.
 constexpr double kParallax = 0.3;
 
@@ -174,16 +172,6 @@ bool NavigationController::isAnimating() const
     return animation_ && animation_->state() == QAbstractAnimation::Running;
 }
 
-void NavigationController::setAnimationsEnabled(bool enabled)
-{
-    gAnimationsEnabled = enabled;
-}
-
-bool NavigationController::animationsEnabled()
-{
-    return gAnimationsEnabled;
-}
-
 void NavigationController::forget(ViewController* screen)
 {
     const bool wasTop = topViewController() == screen;
@@ -240,7 +228,7 @@ void NavigationController::transition(ViewController* from, ViewController* to,
     running_->from = from;
     running_->to = to;
     running_->direction = direction;
-    const bool slide = animated == Animated::Yes && gAnimationsEnabled && from;
+    const bool slide = animated == Animated::Yes && animations_ == Animated::Yes && from;
     running_->animated = slide ? Animated::Yes : Animated::No;
     running_->removed = removed;
 

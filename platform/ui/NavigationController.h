@@ -75,10 +75,10 @@ public:
     void finishAnimations();
     bool isAnimating() const;
 
-    // Turns the slides off for the whole process (tests, the tour); every
-    // push and pop then runs as if not animated.
-    static void setAnimationsEnabled(bool enabled);
-    static bool animationsEnabled();
+    // Animated::No turns this stack's slides off (the tour, tests): every
+    // push and pop then runs as if not animated. Animated::Yes by default.
+    void setAnimations(Animated animations) { animations_ = animations; }
+    Animated animations() const { return animations_; }
     // The length of a slide.
     static constexpr int kSlideMilliseconds = 300;
 
@@ -109,6 +109,7 @@ private:
     NavigationBar* bar_ = nullptr;
     QList<ViewController*> stack_;
     bool barHidden_ = false;
+    Animated animations_ = Animated::Yes;
 
     struct Running {
         QPointer<ViewController> from;

@@ -14,7 +14,10 @@ namespace kivo {
 // events a physical one does.
 //
 // textDidChange fires on every edit by the customer: typed, pasted, or from
-// the on-screen keys (not for setText() by the program).
+// the on-screen keys (not for setText() by the program). keyboardFrameChanged
+// fires when the on-screen keyboard appears for this field, changes its frame
+// while the field is its client, or goes away from it (hidden, or taken by
+// another field), with the frames before and after in canvas points.
 //
 // Ownership: owned by its parent; borrows the keyboard of its canvas.
 // Threads: the main thread only, like every widget.
@@ -37,6 +40,7 @@ public:
 
 signals:
     void textDidChange(const QString& text);
+    void keyboardFrameChanged(const QRect& begin, const QRect& end);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

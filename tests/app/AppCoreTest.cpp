@@ -155,7 +155,7 @@ TEST_F(ShellScratch, SetAnalyticsTokenStoresItBesideTheCatalogueToken)
 
 TEST_F(ShellScratch, TheLaunchHookTrackerFollowsTheAnalyticsKeys)
 {
-    const LaunchHooks hooks = defaultLaunchHooks();
+    const LaunchHooks hooks = defaultLaunchHooks({});
     struct Case {
         const char* name;
         QVariantMap configuration;

@@ -52,10 +52,10 @@ protected:
         LaunchHooks hooks;
         hooks.installStoreHooks = [&calls] {
             ++calls.storeHooks;
-            DeviceManager::setMissingImagePass([&calls] { ++calls.installPasses; });
+            DatabaseHelper::sharedInstance().setInstallPass([&calls] { ++calls.installPasses; });
         };
         hooks.missingImagePass = [&calls] { ++calls.launchPasses; };
-        hooks.checkLogFiles = [&calls] { ++calls.logChecks; };
+        hooks.checkLogFiles = [&calls](const QVariantMap&) { ++calls.logChecks; };
         hooks.makeTracker = [&calls, this](const QString& id, const QVariantMap&) -> std::shared_ptr<AnalyticsTracker> {
             calls.trackingId = id;
             return std::make_shared<JsonLinesAnalyticsTracker>(id, documentsFile("analytics.jsonl"));
@@ -71,7 +71,7 @@ TEST_F(LaunchTest, FirstLaunchInstallsTheBundleCopyTwiceAndTheSecondNeither)
     writeConfig({{"analytics_key", "UA-77"}});
     Calls first;
     {
-        KivoAppDelegate delegate(recordingHooks(first));
+        KivoAppDelegate delegate(recordingHooks(first), Configuration::read());
         EXPECT_TRUE(delegate.didFinishLaunching());
         ASSERT_TRUE(delegate.waitForImagePass(5000));
         EXPECT_TRUE(delegate.imageManagerStarted());
@@ -93,7 +93,7 @@ TEST_F(LaunchTest, FirstLaunchInstallsTheBundleCopyTwiceAndTheSecondNeither)
     DatabaseHelper::sharedInstance().closeDatabase();
     test::runSql(installed(), "INSERT INTO client_profile (id, name, createdon) VALUES (2, 'mark', 'x');");
     Calls second;
-    KivoAppDelegate delegate(recordingHooks(second));
+    KivoAppDelegate delegate(recordingHooks(second), Configuration::read());
     delegate.didFinishLaunching();
     ASSERT_TRUE(delegate.waitForImagePass(5000));
     DatabaseHelper::sharedInstance().closeDatabase();
@@ -116,7 +116,7 @@ TEST_F(LaunchTest, TemporaryFilesOfWritesCutShortAreRemovedAtLaunch)
     }
     test::LogCapture log;
     Calls calls;
-    KivoAppDelegate delegate(recordingHooks(calls));
+    KivoAppDelegate delegate(recordingHooks(calls), Configuration::read());
     delegate.didFinishLaunching();
     ASSERT_TRUE(delegate.waitForImagePass(5000));
     for (const QString& name : leftovers) {
@@ -137,7 +137,7 @@ TEST_F(LaunchTest, TheConfigurationGoesToTheLogWithoutSecrets)
                  {"smtp_url", "smtps://shop%40lys:mail-pw@mail.example:465"}});
     test::LogCapture log;
     Calls calls;
-    KivoAppDelegate delegate(recordingHooks(calls));
+    KivoAppDelegate delegate(recordingHooks(calls), Configuration::read());
     delegate.didFinishLaunching();
     ASSERT_TRUE(delegate.waitForImagePass(5000));
     QString line;
@@ -216,16 +216,45 @@ TEST_F(LaunchTest, ACatalogueWithoutUpdateRowRemovesTheStoredDate)
     writeBundleCatalogue("INSERT INTO brand (id, name) VALUES (1, 'Only');");
     UserDefaults::standard().setObject(DeviceManager::kDataUpdateKey, "an old date");
     Calls calls;
-    KivoAppDelegate delegate(recordingHooks(calls));
+    KivoAppDelegate delegate(recordingHooks(calls), Configuration::read());
     delegate.didFinishLaunching();
     ASSERT_TRUE(delegate.waitForImagePass(5000));
     EXPECT_FALSE(UserDefaults::standard().hasKey(DeviceManager::kDataUpdateKey));
 }
 
+// The stored text is formatted again only from something new: a launch
+// after the catalogue's date or the locale changed stores the new text.
+TEST_F(LaunchTest, TheStoredDateFollowsTheCataloguesDateAndTheLocale)
+{
+    const auto launch = [this] {
+        Calls calls;
+        KivoAppDelegate delegate(recordingHooks(calls));
+        delegate.didFinishLaunching();
+        ASSERT_TRUE(delegate.waitForImagePass(5000));
+        DatabaseHelper::sharedInstance().closeDatabase();
+    };
+    launch();
+    UserDefaults& defaults = UserDefaults::standard();
+    const QDateTime first = QDateTime::fromSecsSinceEpoch(1766266540, QTimeZone::utc());
+    EXPECT_EQ(defaults.stringForKey(DeviceManager::kDataUpdateKey), DateStyle::mediumDateTime(first));
+
+    test::runSql(installed(), "UPDATE data_update SET last_update = 1700000000;");
+    launch();
+    const QDateTime second = QDateTime::fromSecsSinceEpoch(1700000000, QTimeZone::utc());
+    EXPECT_EQ(defaults.stringForKey(DeviceManager::kDataUpdateKey), DateStyle::mediumDateTime(second));
+
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    launch();
+    QLocale::setDefault(previous);
+    EXPECT_EQ(defaults.stringForKey(DeviceManager::kDataUpdateKey),
+              DateStyle::mediumDateTime(second, QStringLiteral("de_DE")));
+}
+
 TEST_F(LaunchTest, BackgroundClosesTheCatalogueAndForegroundUploadsLogs)
 {
     Calls calls;
-    KivoAppDelegate delegate(recordingHooks(calls));
+    KivoAppDelegate delegate(recordingHooks(calls), Configuration::read());
     delegate.didFinishLaunching();
     ASSERT_TRUE(delegate.waitForImagePass(5000));
     std::atomic<int> shutdowns{0};

@@ -225,14 +225,14 @@ TEST_F(ScreensTest, HomeAndIntroHaveNoHomeOrShareButton)
 
 TEST_F(ScreensTest, LowerButtonsAre444PointsOnAScreen1024PointsHigh)
 {
-    KivoBaseViewController::setScreenSize(QSize(768, 1024));
+    services().setScreenSize(QSize(768, 1024));
     auto home = services().storyboard().instantiate<KivoHomeViewController>("home_view");
     ASSERT_NE(home, nullptr);
     QWidget* view = home->view();
     view->resize(768, 960);
     view->show();
     processEvents(0);
-    KivoBaseViewController::setScreenSize(QSize(1024, 768));
+    services().setScreenSize(QSize(1024, 768));
     EXPECT_EQ(home->lowerButtonHeightConstraint(), 444);
     for (QPushButton* button : {home->scentButton(), home->styleButton(), home->brandButton()}) {
         EXPECT_EQ(button->height(), 444) << button->objectName().toStdString();
@@ -245,6 +245,16 @@ TEST_F(ScreensTest, LowerButtonsAre444PointsOnAScreen1024PointsHigh)
     EXPECT_EQ(scent->geometry().top(), 60);
     EXPECT_EQ(scent->geometry().left(), 40);
     EXPECT_EQ(scent->width(), home->scentButton()->width() - 80);
+    // The labels show with their button, also on a button already on screen.
+    for (const QLabel* label : home->view()->findChildren<QLabel*>("titleLabel")) {
+        EXPECT_TRUE(label->isVisible()) << label->text().toStdString();
+    }
+    QPushButton extra(home->view());
+    extra.setGeometry(0, 0, 300, 300);
+    extra.show();
+    home->configureButton(&extra, "Title", "Body", 60, true);
+    EXPECT_TRUE(extra.findChild<QLabel*>("titleLabel")->isVisible());
+    EXPECT_TRUE(extra.findChild<QLabel*>("bodyLabel")->isVisible());
 }
 
 TEST_F(ScreensTest, LanguageButtonsFollowTheConfiguredOrderOnce)

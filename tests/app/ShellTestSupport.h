@@ -42,7 +42,6 @@ protected:
     void SetUp() override
     {
         ScratchEnvironment::SetUp();
-        NavigationController::setAnimationsEnabled(false);
         writeBundleCatalogue(QString::fromUtf8(kShellCatalogueRows));
         writeConfig({{"retailer", "Parfumerie Lys"}, {"languages", QVariantList{"en", "fr"}}});
         writeTable("en", {{"all.back", "Back"},
@@ -110,6 +109,7 @@ protected:
             kiosk_.reset();
         }
         kiosk().launch(true);
+        kiosk_->navigationController()->setAnimations(Animated::No);
         processEvents(0);
         return kiosk_->navigationController();
     }

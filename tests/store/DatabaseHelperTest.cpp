@@ -39,7 +39,7 @@ protected:
             kDatabaseShutdownNotification, [this](const QVariant&) { ++shutdowns_; }));
         replaced_ = ObserverToken(NotificationCenter::defaultCenter().addObserver(
             kDatabaseReplacedNotification, [this](const QVariant&) { ++replacements_; }));
-        DeviceManager::setMissingImagePass([this] {
+        DatabaseHelper::sharedInstance().setInstallPass([this] {
             ++imagePasses_;
             // The pass reads the catalogue, re-entering the connection's opening.
             passSawDate_ = DataUpdateManager().lastUpdateDate().has_value();

@@ -179,7 +179,6 @@ protected:
     void SetUp() override
     {
         ScratchEnvironment::SetUp();
-        NavigationController::setAnimationsEnabled(false);
         LanguageUtil::setProcessLanguage(QStringLiteral("en"));
         tracker = std::make_shared<RecordingTracker>();
         storyboard = std::make_unique<Storyboard>();
@@ -241,6 +240,7 @@ protected:
     Screen* show(std::unique_ptr<Screen> screen)
     {
         navigation = std::make_unique<NavigationController>();
+        navigation->setAnimations(Animated::No);
         navigation->setRootViewController(std::make_unique<KivoBaseViewController>(*services));
         navigation->window()->show();
         Screen* shown = screen.get();

@@ -253,14 +253,14 @@ void ScratchEnvironment::SetUp()
     Bundle::setResourcePath(bundlePath());
     UserDefaults::standard().reload();
     Configuration::resetShared();
-    DeviceManager::setMissingImagePass({});
+    DatabaseHelper::sharedInstance().setInstallPass({});
 }
 
 void ScratchEnvironment::TearDown()
 {
     DatabaseHelper::useFixedCatalogue({});
     DatabaseHelper::sharedInstance().closeDatabase();
-    DeviceManager::setMissingImagePass({});
+    DatabaseHelper::sharedInstance().setInstallPass({});
     Documents::setPath({});
     Bundle::setResourcePath({});
     Configuration::resetShared();

@@ -1,4 +1,5 @@
 #include "store/CatalogueDelta.h"
+#include "platform/core/Configuration.h"
 #include "store/DatabaseHelper.h"
 #include "sync/CatalogueService.h"
 #include "sync/CatalogueUpdate.h"
@@ -73,7 +74,7 @@ TEST_F(CatalogueDeltaUpdateTest, AKioskBehindInstallsTheNewestFromTheDeltaOrElse
         const int before = replacedCount();
         LogCapture log;
 
-        CatalogueUpdate::start();
+        CatalogueUpdate::start(Configuration::load());
         ASSERT_TRUE(waitFor([&] { return replacedCount() == before + 1; }));
         ASSERT_TRUE(waitFor([] { return HttpClient::shared().pendingTransfers() == 0; }));
 
@@ -122,7 +123,7 @@ TEST_F(CatalogueDeltaUpdateTest, TheReportOffersADeltaOnlyFromACatalogueTheServi
         ASSERT_NE(DatabaseHelper::sharedInstance().database(), nullptr);
         std::optional<CatalogueOffer> offer;
         std::atomic<bool> done = false;
-        CatalogueService::checkForUpdate([&](const CatalogueOffer& answer) {
+        CatalogueService(Configuration::load()).checkForUpdate([&](const CatalogueOffer& answer) {
             offer = answer;
             done = true;
         });

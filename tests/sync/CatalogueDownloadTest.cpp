@@ -31,7 +31,7 @@ protected:
     void downloadWithHomeCompletion()
     {
         auto done = std::make_shared<std::atomic<bool>>(false);
-        DownloadAgent().download(CatalogueService::urlForPath(CatalogueService::kDownloadSqlitePath),
+        DownloadAgent(Configuration::load()).download(CatalogueService(Configuration::load()).urlForPath(CatalogueService::kDownloadSqlitePath),
                                  CatalogueUpdate::kDownloadFileName, [done](const std::optional<HttpError>& error) {
                                      CatalogueUpdate::downloadCompleted(error);
                                      *done = true;
@@ -108,11 +108,12 @@ TEST_F(CatalogueDownloadTest, AValidCatalogueIsInstalledOnceLoggedAndLeavesNothi
     storeToken(kToken);
 
     QList<bool> indicator;
-    NetworkActivity::setChangeHandler([&](bool visible) { indicator.append(visible); });
+    const QMetaObject::Connection watching = QObject::connect(
+        &NetworkActivity::indicator(), &NetworkActivity::visibilityChanged, [&](bool visible) { indicator.append(visible); });
     LogCapture log;
     downloadWithHomeCompletion();
     waitFor([&] { return indicator.size() >= 2; }, 2000);
-    NetworkActivity::setChangeHandler({});
+    QObject::disconnect(watching);
 
     EXPECT_EQ(installedCatalogueName(), QStringLiteral("served"));
     // The download installs it; the completion finds nothing more to install.
@@ -178,7 +179,7 @@ TEST_F(CatalogueDownloadTest, AnAnswerBeyondTheSizeBoundIsNeitherKeptNorInstalle
         });
         writeConfiguration(bundlePath(), {{QStringLiteral("service_url"), server.url()},
                                           {Configuration::kCatalogueDownloadLimit, kLimit}});
-        ASSERT_EQ(DownloadAgent::maxCatalogueBytes(), kLimit);
+        ASSERT_EQ(DownloadAgent(Configuration::load()).maxCatalogueBytes(), kLimit);
         // What an earlier download left stays as it was.
         writeAcceptableCatalogue(documentsFile(QStringLiteral("newDatabase.sqlite")), QStringLiteral("earlier"), 1500);
         LogCapture log;
@@ -201,7 +202,7 @@ TEST_F(CatalogueDownloadTest, TheBodyStreamsToTheFileAndTheBoundFollowsTheFreeSp
     // Without a setting the hard bound is far above any catalogue, whatever
     // the bundled copy's size; the free space bounds a download.
     const qint64 hard = qint64(8) << 30;
-    EXPECT_EQ(DownloadAgent::maxCatalogueBytes(), hard);
+    EXPECT_EQ(DownloadAgent(Configuration::load()).maxCatalogueBytes(), hard);
     const struct {
         const char* name;
         qint64 freeBytes;
@@ -214,7 +215,7 @@ TEST_F(CatalogueDownloadTest, TheBodyStreamsToTheFileAndTheBoundFollowsTheFreeSp
         {"a large disk stops at the hard bound", qint64(1) << 40, hard},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(DownloadAgent::downloadBound(c.freeBytes), c.bound) << c.name;
+        EXPECT_EQ(DownloadAgent(Configuration::load()).downloadBound(c.freeBytes), c.bound) << c.name;
     }
     // While the body arrives, what it wrote counts as free: a download stays
     // within the bound it started with unless something else fills the disk.
@@ -231,7 +232,7 @@ TEST_F(CatalogueDownloadTest, TheBodyStreamsToTheFileAndTheBoundFollowsTheFreeSp
         {"only the spare room is left", 10 * mib, DownloadAgent::kSpareBytes, false},
     };
     for (const auto& c : during) {
-        EXPECT_EQ(DownloadAgent::stillFits(c.written, c.freeBytes), c.fits) << c.name;
+        EXPECT_EQ(DownloadAgent(Configuration::load()).stillFits(c.written, c.freeBytes), c.fits) << c.name;
     }
 
     const QByteArray body(3 << 20, 'k');
@@ -318,7 +319,7 @@ TEST_F(CatalogueDownloadTest, TheHomeScreenUpdateDownloadsOnlyANewerCatalogue)
         storeToken(kToken);
         const int before = replacedCount();
 
-        CatalogueUpdate::start();
+        CatalogueUpdate::start(Configuration::load());
         if (c.installs) {
             ASSERT_TRUE(waitFor([&] { return replacedCount() == before + 1; }));
             EXPECT_EQ(installedCatalogueName(), QStringLiteral("served"));
@@ -361,7 +362,7 @@ TEST_F(CatalogueDownloadTest, RedirectsStayOnTheServicesOriginAndTheTokenNeverLe
     configure(service.url());
     LogCapture log;
     auto done = std::make_shared<std::atomic<bool>>(false);
-    DownloadAgent().download(service.url() + QStringLiteral("/api/DeviceServices/DownloadSqlite?away=1"),
+    DownloadAgent(Configuration::load()).download(service.url() + QStringLiteral("/api/DeviceServices/DownloadSqlite?away=1"),
                              CatalogueUpdate::kDownloadFileName, [done](const std::optional<HttpError>& error) {
                                  CatalogueUpdate::downloadCompleted(error);
                                  *done = true;

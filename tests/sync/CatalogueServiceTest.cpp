@@ -1,4 +1,5 @@
 #include "platform/core/PropertyList.h"
+#include "platform/core/Configuration.h"
 #include "platform/core/UserDefaults.h"
 #include "store/DatabaseHelper.h"
 #include "store/DeviceManager.h"
@@ -35,7 +36,7 @@ protected:
     std::optional<bool> report()
     {
         auto answer = std::make_shared<std::atomic<int>>(-1);
-        CatalogueService::checkForUpdate([answer](const CatalogueOffer& offer) { *answer = offer.newer ? 1 : 0; });
+        CatalogueService(Configuration::load()).checkForUpdate([answer](const CatalogueOffer& offer) { *answer = offer.newer ? 1 : 0; });
         if (!waitFor([&] { return answer->load() >= 0; })) {
             return std::nullopt;
         }
@@ -99,12 +100,12 @@ TEST_F(CatalogueServiceTest, EveryServiceRequestCarriesTheStoredTokenAndNoneWith
     auto sendAll = [&] {
         report();
         std::atomic<bool> downloaded{false};
-        DownloadAgent().download(CatalogueService::urlForPath(CatalogueService::kDownloadSqlitePath),
+        DownloadAgent(Configuration::load()).download(CatalogueService(Configuration::load()).urlForPath(CatalogueService::kDownloadSqlitePath),
                                  QStringLiteral("newDatabase.sqlite"),
                                  [&](const std::optional<HttpError>&) { downloaded = true; });
         waitFor([&] { return downloaded.load(); });
         PropertyList::writeFileAtomically(documentsFile(QStringLiteral("2017_3_9.log")), QVariantList{});
-        LogManager().upload(documentsFile(QStringLiteral("2017_3_9.log")));
+        LogManager({}, Configuration::load()).upload(documentsFile(QStringLiteral("2017_3_9.log")));
         waitFor([] { return HttpClient::shared().pendingTransfers() == 0; });
     };
     storeToken(QStringLiteral("secret-token"));

@@ -1,4 +1,5 @@
 #include "platform/core/Documents.h"
+#include "platform/core/Configuration.h"
 #include "store/DatabaseHelper.h"
 #include "sync/CatalogueService.h"
 #include "sync/CatalogueUpdate.h"
@@ -70,7 +71,7 @@ TEST_F(CatalogueTransferTest, TheCatalogueTravelsCompressedAndArrivesByteForByte
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HttpRequest request;
-        request.url = CatalogueService::urlForPath(CatalogueService::kDownloadSqlitePath);
+        request.url = CatalogueService(Configuration::load()).urlForPath(CatalogueService::kDownloadSqlitePath);
         CatalogueService::authorise(request);
         if (!c.accept.isEmpty()) {
             request.headers.append({"Accept-Encoding", c.accept});
@@ -117,7 +118,7 @@ TEST_F(CatalogueTransferTest, ARangeIsServedOnlyWhileTheValidatorHolds)
     const QByteArray file = readWhole(served_);
     auto get = [&](const QList<QPair<QByteArray, QByteArray>>& headers) {
         HttpRequest request;
-        request.url = CatalogueService::urlForPath(CatalogueService::kDownloadSqlitePath);
+        request.url = CatalogueService(Configuration::load()).urlForPath(CatalogueService::kDownloadSqlitePath);
         CatalogueService::authorise(request);
         request.headers += headers;
         return fetch(request).value_or(HttpResponse());

@@ -544,10 +544,11 @@ TEST(NetworkActivityTest, TheHandlerSeesTheIndicatorOnTheMainThreadOncePerChange
 {
     QList<bool> seen;
     bool onMain = true;
-    NetworkActivity::setChangeHandler([&](bool visible) {
-        seen.append(visible);
-        onMain = onMain && QThread::currentThread() == QCoreApplication::instance()->thread();
-    });
+    const QMetaObject::Connection watching =
+        QObject::connect(&NetworkActivity::indicator(), &NetworkActivity::visibilityChanged, [&](bool visible) {
+            seen.append(visible);
+            onMain = onMain && QThread::currentThread() == QCoreApplication::instance()->thread();
+        });
     std::thread worker([] {
         NetworkActivity::transferStarted();
         NetworkActivity::transferStarted();
@@ -563,7 +564,7 @@ TEST(NetworkActivityTest, TheHandlerSeesTheIndicatorOnTheMainThreadOncePerChange
     QCoreApplication::processEvents();
     EXPECT_EQ(seen, (QList<bool>{true, false}));
     EXPECT_TRUE(onMain);
-    NetworkActivity::setChangeHandler({});
+    QObject::disconnect(watching);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "platform/core/HttpClient.h"
+#include "platform/core/Configuration.h"
 #include "platform/core/NotificationCenter.h"
 #include "store/DatabaseHelper.h"
 #include "sync/ImageManager.h"
@@ -121,7 +122,7 @@ TEST_F(ImageManagerTest, ANameWithASpaceIsFetchedEncodedAndStoredUnderItsExactNa
     PictureServer server({{"Rose Noir lg.jpg", picture}, {"Rose Noir md.jpg", picture}});
     configure(QString(), server.imageLocation());
     LogCapture log;
-    auto images = ImageManager::create();
+    auto images = ImageManager::create(Configuration::load());
 
     images->downloadLargeImageForFragrance(fragranceWith(QStringLiteral("Rose Noir md.jpg"), QStringLiteral("Rose Noir lg.jpg")));
     images->downloadMediumImageForFragrance(fragranceWith(QStringLiteral("Rose Noir md.jpg"), QStringLiteral("Rose Noir lg.jpg")));
@@ -161,7 +162,7 @@ TEST_F(ImageManagerTest, OnlyASuccessThatDecodesIsStoredAndAnErrorAnswerIsNeverD
         });
         configure(QString(), server.url() + QStringLiteral("/pictures/"));
         LogCapture log;
-        auto images = ImageManager::create();
+        auto images = ImageManager::create(Configuration::load());
         const QString name = QStringLiteral("answer-%1.jpg").arg(c.status);
         images->downloadLargeImageForFragrance(fragranceWith({}, name));
         waitForChain(images);
@@ -185,7 +186,7 @@ TEST_F(ImageManagerTest, NamesOfTheKiosksOwnFilesAreNeverFetchedOrRead)
     const QByteArray settings = "<plist>the kiosk's settings</plist>";
     writeFile(documentsFile(QStringLiteral("preferences.plist")), settings);
     writeFile(documentsFile(QStringLiteral("2017_3_9.log")), pictureBytes());
-    auto images = ImageManager::create();
+    auto images = ImageManager::create(Configuration::load());
     LogCapture log;
     // Every file on the kiosk's list, and the names of its companions.
     QStringList names;
@@ -200,15 +201,15 @@ TEST_F(ImageManagerTest, NamesOfTheKiosksOwnFilesAreNeverFetchedOrRead)
     }
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
-        EXPECT_TRUE(ImageManager::isKioskFileName(name));
+        EXPECT_TRUE(images->isKioskFileName(name));
         const Fragrance fragrance = fragranceWith(name, name);
         EXPECT_FALSE(images->fragranceLargeImageAvailable(fragrance));
         EXPECT_TRUE(images->largeImageforFragrance(fragrance).isNull());
         images->downloadMediumImageForFragrance(fragrance);
         images->downloadLargeImageForFragrance(fragrance);
     }
-    EXPECT_FALSE(ImageManager::isKioskFileName(QStringLiteral("perfume.jpg")));
-    EXPECT_FALSE(ImageManager::isKioskFileName(QStringLiteral("catalogue 2017_3_9.log.jpg")));
+    EXPECT_FALSE(images->isKioskFileName(QStringLiteral("perfume.jpg")));
+    EXPECT_FALSE(images->isKioskFileName(QStringLiteral("catalogue 2017_3_9.log.jpg")));
     EXPECT_FALSE(images->isDownloading());
     EXPECT_EQ(server.recorder().requestCount(), 0);
     EXPECT_TRUE(log.contains(QStringLiteral("picture name preferences.plist is one of the kiosk's own files")));
@@ -221,8 +222,8 @@ TEST_F(ImageManagerTest, APictureQueuedOrBeingFetchedByAnyStoreIsNotAskedForAgai
     const QByteArray picture = pictureBytes();
     PictureServer server({{"held.jpg", picture}, {"next.jpg", picture}}, "held.jpg");
     configure(QString(), server.imageLocation());
-    auto first = ImageManager::create();
-    auto second = ImageManager::create();
+    auto first = ImageManager::create(Configuration::load());
+    auto second = ImageManager::create(Configuration::load());
     first->downloadMediumImageForFragrance(fragranceWith(QStringLiteral("held.jpg"), {}));
     ASSERT_TRUE(waitFor([&] { return server.recorder().requestCount() == 1; }));
     first->downloadMediumImageForFragrance(fragranceWith(QStringLiteral("next.jpg"), {}));
@@ -251,7 +252,7 @@ TEST_F(ImageManagerTest, EmptyOrUndecodablePicturesCountAsMissingAndAreFetchedAg
     writeFile(documentsFile(QStringLiteral("junk.jpg")), QByteArray("<html>not a picture</html>"));
     writeFile(documentsFile(QStringLiteral("good.jpg")), png);
 
-    auto images = ImageManager::create();
+    auto images = ImageManager::create(Configuration::load());
     for (const char* name : {"empty.jpg", "junk.jpg"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(ImageManager::isUsablePicture(documentsFile(QString::fromLatin1(name))));
@@ -275,7 +276,7 @@ TEST_F(ImageManagerTest, APictureThatCannotBeWrittenLeavesNoFileAndIsLogged)
     PictureServer server({{"big.jpg", picture}});
     configure(QString(), server.imageLocation());
     LogCapture log;
-    auto images = ImageManager::create();
+    auto images = ImageManager::create(Configuration::load());
     {
         FileSizeLimit limit(64);
         images->downloadLargeImageForFragrance(fragranceWith({}, QStringLiteral("big.jpg")));
@@ -293,7 +294,7 @@ TEST_F(ImageManagerTest, APictureAskedForTwiceIsFetchedOnceAndTheLaterSizeWins)
     const QByteArray picture = pictureBytes();
     PictureServer server({{"first.jpg", picture}, {"twice.jpg", picture}, {"same.jpg", picture}}, "first.jpg");
     configure(QString(), server.imageLocation());
-    auto images = ImageManager::create();
+    auto images = ImageManager::create(Configuration::load());
 
     // The first picture starts the chain and is held by the server, so the
     // rest are queued before their downloads start.
@@ -324,7 +325,7 @@ TEST_F(ImageManagerTest, AnEmptyQueueEndsTheChainAndALaterRequestStartsANewOne)
     auto completions = std::make_shared<std::atomic<int>>(0);
     ObserverToken observer(NotificationCenter::defaultCenter().addObserver(
         kImageManagerQueueComplete, [completions](const QVariant&) { ++*completions; }));
-    auto images = ImageManager::create();
+    auto images = ImageManager::create(Configuration::load());
 
     images->downloadMediumImageForFragrance(fragranceWith(QStringLiteral("a.jpg"), {}));
     ASSERT_TRUE(waitFor([&] { return completions->load() == 1; }));
@@ -344,7 +345,7 @@ TEST_F(ImageManagerTest, NamesThatLeaveThePictureFolderAreNeverRequestedWrittenO
     // A picture beside the documents folder that a traversing name would reach.
     writeFile(QDir(documentsPath()).filePath(QStringLiteral("../evil.jpg")), pictureBytes());
     writeFile(bundleFile(QStringLiteral("evil.jpg")), pictureBytes("JPG"));
-    auto images = ImageManager::create();
+    auto images = ImageManager::create(Configuration::load());
     LogCapture log;
     const QString names[] = {QStringLiteral("../evil.jpg"), QStringLiteral("sub/evil.jpg"), QStringLiteral(".."),
                              QStringLiteral("/srv/evil.jpg"), QStringLiteral("..\\evil.jpg"),
@@ -370,7 +371,7 @@ TEST_F(ImageManagerTest, BuiltInPicturesArePreferredAndNeverFetched)
     writeFile(bundleFile(QStringLiteral("fragrance images/dune_lg.jpg")), builtIn);
     PictureServer server({{"dune_lg.jpg", pictureBytes("PNG", 2)}, {"dune_md.jpg", pictureBytes()}});
     configure(QString(), server.imageLocation());
-    auto images = ImageManager::create();
+    auto images = ImageManager::create(Configuration::load());
     const Fragrance dune = fragranceWith(QStringLiteral("dune_md.jpg"), QStringLiteral("dune_lg.jpg"));
     EXPECT_TRUE(images->fragranceLargeImageAvailable(dune));
     EXPECT_FALSE(images->fragranceMediumImageAvailable(dune));
@@ -389,7 +390,7 @@ TEST_F(ImageManagerTest, BuiltInPicturesArePreferredAndNeverFetched)
 TEST_F(ImageManagerTest, WithoutAnImageServerNothingIsQueued)
 {
     configure(QStringLiteral("http://127.0.0.1:1"));
-    auto images = ImageManager::create();
+    auto images = ImageManager::create(Configuration::load());
     images->downloadLargeImageForFragrance(fragranceWith({}, QStringLiteral("x.jpg")));
     images->downloadMediumImageForFragrance(fragranceWith(QString(), QString()));
     EXPECT_FALSE(images->isDownloading());
@@ -400,7 +401,7 @@ TEST_F(ImageManagerTest, WithoutAnImageServerNothingIsQueued)
 TEST_F(ImageManagerTest, AHeldPassWaitsUntilReleasedAndAStopEndsTheWait)
 {
     configure(QString(), QStringLiteral("http://127.0.0.1:%1/").arg(closedPort()));
-    auto images = ImageManager::create();
+    auto images = ImageManager::create(Configuration::load());
     for (const bool stop : {false, true}) {
         SCOPED_TRACE(stop ? "stopped" : "released");
         ImageManager::holdMissingImagePasses();
@@ -449,7 +450,7 @@ TEST_F(ImageManagerTest, TheFirstInstallationFetchesTheMissingPicturesFromTheSer
         kImageManagerQueueComplete, [completions](const QVariant&) { ++*completions; }));
     LogCapture log;
 
-    ImageManager::installMissingImagePass();
+    DatabaseHelper::sharedInstance().setInstallPass(ImageManager::backgroundMissingImagePass(Configuration::load()));
     ASSERT_NE(DatabaseHelper::sharedInstance().database(), nullptr);
     // The pass runs on a thread of its own, so the installation does not wait
     // for it.
@@ -490,7 +491,7 @@ TEST_F(ImageManagerTest, ABodyThatIsNotAPictureFromTheServiceIsNotStored)
     ASSERT_TRUE(service.isListening());
     configure(QString(), service.url() + QStringLiteral("/"));
     LogCapture log;
-    auto images = ImageManager::create();
+    auto images = ImageManager::create(Configuration::load());
     images->downloadMediumImageForFragrance(fragranceWith(QStringLiteral("iris.jpg"), {}));
     waitForChain(images);
     EXPECT_TRUE(log.contains(QStringLiteral("what we downloaded wasn't an image")));

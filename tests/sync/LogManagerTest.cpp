@@ -1,4 +1,5 @@
 #include "platform/core/HttpClient.h"
+#include "platform/core/Configuration.h"
 #include "platform/core/PropertyList.h"
 #include "sync/LogManager.h"
 #include "tests/sync/SyncTestSupport.h"
@@ -50,7 +51,7 @@ protected:
 
     void checkAndWait(const QDateTime& now)
     {
-        LogManager(fixedClock(now)).checkFiles();
+        LogManager(fixedClock(now), Configuration::load()).checkFiles();
         ASSERT_TRUE(waitFor([] { return HttpClient::shared().pendingTransfers() == 0; }));
     }
 };
@@ -196,19 +197,19 @@ TEST_F(LogManagerTest, AFinishedDayGoesOutAtTheFirstCheckOfTheNextDay)
 
     // The same day: nothing is checked, so a past day's file written now stays.
     writeDay("2017_3_6.log", 1);
-    LogManager(fixedClock(localTime(2017, 3, 8, 23, 59, 30, 0))).checkFilesIfDayChanged();
+    LogManager(fixedClock(localTime(2017, 3, 8, 23, 59, 30, 0)), Configuration::load()).checkFilesIfDayChanged();
     ASSERT_TRUE(waitFor([] { return HttpClient::shared().pendingTransfers() == 0; }));
     EXPECT_TRUE(QFile::exists(dayFile("2017_3_6.log")));
     EXPECT_TRUE(QFile::exists(dayFile("2017_3_8.log")));
 
     // The next day: the finished days go out, once.
-    LogManager(fixedClock(localTime(2017, 3, 9, 0, 5, 0, 0))).checkFilesIfDayChanged();
+    LogManager(fixedClock(localTime(2017, 3, 9, 0, 5, 0, 0)), Configuration::load()).checkFilesIfDayChanged();
     ASSERT_TRUE(waitFor([] { return HttpClient::shared().pendingTransfers() == 0; }));
     EXPECT_FALSE(QFile::exists(dayFile("2017_3_8.log")));
     EXPECT_FALSE(QFile::exists(dayFile("2017_3_6.log")));
     EXPECT_EQ(queryValue(storeFile(), "select count(*) from log_feed"), "2");
     writeDay("2017_3_7.log", 1);
-    LogManager(fixedClock(localTime(2017, 3, 9, 8, 0, 0, 0))).checkFilesIfDayChanged();
+    LogManager(fixedClock(localTime(2017, 3, 9, 8, 0, 0, 0)), Configuration::load()).checkFilesIfDayChanged();
     ASSERT_TRUE(waitFor([] { return HttpClient::shared().pendingTransfers() == 0; }));
     EXPECT_TRUE(QFile::exists(dayFile("2017_3_7.log")));
 }
@@ -339,9 +340,9 @@ TEST_F(LogManagerTest, ADayIsNotSentAgainWhileItsUploadIsUnderWay)
     configure(server.url());
     writeDay("2017_3_8.log", 1);
     const QDateTime now = localTime(2017, 3, 9, 9, 0, 0, 0);
-    LogManager(fixedClock(now)).checkFiles();
+    LogManager(fixedClock(now), Configuration::load()).checkFiles();
     ASSERT_TRUE(waitFor([&] { return server.requestCount() == 1; }));
-    LogManager(fixedClock(now)).checkFiles();
+    LogManager(fixedClock(now), Configuration::load()).checkFiles();
     gate.open();
     ASSERT_TRUE(waitFor([] { return HttpClient::shared().pendingTransfers() == 0; }));
     EXPECT_EQ(server.requestCount(), 1);

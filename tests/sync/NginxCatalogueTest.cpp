@@ -3,6 +3,7 @@
 // documentation gives, in front of kivo-service for the rest.
 
 #include "platform/core/Documents.h"
+#include "platform/core/Configuration.h"
 #include "store/DatabaseHelper.h"
 #include "sync/CatalogueService.h"
 #include "sync/CatalogueUpdate.h"
@@ -204,7 +205,7 @@ TEST_F(NginxCatalogueTest, TheKioskUpdatesGzippedByteForByteAndFetchesItsPicture
     installCatalogue(QStringLiteral("installed"), 1000);
     configure(nginx_.url(), nginx_.url() + QStringLiteral("/"));
     const int before = replacedCount();
-    CatalogueUpdate::start();
+    CatalogueUpdate::start(Configuration::load());
     ASSERT_TRUE(waitFor([&] { return replacedCount() == before + 1; }, 30000));
     ASSERT_TRUE(waitFor([] { return HttpClient::shared().pendingTransfers() == 0; }));
 
@@ -226,7 +227,7 @@ TEST_F(NginxCatalogueTest, TheKioskUpdatesGzippedByteForByteAndFetchesItsPicture
     Fragrance fragrance;
     fragrance.mediumImage = QStringLiteral("Rose Noir.png");
     fragrance.largeImage = QStringLiteral("Vetiver.png");
-    auto images = ImageManager::create();
+    auto images = ImageManager::create(Configuration::load());
     images->downloadMediumImageForFragrance(fragrance);
     images->downloadLargeImageForFragrance(fragrance);
     ASSERT_TRUE(waitFor([&] { return !images->isDownloading(); }));
@@ -244,7 +245,7 @@ TEST_F(NginxCatalogueTest, AKioskADayBehindGetsItsDeltaFromTheServiceThroughNgin
     ASSERT_EQ(installedCatalogueName(), QStringLiteral("yesterday"));
     configure(nginx_.url());
     const int before = replacedCount();
-    CatalogueUpdate::start();
+    CatalogueUpdate::start(Configuration::load());
     ASSERT_TRUE(waitFor([&] { return replacedCount() == before + 1; }, 30000));
     ASSERT_TRUE(waitFor([] { return HttpClient::shared().pendingTransfers() == 0; }));
 

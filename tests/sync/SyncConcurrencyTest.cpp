@@ -1,4 +1,5 @@
 #include "platform/core/HttpClient.h"
+#include "platform/core/Configuration.h"
 #include "sync/ImageManager.h"
 #include "tests/sync/SyncTestSupport.h"
 
@@ -37,7 +38,7 @@ TEST_F(SyncConcurrencyTest, QueueingFromSeveralThreadsWhileTheChainRunsFetchesEv
         res.set_content(picture.toStdString(), "image/png");
     });
     configure(QString(), server.url() + QStringLiteral("/"));
-    auto images = ImageManager::create();
+    auto images = ImageManager::create(Configuration::load());
 
     // Every thread asks for the same twenty pictures; the queue keeps one
     // entry per name, but a name whose download already started may be asked

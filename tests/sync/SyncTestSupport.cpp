@@ -227,7 +227,7 @@ std::optional<HttpError> SyncEnvironment::downloadCatalogue()
 {
     auto done = std::make_shared<std::atomic<bool>>(false);
     auto result = std::make_shared<std::optional<HttpError>>();
-    DownloadAgent().download(CatalogueService::urlForPath(CatalogueService::kDownloadSqlitePath),
+    DownloadAgent(Configuration::load()).download(CatalogueService(Configuration::load()).urlForPath(CatalogueService::kDownloadSqlitePath),
                              CatalogueUpdate::kDownloadFileName, [done, result](const std::optional<HttpError>& error) {
                                  *result = error;
                                  *done = true;

@@ -1,5 +1,4 @@
 #include "platform/core/LanguageUtil.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/KeyboardKey.h"
 #include "platform/ui/TextField.h"
@@ -35,13 +34,11 @@ protected:
         // The window's activation may have focused the field already; each
         // test starts with the keyboard put away.
         field->resignFirstResponder();
-        frames = ObserverToken(NotificationCenter::defaultCenter().addObserver(
-            Keyboard::kKeyboardDidChangeFrameNotification,
-            [this](const QVariant& object) { posted.append({Keyboard::beginFrame(object), Keyboard::endFrame(object)}); }));
+        QObject::connect(field, &TextField::keyboardFrameChanged,
+                         [this](const QRect& begin, const QRect& end) { posted.append({begin, end}); });
     }
     void TearDown() override
     {
-        frames.reset();
         window.reset();
         LanguageUtil::setProcessLanguage({});
     }
@@ -65,7 +62,6 @@ protected:
 
     std::unique_ptr<Window> window;
     TextField* field = nullptr;
-    ObserverToken frames;
     QList<std::pair<QRect, QRect>> posted;
 };
 
@@ -244,6 +240,36 @@ TEST_F(KeyboardTest, KeyboardShowsWithTheFocusAndPostsItsFramesAsItComesChangesA
     delete field;
     field = nullptr;
     EXPECT_FALSE(Keyboard::existingFor(window->canvas())->isVisible());
+}
+
+TEST_F(KeyboardTest, AFieldWhoseKeyboardGoesToAnotherFieldIsToldItHasGone)
+{
+    auto* other = new TextField(window->canvas());
+    other->setGeometry(40, 160, 600, 44);
+    other->show();
+    QList<std::pair<QRect, QRect>> toOther;
+    QObject::connect(other, &TextField::keyboardFrameChanged,
+                     [&toOther](const QRect& begin, const QRect& end) { toOther.append({begin, end}); });
+    field->becomeFirstResponder();
+    ASSERT_EQ(posted.size(), 1);
+    const QRect shown = posted[0].second;
+
+    // In French the board is taller, so the new client sees a change too.
+    LanguageUtil::setProcessLanguage(QStringLiteral("fr"));
+    other->becomeFirstResponder();
+    EXPECT_EQ(keyboard()->client(), other);
+    ASSERT_GE(posted.size(), 2);
+    EXPECT_GE(posted.last().second.top(), Window::kCanvasHeight) << "the first field's screen still sees a keyboard";
+    ASSERT_EQ(toOther.size(), 1);
+    EXPECT_EQ(toOther[0].second.bottom(), Window::kCanvasHeight - 1);
+    EXPECT_GT(toOther[0].second.height(), shown.height());
+
+    // Its going is the new client's news alone.
+    const qsizetype toFirst = posted.size();
+    other->resignFirstResponder();
+    ASSERT_EQ(toOther.size(), 2);
+    EXPECT_GE(toOther[1].second.top(), Window::kCanvasHeight);
+    EXPECT_EQ(posted.size(), toFirst);
 }
 
 TEST_F(KeyboardTest, EMailFieldsGetTheAtSignAndTheLowLine)

@@ -61,9 +61,6 @@ private:
 
 class NavigationTest : public ::testing::Test {
 protected:
-    void SetUp() override { NavigationController::setAnimationsEnabled(true); }
-    void TearDown() override { NavigationController::setAnimationsEnabled(true); }
-
     QStringList journal;
 };
 

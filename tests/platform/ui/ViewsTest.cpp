@@ -95,6 +95,53 @@ TEST_F(PictureTest, PicturesResolveByResourceNameInPoints)
     EXPECT_EQ(empty.sizeHint(), QSize(0, 0));
 }
 
+// A covering render is the centre of the picture scaled to cover the size:
+// the pixels of the whole render at the cover size, cut to the size.
+TEST_F(PictureTest, ACoveringRenderIsTheCentreOfTheCoverSizedPicture)
+{
+    QFile svg(bundleFile("halves.svg"));
+    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+    svg.write("<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>"
+              "<rect width='20' height='10' fill='red'/><rect y='10' width='20' height='10' fill='lime'/>"
+              "<circle cx='10' cy='10' r='7' fill='blue'/></svg>");
+    svg.close();
+    QImage sides(40, 20, QImage::Format_ARGB32);
+    sides.fill(Qt::red);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 20; x < 40; ++x) {
+            sides.setPixel(x, y, qRgb(0, 255, 0));
+        }
+    }
+    ASSERT_TRUE(sides.save(bundleFile("sides.png")));
+
+    struct Case {
+        const char* name;
+        QSize size;
+        QSize cover;  // the whole render the covering one is cut from
+        QPoint cut;
+    };
+    const Case cases[] = {
+        {"halves", QSize(40, 20), QSize(40, 40), QPoint(0, 10)},  // wider than the picture: top and bottom cut
+        {"sides", QSize(20, 20), QSize(40, 20), QPoint(10, 0)},   // narrower: left and right cut
+        {"halves", QSize(30, 30), QSize(30, 30), QPoint(0, 0)},   // the same shape: nothing cut
+    };
+    for (const Case& c : cases) {
+        const QImage covering = Image::covering(c.name, c.size).toImage();
+        ASSERT_EQ(covering.size(), c.size) << c.name;
+        const QImage whole = Image::rendered(c.name, c.cover).toImage().copy(QRect(c.cut, c.size));
+        EXPECT_EQ(covering.convertToFormat(QImage::Format_ARGB32), whole.convertToFormat(QImage::Format_ARGB32))
+            << c.name << " at " << c.size.width() << "x" << c.size.height();
+    }
+    // The cut keeps both colours of each picture, centred.
+    const QImage halves = Image::covering("halves", QSize(40, 20)).toImage();
+    EXPECT_EQ(QColor(halves.pixel(0, 0)), QColor(Qt::red));
+    EXPECT_EQ(QColor(halves.pixel(0, 19)), QColor(0, 255, 0));
+    const QImage narrowed = Image::covering("sides", QSize(20, 20)).toImage();
+    EXPECT_EQ(QColor(narrowed.pixel(0, 10)), QColor(Qt::red));
+    EXPECT_EQ(QColor(narrowed.pixel(19, 10)), QColor(0, 255, 0));
+    EXPECT_TRUE(Image::covering("missing", QSize(20, 20)).isNull());
+}
+
 TEST_F(PictureTest, AShopsOwnPictureInTheConfigurationFolderReplacesTheBundles)
 {
     const QString shop = scratch_.filePath(QStringLiteral("shop-config"));
