@@ -228,7 +228,7 @@ TEST_F(LaunchTest, TheStoredDateFollowsTheCataloguesDateAndTheLocale)
 {
     const auto launch = [this] {
         Calls calls;
-        KivoAppDelegate delegate(recordingHooks(calls));
+        KivoAppDelegate delegate(recordingHooks(calls), Configuration::read());
         delegate.didFinishLaunching();
         ASSERT_TRUE(delegate.waitForImagePass(5000));
         DatabaseHelper::sharedInstance().closeDatabase();
