@@ -2,7 +2,8 @@
 // key event) to the updated list painted, on the bundled catalogue and on a
 // generated 20,000-fragrance one, against the query alone measured in the
 // same run (the screen's first page of FragranceManager's search for the
-// same term). Prints the ratio of each case at the end.
+// same term, read after the page of the term less its last letter, as
+// typing reads it). Prints the ratio of each case at the end.
 
 #include "bench/BenchCatalogue.h"
 #include "bench/WidgetBenchMain.h"
@@ -159,23 +160,38 @@ void keystrokeBenchmark(benchmark::State& state, const std::string& catalogue, c
     state.counters["paints"] = benchmark::Counter(paints, benchmark::Counter::kAvgIterations);
 }
 
+// The screen's first page of rows for `term` (pages are read until one
+// holds a row, as the screen reads them).
+SearchPage<Fragrance> firstPage(FragranceManager& manager, const QString& term, const QString& language)
+{
+    SearchPage<Fragrance> page;
+    do {
+        page = manager.findFragrancesForSearchTermFrom(term, language, page.next,
+                                                       KivoSearchViewController::kSearchPageRows);
+    } while (page.rows.isEmpty() && !page.atEnd);
+    return page;
+}
+
 // The query the keystroke runs, alone: the search screen's first page of
-// rows for the whole term (pages are read until one holds a row, as the
-// screen reads them). The whole search is not the floor: the screen never
-// runs it, and a one-letter term's whole search reads far more rows than the
-// keystroke does.
+// rows for the whole term, read as typing reads it, right after the page of
+// the term less its last letter (untimed, as the keystroke case sets the
+// screen up with that text untimed). The whole search is not the floor: the
+// screen never runs it, and a one-letter term's whole search reads far more
+// rows than the keystroke does. Nor is the same page read over and over:
+// that keeps the one query's statement and pages hot in a way no keystroke
+// finds them.
 void queryBenchmark(benchmark::State& state, const std::string& catalogue, const QString& term)
 {
     useCatalogue(catalogue);
     FragranceManager manager;
     const QString language = LanguageUtil::userLanguage();
+    const QString prefix = term.chopped(1);
     size_t rows = 0;
     for (auto _ : state) {
-        SearchPage<Fragrance> page;
-        do {
-            page = manager.findFragrancesForSearchTermFrom(term, language, page.next,
-                                                           KivoSearchViewController::kSearchPageRows);
-        } while (page.rows.isEmpty() && !page.atEnd);
+        state.PauseTiming();
+        benchmark::DoNotOptimize(firstPage(manager, prefix, language).rows.constData());
+        state.ResumeTiming();
+        SearchPage<Fragrance> page = firstPage(manager, term, language);
         // Letting go of the records is not timed here either, as the
         // keystroke lets go of the previous rows after its frame.
         state.PauseTiming();

@@ -1,5 +1,7 @@
 #include "driver/ClippedText.h"
 
+#include "platform/ui/PaintedTexts.h"
+
 #include <QAbstractButton>
 #include <QFontMetricsF>
 #include <QLabel>
@@ -28,11 +30,13 @@ QString describe(const QWidget* view, const QString& text, const QString& need)
     return QStringLiteral("%1 \"%2\": %3").arg(name, text, need);
 }
 
-// One-line text (or lines broken by hand) drawn in `box` with `alignment`:
-// wider than the box, or ink above or below the view's own edges.
-QString checkLines(const QWidget* view, const QRectF& box, Qt::Alignment alignment, const QString& text)
+// One-line text (or lines broken by hand) drawn in `font` in `box` with
+// `alignment`: wider than the box, or ink above or below `edges` (the view's
+// own, or the box where the drawing cuts the text off).
+QString checkLines(const QWidget* view, const QFont& font, const QRectF& box, const QRectF& edges,
+                   Qt::Alignment alignment, const QString& text)
 {
-    const QFontMetricsF metrics(view->font());
+    const QFontMetricsF metrics(font);
     const QStringList lines = text.split(QLatin1Char('\n'));
     qreal width = 0;
     for (const QString& line : lines) {
@@ -54,12 +58,13 @@ QString checkLines(const QWidget* view, const QRectF& box, Qt::Alignment alignme
         const qreal baseline = top + metrics.height() * i + metrics.ascent();
         const qreal inkTop = baseline + ink.top();
         const qreal inkBottom = baseline + ink.bottom();
-        if (!lines[i].trimmed().isEmpty() && (inkTop < -kSlack || inkBottom > view->height() + kSlack)) {
+        if (!lines[i].trimmed().isEmpty() &&
+            (inkTop < edges.top() - kSlack || inkBottom > edges.bottom() + kSlack)) {
             return describe(view, text,
                             QStringLiteral("ink from %1 to %2 in a view %3 high")
-                                .arg(inkTop, 0, 'f', 1)
-                                .arg(inkBottom, 0, 'f', 1)
-                                .arg(view->height()));
+                                .arg(inkTop - edges.top(), 0, 'f', 1)
+                                .arg(inkBottom - edges.top(), 0, 'f', 1)
+                                .arg(edges.height()));
         }
     }
     return {};
@@ -109,7 +114,7 @@ QString checkLabel(const QLabel* label)
         }
         return {};
     }
-    return checkLines(label, box, label->alignment(), text);
+    return checkLines(label, label->font(), box, label->rect(), label->alignment(), text);
 }
 
 QString checkButton(const QAbstractButton* button)
@@ -121,7 +126,23 @@ QString checkButton(const QAbstractButton* button)
     // The text is drawn centred in the button, inside the style's frame.
     const int frame = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) / 2;
     const QRectF box = QRectF(button->rect()).adjusted(frame, 0, -frame, 0);
-    return checkLines(button, box, Qt::AlignVCenter, QString(text).remove(QLatin1Char('&')));
+    return checkLines(button, button->font(), box, button->rect(), Qt::AlignVCenter,
+                      QString(text).remove(QLatin1Char('&')));
+}
+
+QString checkPainted(const QWidget* view, const PaintedTexts& painted)
+{
+    for (const PaintedTexts::Text& text : painted.paintedTexts()) {
+        // Cut off at its box, and at the view's edges where the box
+        // reaches past them.
+        const QRectF box(text.box);
+        const QString problem =
+            checkLines(view, text.font, box, box & QRectF(view->rect()), text.alignment, text.text);
+        if (!problem.isEmpty()) {
+            return problem;
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -138,6 +159,8 @@ QStringList clippedTexts(QWidget* canvas)
             problem = checkLabel(label);
         } else if (const auto* button = qobject_cast<const QAbstractButton*>(view)) {
             problem = checkButton(button);
+        } else if (const auto* painted = dynamic_cast<const PaintedTexts*>(view)) {
+            problem = checkPainted(view, *painted);
         }
         if (!problem.isEmpty()) {
             found << problem;

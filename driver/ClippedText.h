@@ -7,7 +7,8 @@ class QWidget;
 namespace kivo {
 
 // The texts that do not fit their views among the views that show on a
-// canvas: labels and buttons whose text is wider than the view, whose lines
+// canvas: labels, buttons and the texts a widget draws itself (PaintedTexts,
+// measured against their boxes) whose text is wider than the view, whose lines
 // (word-wrapped ones included) need more height than it has, or whose ink
 // reaches past its top or bottom edge (the accents above capitals, "Ö" and
 // "É", are measured as drawn). One line per clipped text, naming the view,

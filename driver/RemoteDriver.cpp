@@ -58,6 +58,11 @@ QString visibleText(const QWidget* widget)
     if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
         return edit->text();
     }
+    if (const auto* cell = qobject_cast<const ReusableCell*>(widget)) {
+        // A row that draws its texts itself, with no labels, shows what its
+        // accessible name says.
+        return cell->accessibleName();
+    }
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/ui/FocusOrder.h"
 #include "platform/ui/FocusRing.h"
+#include "platform/ui/PaintedTexts.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace kivo {
@@ -103,6 +105,52 @@ double inkContrast(const QImage& with, const QImage& without)
     return contrasts[core / 2];
 }
 
+// What lies behind a text a widget draws itself, which cannot be drawn
+// without it: the colour most of its box's pixels have (the ink covers less
+// of a line's box than the ground round it).
+QRgb groundOf(const QImage& box)
+{
+    std::unordered_map<QRgb, int> counts;
+    QRgb ground = 0;
+    int most = 0;
+    for (int y = 0; y < box.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(box.constScanLine(y));
+        for (int x = 0; x < box.width(); ++x) {
+            const int count = ++counts[line[x] & 0xffffff];
+            if (count > most) {
+                most = count;
+                ground = line[x] & 0xffffff;
+            }
+        }
+    }
+    return ground;
+}
+
+QString lowLine(const QString& name, const QString& text, double measured, double needed)
+{
+    return QStringLiteral("%1 \"%2\": %3:1, needs %4:1")
+        .arg(name, text.simplified())
+        .arg(measured, 0, 'f', 2)
+        .arg(needed, 0, 'f', 1);
+}
+
+// The texts a widget draws itself: each text's colour against its ground.
+void checkPainted(QWidget* canvas, QWidget* view, const PaintedTexts& painted, QStringList& low)
+{
+    for (const PaintedTexts::Text& text : painted.paintedTexts()) {
+        const QRect area = QRect(view->mapTo(canvas, text.box.topLeft()), text.box.size()) & canvas->rect();
+        if (area.isEmpty() || text.text.trimmed().isEmpty()) {
+            continue;
+        }
+        const QImage box = canvas->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+        const double measured = ratio(text.colour.rgb(), groundOf(box));
+        const double needed = isLarge(text.font) ? kLarge : kNormal;
+        if (measured + 0.005 < needed) {
+            low << lowLine(nameOf(view), text.text, measured, needed);
+        }
+    }
+}
+
 }  // namespace
 
 double contrastRatio(const QColor& a, const QColor& b)
@@ -124,6 +172,10 @@ QStringList lowContrastTexts(QWidget* canvas)
             !view->isEnabled()) {
             continue;
         }
+        if (const auto* painted = dynamic_cast<const PaintedTexts*>(view)) {
+            checkPainted(canvas, view, *painted, low);
+            continue;
+        }
         Text text = textOf(view);
         if (text.shown.trimmed().isEmpty() || !text.set) {
             continue;
@@ -143,10 +195,7 @@ QStringList lowContrastTexts(QWidget* canvas)
         const double measured = inkContrast(with, without);
         const double needed = isLarge(view->font()) ? kLarge : kNormal;
         if (measured > 0 && measured + 0.005 < needed) {
-            low << QStringLiteral("%1 \"%2\": %3:1, needs %4:1")
-                       .arg(nameOf(view), text.shown.simplified())
-                       .arg(measured, 0, 'f', 2)
-                       .arg(needed, 0, 'f', 1);
+            low << lowLine(nameOf(view), text.shown, measured, needed);
         }
     }
     return low;

@@ -126,8 +126,9 @@ void KivoSearchViewController::viewDidLoad()
         consolidated_ = config.value(Configuration::kConsolidatedBrandSearchOn).toBool();
     }
 
-    resultsTableView_->registerClass<KivoSearchResultTableViewCell>(kResultCell);
-    resultsTableView_->setRowHeight(KivoSearchResultTableViewCell::kRowHeight);
+    resultsTableView_->registerCell(kResultCell,
+                                    [this] { return new KivoSearchResultTableViewCell(rowPainter_); });
+    resultsTableView_->setRowHeight(rowPainter_.rowHeight());
     resultsTableView_->setDataSource(this);
     resultsTableView_->setDelegate(this);
     results_ = query(searchTextField_->text());
@@ -137,6 +138,17 @@ void KivoSearchViewController::viewDidLoad()
     connect(searchTextField_, &TextField::textDidChange, this, [this] { searchTextUpdated(); });
     connect(searchTextField_, &TextField::keyboardFrameChanged, this,
             [this](const QRect&, const QRect& end) { keyboardDidChangeFrame(end); });
+}
+
+void KivoSearchViewController::setTextScale(qreal scale)
+{
+    rowPainter_.setTextScale(scale);
+    if (resultsTableView_) {
+        resultsTableView_->setRowHeight(rowPainter_.rowHeight());
+        resultsTableView_->reloadData();
+        // Rows kept with the same texts are drawn again at the new scale.
+        resultsTableView_->viewport()->update();
+    }
 }
 
 void KivoSearchViewController::viewWillAppear(Animated animated)
@@ -226,9 +238,9 @@ void KivoSearchViewController::searchTextUpdated()
     }
     resultsTableView_->reloadData();
     resetTimeout();
-    // The rows of the previous text (thousands after a first letter) are let
-    // go once this keystroke's list is on screen, not before it.
-    if (replaced.size() > 64) {
+    // The rows of the previous text are let go once this keystroke's list
+    // is on screen, not before it.
+    if (!replaced.isEmpty()) {
         QTimer::singleShot(0, this, [rows = std::move(replaced)] { Q_UNUSED(rows); });
     }
 }
@@ -260,7 +272,7 @@ int KivoSearchViewController::numberOfRowsInSection(TableView&, int)
 
 qreal KivoSearchViewController::heightForRowAtIndexPath(TableView&, const IndexPath&)
 {
-    return KivoSearchResultTableViewCell::kRowHeight;
+    return rowPainter_.rowHeight();
 }
 
 TableViewCell* KivoSearchViewController::cellForRowAtIndexPath(TableView& view, const IndexPath& path)
@@ -270,29 +282,25 @@ TableViewCell* KivoSearchViewController::cellForRowAtIndexPath(TableView& view, 
         return cell;
     }
     scheduleMoreResults(path.row());
-    const KivoObject* row = results_.at(path.row()).get();
-    QString name;
-    QString marks;
-    if (const auto* fragrance = dynamic_cast<const Fragrance*>(row)) {
-        name = fragrance->name;
-        cell->brandLabel()->setText(fragrance->brandName);
+    const KivoObject* record = results_.at(path.row()).get();
+    KivoSearchResultRowPainter::Row row;
+    if (const auto* fragrance = dynamic_cast<const Fragrance*>(record)) {
+        row.name = fragrance->name;
+        row.brand = fragrance->brandName;
         if (fragrance->limited != 0) {
-            marks += QLatin1Char('L');
+            row.marks += QLatin1Char('L');
         }
         if (fragrance->discontinued != 0) {
-            marks += QLatin1Char('D');
+            row.marks += QLatin1Char('D');
         }
-    } else if (const auto* group = dynamic_cast<const BrandConsolidated*>(row)) {
-        name = group->name;
-        cell->brandLabel()->setText(QString());
-    } else if (const auto* brand = dynamic_cast<const Brand*>(row)) {
-        name = brand->brandName;
-    } else if (const auto* note = dynamic_cast<const NoteConsolidated*>(row)) {
-        name = note->name;
-        cell->brandLabel()->setText(QString());
+    } else if (const auto* group = dynamic_cast<const BrandConsolidated*>(record)) {
+        row.name = group->name;
+    } else if (const auto* brand = dynamic_cast<const Brand*>(record)) {
+        row.name = brand->brandName;
+    } else if (const auto* note = dynamic_cast<const NoteConsolidated*>(record)) {
+        row.name = note->name;
     }
-    cell->resultLabel()->setText(name);
-    cell->stockedLabel()->setText(marks);
+    cell->setRow(std::move(row));
     return cell;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/ui/TextField.h"
 #include "screenbase/Handoff.h"
 #include "screenbase/KivoBaseViewController.h"
+#include "search/KivoSearchResultRowPainter.h"
 #include "store/BrandManager.h"
 #include "store/FragranceManager.h"
 #include "store/NoteConsolidatedManager.h"
@@ -25,8 +26,8 @@ namespace kivo {
 // back to the screen finds the text, the list and the choice as they were.
 //
 // Ownership: the screen owns the field and the list (children of its view)
-// and its keyboard observer; it shares the records and borrows the query
-// services of the kiosk's services.
+// and the row painter the list's rows borrow; it shares the records and
+// borrows the query services of the kiosk's services.
 // Threads: main thread only, like every screen.
 class KivoSearchViewController : public KivoBaseViewController,
                                  public SearchModeReceiver,
@@ -72,6 +73,15 @@ public:
 
     void configureView() override;
 
+    // How the rows are drawn; their texts' scale (1.0 by default) sets their
+    // fonts and height.
+    const KivoSearchResultRowPainter& rowPainter() const { return rowPainter_; }
+    // Draws the rows at `scale` (1.5 in large-text mode): taller rows, so
+    // fewer show; the list is laid out again at once when it is loaded.
+    void setTextScale(qreal scale);
+    // The services' text scale reaches the rows' painter.
+    void applyTextScale(qreal scale) override { setTextScale(scale); }
+
     int numberOfRowsInSection(TableView& view, int section) override;
     TableViewCell* cellForRowAtIndexPath(TableView& view, const IndexPath& path) override;
     qreal heightForRowAtIndexPath(TableView& view, const IndexPath& path) override;
@@ -111,6 +121,7 @@ private:
     BrandConsolidatedPtr selectedConsolidatedBrand_;
     NoteConsolidatedPtr selectedNote_;
 
+    KivoSearchResultRowPainter rowPainter_;
     QPointer<TextField> searchTextField_;
     QPointer<TableView> resultsTableView_;
 };

@@ -5,6 +5,7 @@
 #include "platform/ui/ScrollIndicator.h"
 
 #include <QEvent>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QScroller>
@@ -100,12 +101,29 @@ ItemView::~ItemView()
 void ItemView::reloadData()
 {
     stopScrolling();
-    for (auto& [flat, cell] : visible_) {
-        recycle(cell);
+    // The cells in sight go back to the pool without leaving the screen, the
+    // last item's first: the pool hands out the cell put in last first, so
+    // items laid out again in the same places take back the cells already
+    // there, and only the cells left over are hidden. A list reloaded on
+    // every keystroke so neither hides nor shows nor moves its rows.
+    std::vector<ReusableCell*> parked;
+    parked.reserve(visible_.size());
+    for (auto it = visible_.rbegin(); it != visible_.rend(); ++it) {
+        ReusableCell* cell = it->second;
+        cell->setHighlighted(false);
+        pool_.recycle(cell->reuseIdentifier_, cell);
+        parked.push_back(cell);
     }
     visible_.clear();
     selection_.clear();
     relayout();
+    for (ReusableCell* cell : parked) {
+        const bool retaken = std::any_of(visible_.begin(), visible_.end(),
+                                         [cell](const auto& shown) { return shown.second == cell; });
+        if (!retaken) {
+            cell->hide();
+        }
+    }
 }
 
 void ItemView::itemsAppended()
@@ -367,7 +385,24 @@ void ItemView::updateVisibleCells()
 void ItemView::placeCell(ReusableCell* cell, int flat)
 {
     const QPointF shift(inset_.left() - horizontalScrollBar()->value(), inset_.top() - verticalScrollBar()->value());
-    cell->setGeometry(alignedRect(layout_.rects[flat].translated(shift)));
+    const QRect frame = alignedRect(layout_.rects[flat].translated(shift));
+    cell->setGeometry(frame);
+    // A cell that reaches under the far inset (the keyboard over the foot of
+    // a list) is cut to its part in sight, so that a change to it repaints
+    // nothing of the view that covers the rest.
+    const bool vertical = direction_ == ScrollDirection::Vertical;
+    const qreal farInset = vertical ? inset_.bottom() : inset_.right();
+    const int edge = int(std::lround(vertical ? viewport()->height() - farInset : viewport()->width() - farInset));
+    const int reach = vertical ? frame.bottom() + 1 : frame.right() + 1;
+    if (farInset > 0 && reach > edge) {
+        const QRegion seen(vertical ? QRect(0, 0, frame.width(), std::max(0, edge - frame.top()))
+                                    : QRect(0, 0, std::max(0, edge - frame.left()), frame.height()));
+        if (cell->mask() != seen) {
+            cell->setMask(seen);
+        }
+    } else if (!cell->mask().isEmpty()) {
+        cell->clearMask();
+    }
 }
 
 void ItemView::recycle(ReusableCell* cell)

@@ -49,9 +49,10 @@ public:
     explicit ItemView(QWidget* parent = nullptr);
     ~ItemView() override;
 
-    // Drops every cell in sight and in the pool's care of old items, lays the
-    // items out afresh from the data source and shows the ones in sight.
-    // Selection is cleared.
+    // Puts every cell in sight back in the pool, lays the items out afresh
+    // from the data source and shows the ones in sight; the data source's
+    // dequeue hands back the cells already in those places (reset), so a
+    // reload moves, hides and shows no cell that stays. Selection is cleared.
     void reloadData();
     // The data source has more items after its last ones (a list read page
     // by page): lays them out, keeping the cells in sight, the selection and
@@ -74,7 +75,8 @@ public:
     // Space around the content, inside the scrolling area (the keyboard's
     // overlap at the bottom of a list, say). Zero by default. The bottom (or,
     // scrolling sideways, the right) inset counts as covered: items wholly
-    // under it get no cell.
+    // under it get no cell, and a cell partly under it paints (and repaints)
+    // only its part in sight.
     QMarginsF contentInset() const;
     void setContentInset(const QMarginsF& inset);
 

@@ -39,6 +39,9 @@ void TableViewCell::paintEvent(QPaintEvent*)
     if (separatorColor_.isValid()) {
         painter.fillRect(QRect(15, height() - 1, width() - 15, 1), separatorColor_);
     }
+    paintContents(painter);
 }
+
+void TableViewCell::paintContents(QPainter&) {}
 
 }  // namespace kivo

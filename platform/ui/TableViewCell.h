@@ -4,6 +4,8 @@
 
 #include <QColor>
 
+class QPainter;
+
 namespace kivo {
 
 // A row of a TableView. Screens derive their rows from it and add their own
@@ -31,6 +33,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Draws the row's own contents over its background and separator, with
+    // the painter of the row's paint event; rows that draw their texts
+    // themselves (no label widgets) override it. The base draws nothing.
+    virtual void paintContents(QPainter& painter);
 
 private:
     SelectionStyle selectionStyle_ = SelectionStyle::Default;

@@ -12,15 +12,12 @@
 
 namespace {
 
-// Texts whose own painters do not draw them at the text scale yet: the search
-// screen's result rows and the details page's caption over its similar
-// fragrances (whose height its grid fixes). Each is named by its view and,
-// for the rows, the screens it shows on; every other text must fit.
-bool drawnWithoutTheScaleYet(const QString& screen, const QString& view)
+// The one text not yet laid out for the text scale: the details page's
+// caption over its similar fragrances, whose height its grid fixes (its
+// German accents reach past the top). Every other text must fit.
+bool drawnWithoutTheScaleYet(const QString&, const QString& view)
 {
-    return (screen.startsWith(QLatin1String("search-")) &&
-            (view == QLatin1String("resultLabel") || view == QLatin1String("brandLabel"))) ||
-           view == QLatin1String("similarLabel");
+    return view == QLatin1String("similarLabel");
 }
 
 TEST(LargeTextTour, EveryTextFitsAndReadsAtOneAndAHalfTimesItsSize)

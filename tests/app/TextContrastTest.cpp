@@ -2,7 +2,10 @@
 // and what it leaves alone.
 #include "driver/TextContrast.h"
 
+#include "platform/ui/PaintedTexts.h"
+
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -24,7 +27,56 @@ QLabel* label(QWidget* canvas, const char* name, const QColor& colour, int pixel
     return view;
 }
 
+// A row that draws its two texts itself on a pale ground, as the search list's
+// rows do.
+class PaintedRow : public QWidget, public PaintedTexts {
+public:
+    PaintedRow(QWidget* parent, QColor ground, QList<Text> texts)
+        : QWidget(parent), ground_(ground), texts_(std::move(texts))
+    {
+    }
+    QList<Text> paintedTexts() const override { return texts_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), ground_);
+        for (const Text& text : texts_) {
+            painter.setFont(text.font);
+            painter.setPen(text.colour);
+            painter.drawText(text.box, int(text.alignment), text.text);
+        }
+    }
+
+private:
+    QColor ground_;
+    QList<Text> texts_;
+};
+
 }  // namespace
+
+TEST(TextContrast, TextsAWidgetDrawsItselfAreMeasuredAgainstTheirGround)
+{
+    QWidget canvas;
+    canvas.resize(400, 100);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(15);
+    // On #f2f2f2, #999999 is 2.54:1 and #555555 6.7:1.
+    auto* row = new PaintedRow(&canvas, QColor(0xf2, 0xf2, 0xf2),
+                               {{QStringLiteral("Rose Absolue"), font, QColor(0x55, 0x55, 0x55), QRect(10, 5, 300, 20),
+                                 Qt::AlignLeft | Qt::AlignVCenter},
+                                {QStringLiteral("Maison Lumière"), font, QColor(0x99, 0x99, 0x99), QRect(10, 30, 300, 20),
+                                 Qt::AlignLeft | Qt::AlignVCenter}});
+    row->setObjectName(QStringLiteral("row"));
+    row->setGeometry(0, 20, 400, 60);
+    canvas.show();
+
+    const QStringList low = lowContrastTexts(&canvas);
+    const QString all = low.join(u'\n');
+    ASSERT_EQ(low.size(), 1) << all.toStdString();
+    EXPECT_TRUE(low[0].startsWith(QStringLiteral("row \"Maison Lumière\": 2.54"))) << all.toStdString();
+}
 
 TEST(TextContrast, FaintTextIsFoundAndLargeOrDisabledTextHasItsOwnNeed)
 {

@@ -11,6 +11,7 @@
 #include "store/NoteConsolidatedManager.h"
 #include "tests/support/ScreenTestSupport.h"
 
+#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -92,11 +93,8 @@ protected:
                 rows << QStringLiteral("(not in sight)");
                 continue;
             }
-            // Names, brands and ingredients are shown as written, never as markup.
-            EXPECT_EQ(cell->resultLabel()->textFormat(), Qt::PlainText);
-            EXPECT_EQ(cell->brandLabel()->textFormat(), Qt::PlainText);
-            rows << QStringList{cell->resultLabel()->text(), cell->brandLabel()->text(), cell->stockedLabel()->text()}
-                        .join(QLatin1Char('|'));
+            const KivoSearchResultRowPainter::Row& row = cell->row();
+            rows << QStringList{row.name, row.brand, row.marks}.join(QLatin1Char('|'));
         }
         return rows;
     }
@@ -106,7 +104,7 @@ protected:
         for (int i = 0; i < screen->results().size(); ++i) {
             auto* cell = qobject_cast<KivoSearchResultTableViewCell*>(
                 screen->resultsTableView()->cellForRow(IndexPath::forRow(i, 0)));
-            if (cell != nullptr && cell->resultLabel()->text() == name) {
+            if (cell != nullptr && cell->row().name == name) {
                 return i;
             }
         }
@@ -334,6 +332,72 @@ TEST_F(SearchScreenTest, TheKeyboardsOverlapBecomesTheListsBottomInset)
     screen->searchTextField()->becomeFirstResponder();
     EXPECT_EQ(table->contentInset(), QMarginsF(0, 0, 0, keyboard->height()));
     EXPECT_GT(keyboard->height(), 300);
+}
+
+// What each watched widget painted: the union of its paint events' regions.
+class PaintRecorder : public QObject {
+public:
+    QHash<const QObject*, QRegion> painted;
+
+    void watch(QWidget* widget) { widget->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            painted[watched] += static_cast<QPaintEvent*>(event)->region();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(SearchScreenTest, AKeysPressRepaintsThatKeyAndNoOtherPartOfTheKeyboard)
+{
+    KivoSearchViewController* screen = open(0);
+    TableView* table = screen->resultsTableView();
+    Keyboard* keyboard = Keyboard::existingFor(screen->searchTextField());
+    ASSERT_TRUE(keyboard->isVisible());
+    QWidget* canvas = navigation->canvas();
+    const QRect keyboardOnCanvas(keyboard->mapTo(canvas, QPoint(0, 0)), keyboard->size());
+    // The last of the five rows reaches under the keyboard's top row of keys.
+    ASSERT_EQ(table->visibleCells().size(), 5);
+    const TableViewCell* last = table->cellForRow(IndexPath::forRow(4, 0));
+    const QRect lastOnCanvas(last->mapTo(canvas, QPoint(0, 0)), last->size());
+    ASSERT_TRUE(lastOnCanvas.intersects(keyboardOnCanvas));
+
+    PaintRecorder recorder;
+    recorder.watch(keyboard);
+    for (KeyboardKey* key : keyboard->keys()) {
+        recorder.watch(key);
+    }
+    for (TableViewCell* cell : table->visibleCells()) {
+        recorder.watch(cell);
+    }
+    QCoreApplication::processEvents();
+    recorder.painted.clear();
+
+    // "n" leaves four rows: the list changes, and the row under the keys goes.
+    KeyboardKey* pressed = keyboard->key(KeyboardLayout::keyName(QLatin1Char('n')));
+    ASSERT_NE(pressed, nullptr);
+    QTest::mouseClick(pressed, Qt::LeftButton, {}, pressed->rect().center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(screen->results().size(), 4);
+
+    EXPECT_FALSE(recorder.painted.value(pressed).isEmpty());
+    for (KeyboardKey* key : keyboard->keys()) {
+        if (key != pressed) {
+            EXPECT_TRUE(recorder.painted.value(key).isEmpty()) << key->objectName().toStdString();
+        }
+    }
+    // The keyboard's own ground is painted only behind the pressed key.
+    EXPECT_TRUE((recorder.painted.value(keyboard) - pressed->geometry()).isEmpty())
+        << "keyboard painted outside the key";
+    // The third row shows another fragrance now and is drawn again; the
+    // first keeps its texts and is not.
+    EXPECT_EQ(rowTexts(screen).value(2), "Rosa Nera|Atelier Nord|L");
+    EXPECT_FALSE(recorder.painted.value(table->cellForRow(IndexPath::forRow(2, 0))).isEmpty());
+    EXPECT_EQ(rowTexts(screen).value(0), "Cedar Noir|Atelier Nord|");
+    EXPECT_TRUE(recorder.painted.value(table->cellForRow(IndexPath::forRow(0, 0))).isEmpty());
 }
 
 TEST_F(SearchScreenTest, EveryEditReArmsTheTimeoutAndForceupdateOnlyAsks)
