@@ -10,6 +10,7 @@
 #include "store/Notifications.h"
 #include "sync/CatalogueUpdate.h"
 #include "screenbase/KioskServices.h"
+#include "platform/ui/TextScale.h"
 #include "util/Fonts.h"
 
 #include <QLabel>
@@ -24,6 +25,8 @@ namespace {
 constexpr unsigned long kTitlePadding = 60;
 constexpr int kGutter = 6;
 constexpr char kBodyProperty[] = "preparedBody";
+// Whether a body stands above its title (a title pinned to the bottom).
+constexpr char kPinnedProperty[] = "bodyAboveTitle";
 
 // The artwork of the five buttons: a bundle picture behind each, and the
 // fragrance wheel as the emblem of the families.
@@ -162,8 +165,8 @@ void KivoHomeViewController::configureButton(QPushButton* button, const QString&
     titleLabel->setText(title);
     titleLabel->setWordWrap(true);
 
-    // The body text: centred, 12 points between its lines, beside the title
-    // on the side away from the button's edge.
+    // The body text: centred, 12 points between its lines (2 with large
+    // text), beside the title on the side away from the button's edge.
     auto* bodyLabel = new QLabel(button);
     bodyLabel->setObjectName(QStringLiteral("bodyLabel"));
     bodyLabel->setFont(Fonts::helveticaNeueLight(15));
@@ -171,7 +174,8 @@ void KivoHomeViewController::configureButton(QPushButton* button, const QString&
     bodyLabel->setTextFormat(Qt::RichText);
     bodyLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     bodyLabel->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 210); background: transparent;"));
-    button->setProperty(kBodyProperty, setSpacedText(bodyLabel, body, 12));
+    bodyLabel->setProperty(kPinnedProperty, pinnedToBottom);
+    button->setProperty(kBodyProperty, setSpacedText(bodyLabel, body, bodySpacing()));
     // The labels show with their button; a button already on screen shows
     // them now. Only an empty body is hidden. A label shown before its
     // button would first be sized to its text, a layout of its text that the
@@ -194,12 +198,45 @@ void KivoHomeViewController::configureButton(QPushButton* button, const QString&
     layout->addConstraints(QStringLiteral("H:|-40-[titleLabel]-40-|"), views);
     if (pinnedToBottom) {
         layout->addConstraints(QString::asprintf("V:[titleLabel]-%lu-|", padding), views);
-        layout->addConstraints(QStringLiteral("V:[bodyLabel]-10-[titleLabel]"), views);
     } else {
         layout->addConstraints(QString::asprintf("V:|-%lu-[titleLabel]", padding), views);
-        layout->addConstraints(QStringLiteral("V:[titleLabel]-10-[bodyLabel]"), views);
     }
-    layout->addConstraints(QStringLiteral("H:|-60-[bodyLabel]-60-|"), views);
+    placeBody(button, bodyLabel);
+}
+
+int KivoHomeViewController::bodySpacing() const
+{
+    return services().textScale() != TextScale::kNormal ? 2 : 12;
+}
+
+void KivoHomeViewController::placeBody(QPushButton* button, QLabel* bodyLabel)
+{
+    const bool large = services().textScale() != TextScale::kNormal;
+    ConstraintLayout* layout = ConstraintLayout::of(button);
+    layout->removeConstraintsFor(bodyLabel);
+    const QHash<QString, QWidget*> views{
+        {QStringLiteral("titleLabel"), button->findChild<QLabel*>(QStringLiteral("titleLabel"))},
+        {QStringLiteral("bodyLabel"), bodyLabel}};
+    const bool above = bodyLabel->property(kPinnedProperty).toBool();
+    layout->addConstraints(
+        above ? QStringLiteral("V:[bodyLabel]-10-[titleLabel]") : QStringLiteral("V:[titleLabel]-10-[bodyLabel]"), views);
+    layout->addConstraints(
+        large ? QStringLiteral("H:|-20-[bodyLabel]-20-|") : QStringLiteral("H:|-60-[bodyLabel]-60-|"), views);
+}
+
+void KivoHomeViewController::applyTextScale(qreal)
+{
+    for (QPushButton* button : {matchButton_.data(), exploreButton_.data(), scentButton_.data(), styleButton_.data(),
+                                brandButton_.data()}) {
+        if (button == nullptr) {
+            continue;
+        }
+        if (auto* bodyLabel = button->findChild<QLabel*>(QStringLiteral("bodyLabel"))) {
+            const QString body = bodyLabel->property("plainText").toString();
+            button->setProperty(kBodyProperty, setSpacedText(bodyLabel, body, bodySpacing()));
+            placeBody(button, bodyLabel);
+        }
+    }
 }
 
 QString KivoHomeViewController::preparedBody(const QPushButton* button) const

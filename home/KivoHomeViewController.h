@@ -52,12 +52,19 @@ public:
     static int lowerButtonHeightFor(int screenHeight);
 
 protected:
+    // Large text: the bodies wider and closer-lined, so they stay on their
+    // buttons.
+    void applyTextScale(qreal scale) override;
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(Animated animated) override;
 
 private:
     void arrangeButtons();
+    // The body's place: beside the title, away from the button's edge, as
+    // wide as the text scale asks; and the extra points between its lines.
+    void placeBody(QPushButton* button, QLabel* bodyLabel);
+    int bodySpacing() const;
     void showSearch(SearchMode mode);
 
     QPointer<QPushButton> matchButton_;

@@ -108,7 +108,7 @@ void KivoNotStockedViewController::loadView()
     layout->addConstraints(QStringLiteral("H:|-40-[basedOnLabel]-40-|"), views);
     layout->addConstraints(QStringLiteral("H:|-150-[recommendLabel]-150-|"), views);
     layout->addConstraints(
-        QStringLiteral("V:|-26-[titleLabel(34)]-8-[basedOnLabel(26)]-12-[recommendLabel]-18-[buttonsView(46)]"), views);
+        QStringLiteral("V:|-26-[titleLabel(>=34)]-8-[basedOnLabel(>=26)]-12-[recommendLabel]-18-[buttonsView(46)]"), views);
     layout->addConstraints(QStringLiteral("V:[recommendationsView(%1)]-0-|").arg(kTileHeight), views);
     layout->centerX(tilesView_);
     layout->centerX(buttons);

@@ -3,7 +3,12 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Logging.h"
 #include "platform/ui/Announcement.h"
+#include "platform/ui/TextScale.h"
 #include "util/Fonts.h"
+
+#include <QFontMetrics>
+
+#include <algorithm>
 
 namespace kivo {
 
@@ -60,30 +65,35 @@ PrintPanel::PrintPanel(QImage picture, QString jobName, const QString& configure
 
     auto* printerCaption = new QLabel(text("print.printer"), this);
     printerCaption->setFont(Fonts::helveticaNeueLight(14));
-    printerCaption->setGeometry(kInset, 50, 90, 36);
+    auto* copiesCaption = new QLabel(text("print.copies"), this);
+    copiesCaption->setFont(Fonts::helveticaNeueLight(14));
+    // The captions' column as wide as the wider of them needs (large text),
+    // 90 points at least.
+    const QFontMetrics captionMetrics(printerCaption->font());
+    const int caption = std::max({90, captionMetrics.horizontalAdvance(printerCaption->text()) + 6,
+                                  captionMetrics.horizontalAdvance(copiesCaption->text()) + 6});
+    printerCaption->setGeometry(kInset, 50, caption, 36);
     printerList_ = new QComboBox(this);
     printerList_->setObjectName(QStringLiteral("printPrinterList"));
     printerList_->setAccessibleName(printerCaption->text());
     printerList_->setFont(Fonts::helveticaNeue(15));
-    printerList_->setGeometry(kInset + 90, 50, width - 90, 36);
+    printerList_->setGeometry(kInset + caption, 50, width - caption, 36);
     // The configured printer, else the print server's default, stands first
     // and is chosen.
     printerList_->addItems(printerChoices(
         PrintController::preferredPrinter(configuredPrinter),
         PrintController::availablePrinters()));
 
-    auto* copiesCaption = new QLabel(text("print.copies"), this);
-    copiesCaption->setFont(Fonts::helveticaNeueLight(14));
-    copiesCaption->setGeometry(kInset, 98, 90, 40);
+    copiesCaption->setGeometry(kInset, 98, caption, 40);
     auto* fewer = makeButton(this, QStringLiteral("printFewerButton"), QStringLiteral("\u2212"),
-                             QRect(kInset + 90, 98, 44, 40), false);
+                             QRect(kInset + caption, 98, 44, 40), false);
     copiesLabel_ = new QLabel(this);
     copiesLabel_->setObjectName(QStringLiteral("printCopiesLabel"));
     copiesLabel_->setAlignment(Qt::AlignCenter);
     copiesLabel_->setFont(Fonts::helveticaNeue(18));
-    copiesLabel_->setGeometry(kInset + 140, 98, 50, 40);
+    copiesLabel_->setGeometry(kInset + caption + 50, 98, 50, 40);
     auto* more = makeButton(this, QStringLiteral("printMoreButton"), QStringLiteral("+"),
-                            QRect(kInset + 196, 98, 44, 40), false);
+                            QRect(kInset + caption + 106, 98, 44, 40), false);
     connect(fewer, &QPushButton::clicked, this, [this] { setCopies(copies_ - 1); });
     connect(more, &QPushButton::clicked, this, [this] { setCopies(copies_ + 1); });
     setCopies(1);
@@ -92,16 +102,18 @@ PrintPanel::PrintPanel(QImage picture, QString jobName, const QString& configure
     statusLabel_->setObjectName(QStringLiteral("printStatusLabel"));
     statusLabel_->setFont(Fonts::helveticaNeue(13));
     statusLabel_->setWordWrap(true);
-    statusLabel_->setGeometry(kInset, 146, width, 36);
+    // Two lines of the status, as high as their font needs.
+    const int statusHeight = TextScale::linesHeight(statusLabel_, 2, 36);
+    statusLabel_->setGeometry(kInset, 146, width, statusHeight);
     QPalette palette = statusLabel_->palette();
     palette.setColor(QPalette::WindowText, QColor(0xb0, 0x1e, 0x1e));
     statusLabel_->setPalette(palette);
 
     const int buttonWidth = (width - 12) / 2;
     cancelButton_ = makeButton(this, QStringLiteral("printCancelButton"), text("print.cancel"),
-                               QRect(kInset, 190, buttonWidth, 44), false);
+                               QRect(kInset, 154 + statusHeight, buttonWidth, 44), false);
     confirmButton_ = makeButton(this, QStringLiteral("printConfirmButton"), text("print.print"),
-                                QRect(kInset + buttonWidth + 12, 190, buttonWidth, 44), true);
+                                QRect(kInset + buttonWidth + 12, 154 + statusHeight, buttonWidth, 44), true);
     if (printerList_->count() == 0) {
         statusLabel_->setText(text("print.no_printer"));
         confirmButton_->setEnabled(false);

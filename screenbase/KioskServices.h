@@ -3,6 +3,7 @@
 #include "platform/core/Configuration.h"
 #include "platform/core/SmtpSender.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/TextScale.h"
 #include "platform/ui/ViewController.h"
 #include "screenbase/KioskTimeout.h"
 #include "screenbase/TourStops.h"
@@ -29,11 +30,11 @@ class SmtpSender;
 // every screen through the storyboard's factories: the catalogue's query
 // services, the picture store, the activity log, the usage-analytics
 // tracker, the HTTP client and the mail sender, the configuration's values,
-// the storyboard, the clock, the screen's size, the kiosk timeout and the
-// tour's stops. A test builds one of its own with its own parts instead of
-// setting process-wide state.
+// the storyboard, the clock, the screen's size, the kiosk timeout, the text
+// scale and the tour's stops. A test builds one of its own with its own parts
+// instead of setting process-wide state.
 //
-// Ownership: owns the query services, the timeout and the tour stops;
+// Ownership: owns the query services, the timeout, the text scale and the tour stops;
 // shares the tracker and the picture store (their work may outlive a
 // screen); borrows the storyboard, which must outlive it, and the HTTP
 // client and mail sender it is given, which must too (it makes its own when
@@ -86,6 +87,11 @@ public:
     // Takes the tracker the launch made; null for one that drops every hit.
     void setTracker(std::shared_ptr<AnalyticsTracker> tracker);
     KioskTimeout& timeout() { return timeout_; }
+    // How large texts are drawn (TextScale::kNormal or ::kLarge), and the
+    // object that applies it and says when it changes (changed()).
+    qreal textScale() const { return textScale_.value(); }
+    void setTextScale(qreal scale) { textScale_.setValue(scale); }
+    TextScale& textScaling() { return textScale_; }
     TourStops& tourStops() { return tourStops_; }
 
     // The configuration's values, as read at start-up.
@@ -132,6 +138,7 @@ private:
     QSize screenSize_;
     CatalogueServices catalogue_;
     KioskTimeout timeout_;
+    TextScale textScale_;
     TourStops tourStops_;
 };
 

@@ -94,6 +94,10 @@ void KivoBaseViewController::viewDidLoad()
         navigation->navigationBar()->setTintColor(Qt::white);
         navigation->navigationBar()->setBarTintColor(Qt::black);
     }
+    connect(&services_.textScaling(), &TextScale::changed, this, [this](qreal scale) { applyTextScale(scale); });
+    if (services_.textScale() != TextScale::kNormal) {
+        applyTextScale(services_.textScale());
+    }
 }
 
 void KivoBaseViewController::viewWillAppear(Animated animated)
@@ -148,6 +152,8 @@ void KivoBaseViewController::addShareButton()
 void KivoBaseViewController::configureView() {}
 
 void KivoBaseViewController::share() {}
+
+void KivoBaseViewController::applyTextScale(qreal) {}
 
 void KivoBaseViewController::home()
 {

@@ -62,6 +62,12 @@ public:
     virtual void configureView();
     // Hook: the share button's action.
     virtual void share();
+    // Hook: the texts the screen paints itself (rather than through its
+    // widgets' fonts, which TextScale scales) drawn at `scale`, and the
+    // geometry round them laid out again. Runs as the screen loads when the
+    // scale is not 1, and whenever the services' text scale changes. Does
+    // nothing here.
+    virtual void applyTextScale(qreal scale);
     // The home button's action: the same as redirectToHome().
     void home();
     // The "logo" picture as the bar's title view.

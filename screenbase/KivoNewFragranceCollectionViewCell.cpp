@@ -2,6 +2,7 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/TextScale.h"
 #include "screenbase/Gender.h"
 #include "screenbase/Labels.h"
 #include "util/Fonts.h"
@@ -103,12 +104,17 @@ void KivoNewFragranceCollectionViewCell::layoutSubviews()
     const int w = width();
     const int h = height();
     constexpr int kMargin = 10;
-    const int textTop = h - 92;
+    // The caption's lines as high as their fonts need (large text takes
+    // them from the picture): a brand line, two for the name, one marker.
+    const int brandHeight = TextScale::linesHeight(brandLabel_, 1, 22);
+    const int nameHeight = TextScale::linesHeight(fragranceNameLabel_, 2, 44);
+    const int onlineHeight = TextScale::linesHeight(onlineLabel_, 1, 18);
+    const int textTop = h - (brandHeight + nameHeight + 2 + onlineHeight + 6);
     genderImageView_->setGeometry(kMargin, kMargin, kIcon, kIcon);
     fragranceImageView_->setGeometry(kMargin, kMargin, w - 2 * kMargin, qMax(0, textTop - 2 * kMargin));
-    brandLabel_->setGeometry(kMargin, textTop, w - 2 * kMargin, 22);
-    fragranceNameLabel_->setGeometry(kMargin, textTop + 22, w - 2 * kMargin, 44);
-    onlineLabel_->setGeometry(kMargin, textTop + 68, w - 2 * kMargin, 18);
+    brandLabel_->setGeometry(kMargin, textTop, w - 2 * kMargin, brandHeight);
+    fragranceNameLabel_->setGeometry(kMargin, textTop + brandHeight, w - 2 * kMargin, nameHeight);
+    onlineLabel_->setGeometry(kMargin, textTop + brandHeight + nameHeight + 2, w - 2 * kMargin, onlineHeight);
 
     if (fragrance_ && bottle_.isNull()) {
         bottle_ = largeImage_ ? largeImage_(*fragrance_) : QPixmap();

@@ -79,6 +79,8 @@ public:
     // Draws the rows at `scale` (1.5 in large-text mode): taller rows, so
     // fewer show; the list is laid out again at once when it is loaded.
     void setTextScale(qreal scale);
+    // The services' text scale reaches the rows' painter.
+    void applyTextScale(qreal scale) override { setTextScale(scale); }
 
     int numberOfRowsInSection(TableView& view, int section) override;
     TableViewCell* cellForRowAtIndexPath(TableView& view, const IndexPath& path) override;

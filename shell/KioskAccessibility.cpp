@@ -6,6 +6,8 @@
 #include "platform/core/SpeechService.h"
 #include "platform/ui/AccessibleNames.h"
 #include "platform/ui/KeypadNavigator.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TextScale.h"
 #include "screenbase/KioskServices.h"
 
 #include <QDir>
@@ -31,13 +33,22 @@ KioskAccessibility::KioskAccessibility(NavigationController* navigation, KioskSe
     : QObject(parent),
       services_(services),
       speech_(std::make_unique<SpeechService>(speechFile(services.configuration()))),
-      navigator_(std::make_unique<KeypadNavigator>(navigation, speech_.get()))
+      navigator_(std::make_unique<KeypadNavigator>(navigation, speech_.get(), &services.textScaling()))
 {
+    // The texts at the size the configuration asks for, from the first
+    // screen on; the keypad may change it for one customer.
+    services_.textScaling().setCanvas(navigation != nullptr ? navigation->canvas() : nullptr);
+    services_.setTextScale(restingTextScale(services_.configuration()));
     // A screen reader over the accessibility bridge gets the names and roles
     // the keypad speaks.
     AccessibleNames::install();
     connect(navigator_.get(), &KeypadNavigator::accessibleModeChanged, this, [this](bool on) {
         services_.timeout().setFactor(on ? timeoutFactor(services_.configuration()) : 1);
+        if (!on) {
+            // The customer has left: the next one starts with the shop's
+            // text size.
+            services_.setTextScale(restingTextScale(services_.configuration()));
+        }
     });
     connect(&services_.timeout(), &KioskTimeout::expired, navigator_.get(), &KeypadNavigator::endAccessibleMode);
 }
@@ -45,6 +56,11 @@ KioskAccessibility::KioskAccessibility(NavigationController* navigation, KioskSe
 KioskAccessibility::~KioskAccessibility()
 {
     services_.timeout().setFactor(1);
+}
+
+qreal KioskAccessibility::restingTextScale(const QVariantMap& configuration)
+{
+    return configuration.value(Configuration::kLargeText).toBool() ? TextScale::kLarge : TextScale::kNormal;
 }
 
 double KioskAccessibility::timeoutFactor(const QVariantMap& configuration)

@@ -1,6 +1,7 @@
 #include "styles/KivoStyleCollectionViewCell.h"
 
 #include "platform/ui/ImageView.h"
+#include "platform/ui/TextScale.h"
 #include "screenbase/KivoBaseViewController.h"
 #include "screenbase/Labels.h"
 #include "util/Fonts.h"
@@ -49,7 +50,9 @@ void KivoStyleCollectionViewCell::resizeEvent(QResizeEvent* event)
     CollectionViewCell::resizeEvent(event);
     // A one-point seam between tiles.
     imageView_->setGeometry(rect().adjusted(0, 0, -1, -1));
-    const int band = 64;
+    // Two lines of the name inside the band's padding (6 points each side),
+    // as high as large text needs.
+    const int band = TextScale::linesHeight(nameLabel_, 2, 52) + 12;
     nameLabel_->setGeometry(0, height() - band - 1 - 40, width() - 1, band);
 }
 

@@ -70,6 +70,7 @@ void KivoFamilyDetailsCollectionViewCell::setDescription(const QString& descript
 void KivoFamilyDetailsCollectionViewCell::setViewAllTitle(const QString& title)
 {
     viewAllButton_->setText(title);
+    arrange();
 }
 
 void KivoFamilyDetailsCollectionViewCell::prepareForReuse()
@@ -94,7 +95,9 @@ void KivoFamilyDetailsCollectionViewCell::arrange()
     const int buttonTop = height() - kPadding - kButtonHeight;
     const int descriptionTop = kPadding + titleHeight + 10;
     descriptionLabel_->setGeometry(kPadding, descriptionTop, inner, std::max(0, buttonTop - 12 - descriptionTop));
-    viewAllButton_->setGeometry(kPadding, buttonTop, std::min(kButtonWidth, inner), kButtonHeight);
+    // The button as wide as its title needs in large text, within the cell.
+    const int titleWidth = QFontMetrics(viewAllButton_->font()).horizontalAdvance(viewAllButton_->text()) + 24;
+    viewAllButton_->setGeometry(kPadding, buttonTop, std::min(std::max(kButtonWidth, titleWidth), inner), kButtonHeight);
 }
 
 }  // namespace kivo

@@ -24,6 +24,7 @@ const QString Configuration::kHomePageTimeout = QStringLiteral("home_page_timeou
 const QString Configuration::kAccessibleTimeoutFactor = QStringLiteral("accessible_timeout_factor");
 const QString Configuration::kSpeechOutput = QStringLiteral("speech_output");
 const QString Configuration::kReachMode = QStringLiteral("reach_mode");
+const QString Configuration::kLargeText = QStringLiteral("large_text");
 const QString Configuration::kRetailer = QStringLiteral("retailer");
 const QString Configuration::kLanguages = QStringLiteral("languages");
 const QString Configuration::kConsolidatedBrandSearchOn = QStringLiteral("consolidated_brand_search_on");

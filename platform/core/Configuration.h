@@ -74,6 +74,7 @@ public:
     static const QString kAccessibleTimeoutFactor;   // "accessible_timeout_factor": more time in accessible mode
     static const QString kSpeechOutput;              // "speech_output": a file that takes the speech instead
     static const QString kReachMode;                 // "reach_mode": the canvas at the foot of a tall display
+    static const QString kLargeText;                 // "large_text": texts half as large again, always
     static const QString kRetailer;                  // "retailer"
     static const QString kLanguages;                 // "languages"
     static const QString kConsolidatedBrandSearchOn; // "consolidated_brand_search_on"

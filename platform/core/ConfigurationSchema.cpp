@@ -69,6 +69,7 @@ const std::vector<KeyRule>& rules()
         {Configuration::kAccessibleTimeoutFactor, Kind::Factor, Need::Optional, nullptr},
         {Configuration::kSpeechOutput, Kind::Text, Need::Optional, nullptr},
         {Configuration::kReachMode, Kind::Flag, Need::Optional, nullptr},
+        {Configuration::kLargeText, Kind::Flag, Need::Optional, nullptr},
     };
     return table;
 }

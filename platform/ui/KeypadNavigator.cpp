@@ -8,10 +8,13 @@
 #include "platform/ui/FocusOrder.h"
 #include "platform/ui/FocusRing.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/KeypadKeys.h"
+#include "platform/ui/KeypadTap.h"
 #include "platform/ui/KeypadTarget.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SpokenText.h"
+#include "platform/ui/TextScale.h"
 #include "platform/ui/ViewController.h"
 
 #include <QAbstractButton>
@@ -19,7 +22,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -36,84 +38,11 @@ QString text(const char* key)
     return Bundle::runTimeLocalizedStringForKey(QString::fromLatin1(key));
 }
 
-// The non-empty parts as sentences: a full stop after each that does not
-// end in one of its own.
-QString sentences(const QStringList& parts)
-{
-    QString spoken;
-    for (const QString& part : parts) {
-        if (part.isEmpty()) {
-            continue;
-        }
-        if (!spoken.isEmpty()) {
-            const QChar last = spoken.back();
-            spoken += (last == u'.' || last == u'?' || last == u'!') ? QStringLiteral(" ") : QStringLiteral(". ");
-        }
-        spoken += part;
-    }
-    return spoken;
-}
-
-// The keys the keypad sends, and what they mean here.
-enum class KeypadKey { None, Previous, Next, Up, Down, Select, Back, Help, ReadPage, VolumeUp, VolumeDown };
-
-KeypadKey meaningOf(int key, bool typing)
-{
-    switch (key) {
-    case Qt::Key_Left:
-        return KeypadKey::Previous;
-    case Qt::Key_Right:
-        return KeypadKey::Next;
-    case Qt::Key_Up:
-        return KeypadKey::Up;
-    case Qt::Key_Down:
-        return KeypadKey::Down;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Select:
-        return KeypadKey::Select;
-    case Qt::Key_Escape:
-    case Qt::Key_Back:
-        return KeypadKey::Back;
-    case Qt::Key_Backspace:
-        return typing ? KeypadKey::None : KeypadKey::Back;
-    case Qt::Key_F1:
-    case Qt::Key_Help:
-        return KeypadKey::Help;
-    case Qt::Key_F2:
-    case Qt::Key_MediaPlay:
-        return KeypadKey::ReadPage;
-    case Qt::Key_VolumeUp:
-        return KeypadKey::VolumeUp;
-    case Qt::Key_VolumeDown:
-        return KeypadKey::VolumeDown;
-    case Qt::Key_Plus:
-        return typing ? KeypadKey::None : KeypadKey::VolumeUp;
-    case Qt::Key_Minus:
-        return typing ? KeypadKey::None : KeypadKey::VolumeDown;
-    default:
-        return KeypadKey::None;
-    }
-}
-
-// A tap in the middle of a widget, as a finger would give it.
-void tap(QWidget* widget, QPoint point)
-{
-    QPointer<QWidget> target(widget);
-    const QPointF local(point);
-    const QPointF global = widget->mapToGlobal(local);
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(widget, &press);
-    if (target) {
-        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, {});
-        QCoreApplication::sendEvent(widget, &release);
-    }
-}
-
 }  // namespace
 
-KeypadNavigator::KeypadNavigator(NavigationController* navigation, SpeechService* speech, QObject* parent)
-    : QObject(parent), navigation_(navigation), speech_(speech)
+KeypadNavigator::KeypadNavigator(NavigationController* navigation, SpeechService* speech, TextScale* textScale,
+                                 QObject* parent)
+    : QObject(parent), navigation_(navigation), speech_(speech), textScale_(textScale)
 {
     if (QWidget* area = canvas()) {
         ring_ = new FocusRing(area);
@@ -222,7 +151,7 @@ bool KeypadNavigator::isTyping() const
 
 bool KeypadNavigator::handleKey(int key)
 {
-    const KeypadKey meaning = meaningOf(key, isTyping());
+    const KeypadKey meaning = keypadKeyFor(key, isTyping() ? Typing::Yes : Typing::No);
     if (meaning == KeypadKey::None) {
         return false;
     }
@@ -259,6 +188,9 @@ bool KeypadNavigator::handleKey(int key)
         if (scope_) {
             say(SpokenText::readScope(scope_, canvas()));
         }
+        break;
+    case KeypadKey::LargeText:
+        toggleLargeText();
         break;
     case KeypadKey::VolumeUp:
         changeVolume(0.1);
@@ -333,14 +265,14 @@ void KeypadNavigator::refreshScope(bool announce)
     }
     QString intro;
     if (Alert* alert = Alert::current(); alert != nullptr && scope != area) {
-        intro = sentences({alert->title(), alert->message()});
+        intro = SpokenText::sentences({alert->title(), alert->message()});
     } else if (scope == area) {
         intro = placeName();
     } else {
         intro = scope->accessibleName();
     }
     focusOn(first, false);
-    say(sentences({intro, SpokenText::describe(focused_)}));
+    say(SpokenText::sentences({intro, SpokenText::describe(focused_)}));
 }
 
 QList<QWidget*> KeypadNavigator::screensBelow() const
@@ -461,7 +393,7 @@ void KeypadNavigator::activate()
             confirmActivation(button);
         }
     } else {
-        tap(widget, widget->rect().center());
+        keypadTap(widget, widget->rect().center());
     }
 }
 
@@ -507,7 +439,7 @@ void KeypadNavigator::back()
             if (!scope_->mask().isEmpty()) {
                 outside = scope_->mask().boundingRect().bottomRight() - QPoint(1, 1);
             }
-            tap(scope_, outside);
+            keypadTap(scope_, outside);
         }
         return;
     }
@@ -518,7 +450,7 @@ void KeypadNavigator::back()
 
 void KeypadNavigator::help()
 {
-    say(sentences({placeName(), SpokenText::describe(focused_), text("access.help")}));
+    say(SpokenText::sentences({placeName(), SpokenText::describe(focused_), text("access.help")}));
 }
 
 void KeypadNavigator::changeVolume(double by)
@@ -529,6 +461,15 @@ void KeypadNavigator::changeVolume(double by)
     speech_->setVolume(speech_->volume() + by);
     const QString percent = QString::number(std::lround(speech_->volume() * 100));
     say(text("access.volume").replace(QStringLiteral("%@"), percent));
+}
+
+void KeypadNavigator::toggleLargeText()
+{
+    if (!textScale_) {
+        return;
+    }
+    textScale_->setValue(textScale_->isLarge() ? TextScale::kNormal : TextScale::kLarge);
+    say(text(textScale_->isLarge() ? "access.large_text.on" : "access.large_text.off"));
 }
 
 void KeypadNavigator::say(const QString& line)

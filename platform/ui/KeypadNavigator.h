@@ -13,6 +13,7 @@ namespace kivo {
 class FocusRing;
 class NavigationController;
 class SpeechService;
+class TextScale;
 
 // Operation without touch: the kiosk's keypad (arrows, select, back, help,
 // volume; a USB device that sends ordinary keys) moves a focus ring over the
@@ -32,6 +33,7 @@ class SpeechService;
 //                            itself), else goes back one screen
 //   F1, Help                 says where the customer is and what to do
 //   F2, Play                 reads the page in reading order
+//   F3                       large text on or off (TextScale), said so
 //   Volume up and down, + -  the speech volume, by a tenth
 // Other keys go on to the focused field (typing). A new screen, alert or
 // panel is announced (its name or texts, then the element the ring is on);
@@ -40,15 +42,16 @@ class SpeechService;
 // a widget whose kPrivateSpeech property is true (a PIN key), what is said is
 // marked private, so no speech file records the keys a secret was typed with.
 //
-// Ownership: borrows the navigation controller and the speech service; owns
-// its ring (a child of the canvas).
+// Ownership: borrows the navigation controller, the speech service and the
+// text scale (none: F3 does nothing); owns its ring (a child of the canvas).
 // Threads: main thread only.
 class KeypadNavigator : public QObject {
     Q_OBJECT
 public:
     static const char* const kPrivateSpeech;
 
-    KeypadNavigator(NavigationController* navigation, SpeechService* speech, QObject* parent = nullptr);
+    KeypadNavigator(NavigationController* navigation, SpeechService* speech, TextScale* textScale = nullptr,
+                    QObject* parent = nullptr);
     ~KeypadNavigator() override;
 
     bool isAccessibleMode() const { return accessible_; }
@@ -81,6 +84,7 @@ private:
     void back();
     void help();
     void changeVolume(double by);
+    void toggleLargeText();
     void say(const QString& text);
     QString placeName() const;
     QList<QWidget*> screensBelow() const;
@@ -88,6 +92,7 @@ private:
 
     QPointer<NavigationController> navigation_;
     QPointer<SpeechService> speech_;
+    QPointer<TextScale> textScale_;
     QPointer<FocusRing> ring_;
     QPointer<QWidget> scope_;
     QPointer<QObject> screen_;

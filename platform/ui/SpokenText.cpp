@@ -158,6 +158,22 @@ QString describe(const QWidget* widget)
     return parts.join(QStringLiteral(", "));
 }
 
+QString sentences(const QStringList& parts)
+{
+    QString spoken;
+    for (const QString& part : parts) {
+        if (part.isEmpty()) {
+            continue;
+        }
+        if (!spoken.isEmpty()) {
+            const QChar last = spoken.back();
+            spoken += (last == u'.' || last == u'?' || last == u'!') ? QStringLiteral(" ") : QStringLiteral(". ");
+        }
+        spoken += part;
+    }
+    return spoken;
+}
+
 QString readScope(QWidget* scope, QWidget* canvas)
 {
     QList<QWidget*> pieces;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -22,6 +23,9 @@ QString describe(const QWidget* widget);
 // Every text and element name in `scope` that is on the canvas, in reading
 // order, joined into sentences: a page read from top to bottom.
 QString readScope(QWidget* scope, QWidget* canvas);
+// The non-empty parts as sentences: a full stop after each that does not
+// end in one of its own.
+QString sentences(const QStringList& parts);
 
 }  // namespace SpokenText
 

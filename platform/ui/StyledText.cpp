@@ -1,13 +1,16 @@
 #include "platform/ui/StyledText.h"
 
+#include "platform/ui/TextScale.h"
+
 #include <QLabel>
 
 namespace kivo {
 
 namespace {
 
-QString fontStyle(const QFont& font)
+QString fontStyle(const QFont& unscaled, qreal scale)
 {
+    const QFont font = TextScale::scaledFont(unscaled, scale);
     QString style = QStringLiteral("font-family:'%1';").arg(font.family().toHtmlEscaped());
     if (font.pointSizeF() > 0) {
         style += QStringLiteral("font-size:%1pt;").arg(font.pointSizeF());
@@ -72,6 +75,11 @@ QString StyledText::plainText() const
 
 QString StyledText::toHtml() const
 {
+    return htmlAt(1.0);
+}
+
+QString StyledText::htmlAt(qreal scale) const
+{
     QString align = QStringLiteral("left");
     if (alignment_ & Qt::AlignHCenter) {
         align = QStringLiteral("center");
@@ -81,11 +89,11 @@ QString StyledText::toHtml() const
     QString html = QStringLiteral("<p style=\"margin:0;text-align:%1;").arg(align);
     if (lineSpacing_ > 0) {
         // Qt's rich text takes the extra leading between lines in pixels.
-        html += QStringLiteral("line-height:%1px;-qt-line-height-type:line-distance;").arg(lineSpacing_);
+        html += QStringLiteral("line-height:%1px;-qt-line-height-type:line-distance;").arg(lineSpacing_ * scale);
     }
     html += QStringLiteral("\">");
     for (const Run& run : runs_) {
-        QString style = fontStyle(run.font);
+        QString style = fontStyle(run.font, scale);
         if (run.colour.isValid()) {
             style += QStringLiteral("color:%1;").arg(run.colour.name(QColor::HexRgb));
         }
@@ -98,7 +106,7 @@ QString StyledText::toHtml() const
 void StyledText::applyTo(QLabel* label) const
 {
     label->setTextFormat(Qt::RichText);
-    label->setText(toHtml());
+    label->setText(htmlAt(TextScale::scaleOf(label)));
 }
 
 }  // namespace kivo

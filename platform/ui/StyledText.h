@@ -29,7 +29,8 @@ public:
     // The rich text a label shows.
     QString toHtml() const;
     // Shows the text on `label` (rich text made here, never the runs'
-    // own markup).
+    // own markup), its runs at the scale the label's own font is shown at
+    // (large text, TextScale).
     void applyTo(QLabel* label) const;
 
     struct Run {
@@ -40,6 +41,7 @@ public:
     const QList<Run>& runs() const { return runs_; }
 
 private:
+    QString htmlAt(qreal scale) const;
     QList<Run> runs_;
     qreal lineSpacing_ = 0;
     Qt::Alignment alignment_ = Qt::AlignLeft;

@@ -119,6 +119,8 @@
     <message><source>access.back</source><translation>Zurück</translation></message>
     <message><source>access.help</source><translation>Pfeiltasten bewegen, Auswahl wählt, Zurück geht zurück, Hilfe wiederholt, wo Sie sind.</translation></message>
     <message><source>access.volume</source><translation>Lautstärke %@ Prozent</translation></message>
+    <message><source>access.large_text.on</source><translation>Große Schrift an</translation></message>
+    <message><source>access.large_text.off</source><translation>Große Schrift aus</translation></message>
     <message><source>access.screen.intro_view</source><translation>Willkommen</translation></message>
     <message><source>access.screen.home_view</source><translation>Startseite</translation></message>
     <message><source>access.screen.search_view</source><translation>Suche</translation></message>

@@ -119,6 +119,8 @@
     <message><source>access.back</source><translation>Back</translation></message>
     <message><source>access.help</source><translation>Arrow keys move, select chooses, back goes back, help repeats where you are.</translation></message>
     <message><source>access.volume</source><translation>Volume %@ percent</translation></message>
+    <message><source>access.large_text.on</source><translation>Large text on</translation></message>
+    <message><source>access.large_text.off</source><translation>Large text off</translation></message>
     <message><source>access.screen.intro_view</source><translation>Welcome</translation></message>
     <message><source>access.screen.home_view</source><translation>Home</translation></message>
     <message><source>access.screen.search_view</source><translation>Search</translation></message>

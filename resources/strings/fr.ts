@@ -119,6 +119,8 @@
     <message><source>access.back</source><translation>Retour</translation></message>
     <message><source>access.help</source><translation>Les flèches déplacent, sélection choisit, retour revient en arrière, aide répète où vous êtes.</translation></message>
     <message><source>access.volume</source><translation>Volume %@ pour cent</translation></message>
+    <message><source>access.large_text.on</source><translation>Grands caractères activés</translation></message>
+    <message><source>access.large_text.off</source><translation>Grands caractères désactivés</translation></message>
     <message><source>access.screen.intro_view</source><translation>Bienvenue</translation></message>
     <message><source>access.screen.home_view</source><translation>Accueil</translation></message>
     <message><source>access.screen.search_view</source><translation>Recherche</translation></message>

@@ -119,6 +119,8 @@
     <message><source>access.back</source><translation>Terug</translation></message>
     <message><source>access.help</source><translation>Pijltoetsen bewegen, selecteren kiest, terug gaat terug, help herhaalt waar u bent.</translation></message>
     <message><source>access.volume</source><translation>Volume %@ procent</translation></message>
+    <message><source>access.large_text.on</source><translation>Grote tekst aan</translation></message>
+    <message><source>access.large_text.off</source><translation>Grote tekst uit</translation></message>
     <message><source>access.screen.intro_view</source><translation>Welkom</translation></message>
     <message><source>access.screen.home_view</source><translation>Beginscherm</translation></message>
     <message><source>access.screen.search_view</source><translation>Zoeken</translation></message>

@@ -2,11 +2,13 @@
 // kiosk timeout goes home, more time in accessible mode, and the keypad's
 // focus ring and speech over the shell's screens.
 #include "shell/KioskAccessibility.h"
+#include "driver/ClippedText.h"
 #include "home/KivoHomeViewController.h"
 #include "home/KivoIntroViewController.h"
 #include "platform/core/SpeechService.h"
 #include "platform/ui/FocusRing.h"
 #include "platform/ui/KeypadNavigator.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/Storyboard.h"
 #include "screenbase/TimeoutPrompt.h"
 #include "tests/app/ShellTestSupport.h"
@@ -41,7 +43,9 @@ protected:
                           {"access.screen.home_view", "Home"},
                           {"access.screen.intro_view", "Welcome"},
                           {"access.role.button", "button"},
-                          {"access.home", "Home"}});
+                          {"access.home", "Home"},
+                          {"access.large_text.on", "Large text on"},
+                          {"access.large_text.off", "Large text off"}});
         writeTable("fr", {{"all.back", "Retour"},
                           {"intro.get_started", "Commencer"},
                           {"timeout.title", "Avez-vous besoin de plus de temps ?"},
@@ -50,7 +54,25 @@ protected:
                           {"access.screen.home_view", "Accueil"},
                           {"access.screen.intro_view", "Bienvenue"},
                           {"access.role.button", "bouton"},
-                          {"access.home", "Accueil"}});
+                          {"access.home", "Accueil"},
+                          {"access.large_text.on", "Grands caractères activés"},
+                          {"access.large_text.off", "Grands caractères désactivés"},
+                          {"home.match_my_favourite.title", "COMME MON PARFUM PRÉFÉRÉ"},
+                          {"home.match_my_favourite.body",
+                           "Indiquez le parfum que vous aimez et découvrez de nouvelles "
+                           "fragrances au même caractère."},
+                          {"home.explore_families.title", "EXPLORER LES FAMILLES"},
+                          {"home.explore_families.body",
+                           "Faites tourner la roue des parfums et explorez les quatorze "
+                           "familles olfactives."},
+                          {"home.search_by_scent.title", "RECHERCHER PAR NOTE"},
+                          {"home.search_by_scent.body",
+                           "Choisissez un ingrédient que vous aimez, de la rose à la "
+                           "vanille, et trouvez les parfums construits autour de lui."},
+                          {"home.browse_by_style.title", "PARCOURIR PAR STYLE"},
+                          {"home.browse_by_style.body", "Du frais au sensuel : trouvez l'humeur qui vous ressemble."},
+                          {"home.search_by_brand.title", "RECHERCHER PAR MARQUE"},
+                          {"home.search_by_brand.body", "Accédez directement aux parfums de votre maison préférée."}});
     }
 
     // The kiosk in `language`, with a plain screen above home.
@@ -322,6 +344,71 @@ TEST_F(AccessibleKioskTest, TheFocusRingStandsOutOnLightAndDarkGround)
     EXPECT_EQ(shot.pixelColor(ring.topLeft() + QPoint(1, 1)), FocusRing::outerColor());
     EXPECT_EQ(shot.pixelColor(ring.topLeft() + QPoint(FocusRing::kWidth - 2, ring.height() / 2)),
               FocusRing::innerColor());
+}
+
+TEST_F(AccessibleKioskTest, LargeTextByKeypadAndByConfigurationGoesBackWhenTheCustomerLeaves)
+{
+    // The bar's back button, on the screen on top.
+    const auto backSize = [this] {
+        QWidget* bar = navigation_->navigationBar();
+        auto* back = bar->findChild<QWidget*>("backButton");
+        if (back == nullptr) {
+            return 0.0;
+        }
+        // The fonts are sized in pixels, which scale to the nearest pixel.
+        return back->font().pointSizeF() > 0 ? back->font().pointSizeF() : qreal(back->font().pixelSize());
+    };
+    const auto lastSpoken = [this] {
+        const QStringList lines = spokenLines();
+        return lines.isEmpty() ? QString() : lines.last();
+    };
+    QVariantMap extra{{"speech_output", "speech.txt"}};
+    KivoHomeViewController* home = openPlainAboveHome(QStringLiteral("fr"), extra);
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(clippedTexts(navigation_->canvas()).join(u'\n').toStdString(), "");
+    const qreal normal = backSize();
+    ASSERT_GT(normal, 0);
+    EXPECT_DOUBLE_EQ(services().textScale(), 1.0);
+    // F3 is a keypad key: the first press starts accessible mode only.
+    QTest::keyClick(navigation_->canvas(), Qt::Key_F3);
+    EXPECT_DOUBLE_EQ(services().textScale(), 1.0);
+    QTest::keyClick(navigation_->canvas(), Qt::Key_F3);
+    processEvents(0);
+    EXPECT_DOUBLE_EQ(services().textScale(), 1.5);
+    EXPECT_NEAR(backSize(), normal * 1.5, 0.5);
+    EXPECT_EQ(lastSpoken(), QString::fromUtf8("fr\tGrands caractères activés"));
+    // A screen made while the text is large shows it large too.
+    navigation_->pushViewController(services().storyboard().instantiateViewController("a11y_plain_view"),
+                                    Animated::No);
+    processEvents(0);
+    EXPECT_NEAR(backSize(), normal * 1.5, 0.5);
+    // The home screen, laid out before, was laid out again round its larger
+    // texts.
+    navigation_->popToViewController(home, Animated::No);
+    processEvents(0);
+    EXPECT_EQ(clippedTexts(navigation_->canvas()).join(u'\n').toStdString(), "");
+    // The customer leaves: the next one starts with the shop's size.
+    services().timeout().fireNow();
+    processEvents(0);
+    EXPECT_DOUBLE_EQ(services().textScale(), 1.0);
+    EXPECT_DOUBLE_EQ(backSize(), normal);
+    kiosk_.reset();
+    QFile::remove(documentsFile("speech.txt"));
+
+    // A shop that wants large text for everyone keeps it between customers.
+    extra.insert("large_text", true);
+    ASSERT_NE(openPlainAboveHome(QStringLiteral("en"), extra), nullptr);
+    EXPECT_DOUBLE_EQ(services().textScale(), 1.5);
+    EXPECT_NEAR(backSize(), normal * 1.5, 0.5);
+    QTest::keyClick(navigation_->canvas(), Qt::Key_Down);
+    QTest::keyClick(navigation_->canvas(), Qt::Key_F3);
+    processEvents(0);
+    EXPECT_DOUBLE_EQ(backSize(), normal);
+    EXPECT_EQ(lastSpoken(), "en\tLarge text off");
+    services().timeout().fireNow();
+    processEvents(0);
+    EXPECT_DOUBLE_EQ(services().textScale(), 1.5);
+    EXPECT_NEAR(backSize(), normal * 1.5, 0.5);
 }
 
 }  // namespace
