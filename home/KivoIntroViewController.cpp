@@ -149,7 +149,7 @@ void KivoIntroViewController::loadView()
 
     ConstraintLayout* layout = ConstraintLayout::of(root);
     layout->addConstraints(QStringLiteral("H:|-40-[titleLabel]-40-|"));
-    layout->addConstraints(QStringLiteral("V:|-150-[titleLabel(120)]-40-[bodyLabel(>=150)]"));
+    layout->addConstraints(QStringLiteral("V:|-150-[titleLabel(>=120)]-40-[bodyLabel(>=150)]"));
     layout->addConstraints(QStringLiteral("H:|-140-[bodyLabel]-140-|"));
     layout->centerX(goButton_);
     layout->addConstraints(QStringLiteral("H:[goButton(>=260)]"));

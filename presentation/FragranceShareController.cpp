@@ -20,6 +20,8 @@
 #include <QSysInfo>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace kivo {
 
 namespace {
@@ -277,7 +279,6 @@ void FragranceShareController::phoneFragrance()
     watchScreen();
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("phonePanel"));
-    content->resize(kPhonePanel);
     auto* picture = new ImageView(content);
     picture->setObjectName(QStringLiteral("productQrImage"));
     picture->setImage(QPixmap::fromImage(code), link);
@@ -289,8 +290,14 @@ void FragranceShareController::phoneFragrance()
     caption->setFont(Fonts::helveticaNeue(15));
     caption->setAlignment(Qt::AlignCenter);
     caption->setWordWrap(true);
-    caption->setGeometry(20, 24 + code.height(), kPhonePanel.width() - 40, kPhonePanel.height() - 32 - code.height());
-    presentPopover(content, kPhonePanel, phonePopover_);
+    // The panel grows below the code where the caption needs more lines
+    // (large text).
+    const int captionWidth = kPhonePanel.width() - 40;
+    const QSize panel(kPhonePanel.width(),
+                      std::max(kPhonePanel.height(), 32 + code.height() + caption->heightForWidth(captionWidth) + 8));
+    content->resize(panel);
+    caption->setGeometry(20, 24 + code.height(), captionWidth, panel.height() - 32 - code.height());
+    presentPopover(content, panel, phonePopover_);
 }
 
 }  // namespace kivo

@@ -2,16 +2,22 @@
 
 #include "presentation/DetailsViewPool.h"
 #include "presentation/SimilarFragrancesGrid.h"
+#include "screenbase/KioskServices.h"
 
 #include "platform/ui/BandedPaint.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PlainTableViewCell.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextScale.h"
 #include "util/Fonts.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
 
 // The details page's view tree: built once, with its panels, labels and
 // layout rules, or taken from the pool a closed page left it in.
@@ -99,7 +105,7 @@ protected:
 void KivoFragranceDetailsViewController::loadView()
 {
     QWidget* root = makeRootView();
-    if (std::unique_ptr<QWidget> tree = pool_ ? pool_->take() : nullptr) {
+    if (std::unique_ptr<QWidget> tree = pool_ ? pool_->take(services().textScale()) : nullptr) {
         auto* scroll = qobject_cast<ScrollView*>(tree.get());
         if (scroll != nullptr) {
             tree.release()->setParent(root);
@@ -112,6 +118,32 @@ void KivoFragranceDetailsViewController::loadView()
     }
     buildTree(root);
     setView(root);
+}
+
+// The grid's title: 24 points at the normal size; with large text as high as
+// its centred line needs for its ink, accents over capitals included.
+int KivoFragranceDetailsViewController::similarLabelHeight() const
+{
+    const int height = TextScale::linesHeight(similarLabel_, 1, 24);
+    if (services().textScale() == TextScale::kNormal) {
+        return height;
+    }
+    const QFontMetricsF metrics(similarLabel_->font());
+    const QRectF ink = metrics.tightBoundingRect(similarLabel_->text());
+    // Centred, the line's baseline stands at (h - line) / 2 + ascent.
+    const qreal line = metrics.height();
+    const qreal above = line - 2 * (metrics.ascent() + ink.top());
+    const qreal below = 2 * (metrics.ascent() + ink.bottom()) - line;
+    return std::max({height, static_cast<int>(std::ceil(above)) + 2, static_cast<int>(std::ceil(below)) + 2});
+}
+
+void KivoFragranceDetailsViewController::applyTextScale(qreal scale)
+{
+    if (grid_ == nullptr || similarLabel_ == nullptr) {
+        return;
+    }
+    grid_->setTextScale(scale);
+    ConstraintLayout::of(similarLabel_->parentWidget())->setHeight(similarLabel_, similarLabelHeight());
 }
 
 void KivoFragranceDetailsViewController::adoptTree(ScrollView* scroll)
@@ -195,6 +227,7 @@ void KivoFragranceDetailsViewController::buildTree(QWidget* root)
     similarLabel_->setAlignment(Qt::AlignCenter);
     similarLabel_->setWordWrap(false);
     grid_ = new SimilarFragrancesGrid(content);
+    grid_->setTextScale(services().textScale());
     grid_->hide();
 
     // Rules of the two panels: the picture column is 40% of the width, the
@@ -249,7 +282,8 @@ void KivoFragranceDetailsViewController::buildTree(QWidget* root)
     ConstraintLayout::Batch batch(layout);
     layout->addConstraints(QStringLiteral("H:|-0-[bottle]-0-|"), views);
     layout->addConstraints(QStringLiteral("H:|-0-[pyramid]-0-|"), views);
-    layout->addConstraints(QStringLiteral("V:|-0-[bottle(%1)]-28-[similarLabel(24)]").arg(kPanelHeight), views);
+    layout->addConstraints(QStringLiteral("V:|-0-[bottle(%1)]-28-[similarLabel]").arg(kPanelHeight), views);
+    layout->setHeight(similarLabel_, similarLabelHeight());
     layout->alignTop(mainPyramidView_, mainBottleView_);
     layout->setHeight(mainPyramidView_, kPanelHeight);
     layout->addConstraints(QStringLiteral("H:|-0-[similarLabel]-0-|"), views);

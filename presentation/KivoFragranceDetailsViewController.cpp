@@ -109,7 +109,7 @@ KivoFragranceDetailsViewController::~KivoFragranceDetailsViewController()
     // this page end with it.
     if (pool_ && contentScrollView_) {
         contentScrollView_->setParent(nullptr);
-        pool_->give(std::unique_ptr<QWidget>(contentScrollView_.data()));
+        pool_->give(std::unique_ptr<QWidget>(contentScrollView_.data()), services().textScale());
     }
 }
 
@@ -233,6 +233,7 @@ void KivoFragranceDetailsViewController::firstAppearance()
     fragranceImageView_->setImage(QPixmap::fromImage(bottle), bottle.isNull() ? QString() : fragrance_->largeImage);
 
     similarLabel_->setText(text("fragrance.similar_fragrances"));
+    ConstraintLayout::of(similarLabel_->parentWidget())->setHeight(similarLabel_, similarLabelHeight());
     if (!recommendations_.isEmpty()) {
         bindGrid();
     }

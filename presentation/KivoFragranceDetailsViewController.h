@@ -120,6 +120,8 @@ protected:
     void loadView() override;
     void viewDidLoad() override;
     void configureView() override;
+    // Large text on or off: the grid and its title follow the scale.
+    void applyTextScale(qreal scale) override;
     void viewWillAppear(Animated animated) override;
 
 private:
@@ -127,6 +129,7 @@ private:
     // The view tree: built new, or taken from the pool and found by name.
     void buildTree(QWidget* root);
     void adoptTree(ScrollView* scroll);
+    int similarLabelHeight() const;
     void configurePyramid();
     void selectPyramidLevel(int level);
     // Fills the grid's cells from the records the first appearance looked up.

@@ -4,6 +4,7 @@
 
 #include "platform/core/AnalyticsTracker.h"
 #include "platform/core/Bundle.h"
+#include "platform/ui/TextScale.h"
 #include "util/Fonts.h"
 
 #include <QFrame>
@@ -39,9 +40,15 @@ void KivoShareFragranceViewController::loadView()
         button->setObjectName(name);
         // A title too long for the narrow popover (French "Sur mon
         // téléphone") takes a smaller size instead of losing its ends.
+        // The size is fitted as shown: with large text the button's font is
+        // scaled, so the room is measured at the scale too.
         QFont font = Fonts::avenirMedium(15);
+        button->setFont(font);
+        const qreal scale = TextScale::scaleOf(button);
         const QString title = button->text();
-        while (font.pixelSize() > 11 && QFontMetricsF(font).horizontalAdvance(title) > kWidth - kTitleMargin) {
+        for (QFont shown = TextScale::scaledFont(font, scale);
+             shown.pixelSize() > 11 && QFontMetricsF(shown).horizontalAdvance(title) > kWidth - kTitleMargin;
+             shown = TextScale::scaledFont(font, scale)) {
             font.setPixelSize(font.pixelSize() - 1);
         }
         button->setFont(font);

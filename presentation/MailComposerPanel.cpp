@@ -7,13 +7,16 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextScale.h"
 #include "util/Fonts.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kivo {
 
@@ -50,11 +53,27 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& tit
 
 // The caption of a line of the panel, at its left inset; what it names stands
 // beside it, kCaptionWidth to the right.
-void makeCaption(QWidget* panel, const char* key, int top, int height)
+QLabel* makeCaption(QWidget* panel, const char* key, int top, int height)
 {
     auto* caption = new QLabel(text(key), panel);
     caption->setFont(Fonts::helveticaNeueLight(15));
-    caption->setGeometry(kInset, top, kCaptionWidth, height);
+    caption->setGeometry(kInset, top, kCaptionWidth, TextScale::linesHeight(caption, 1, height));
+    return caption;
+}
+
+// The captions' column: kCaptionWidth, or wider for captions that need it
+// (large text).
+int captionColumn(const QList<QLabel*>& captions)
+{
+    int width = kCaptionWidth;
+    for (QLabel* caption : captions) {
+        const qreal needed = QFontMetricsF(caption->font()).horizontalAdvance(caption->text()) + 8;
+        width = std::max(width, static_cast<int>(std::ceil(needed)));
+    }
+    for (QLabel* caption : captions) {
+        caption->resize(width, caption->height());
+    }
+    return width;
 }
 
 }  // namespace
@@ -85,13 +104,16 @@ MailComposerPanel::MailComposerPanel(QWidget* host, SmtpSender& sender, MailMess
     title->setFont(Fonts::avenirBlack(17));
     title->setGeometry(kInset, 16, kPanel.width() - 2 * kInset, 26);
 
-    makeCaption(panel, "mail.subject", 54, 24);
+    QLabel* subjectCaption = makeCaption(panel, "mail.subject", 54, 24);
+    QLabel* toCaption = makeCaption(panel, "mail.to", 146, 44);
+    const int captions = captionColumn({subjectCaption, toCaption});
     auto* subject = new QLabel(panel);
     subject->setObjectName(QStringLiteral("mailSubjectLabel"));
     subject->setTextFormat(Qt::PlainText);
     subject->setText(draft_.subject);
     subject->setFont(Fonts::helveticaNeue(15));
-    subject->setGeometry(kInset + kCaptionWidth, 54, kPanel.width() - 2 * kInset - kCaptionWidth - 150, 24);
+    subject->setGeometry(kInset + captions, 54, kPanel.width() - 2 * kInset - captions - 150,
+                         TextScale::linesHeight(subject, 1, 24));
 
     auto* attachment = new ImageView(panel);
     attachment->setObjectName(QStringLiteral("mailAttachmentImage"));
@@ -100,7 +122,6 @@ MailComposerPanel::MailComposerPanel(QWidget* host, SmtpSender& sender, MailMess
     attachment->setGeometry(kPanel.width() - kInset - 136, 50, 136, 86);
     attachment->setStyleSheet(QStringLiteral("border: 1px solid #d8d2c8;"));
 
-    makeCaption(panel, "mail.to", 146, 44);
     auto* field = new TextField(panel);
     field->setObjectName(QStringLiteral("mailRecipientField"));
     field->setKeyboardType(KeyboardType::EmailAddress);
@@ -108,7 +129,7 @@ MailComposerPanel::MailComposerPanel(QWidget* host, SmtpSender& sender, MailMess
     field->setAccessibleName(text("access.mail_recipient"));
     field->setFont(Fonts::helveticaNeue(20));
     field->setMaxLength(254);
-    field->setGeometry(kInset + kCaptionWidth, 146, kPanel.width() - 2 * kInset - kCaptionWidth, 44);
+    field->setGeometry(kInset + captions, 146, kPanel.width() - 2 * kInset - captions, 44);
     field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #9a968f; border-radius: 4px; padding: 0 8px; }"));
     recipientField_ = field;
     field->installEventFilter(this);

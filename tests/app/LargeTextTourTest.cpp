@@ -12,14 +12,6 @@
 
 namespace {
 
-// The one text not yet laid out for the text scale: the details page's
-// caption over its similar fragrances, whose height its grid fixes (its
-// German accents reach past the top). Every other text must fit.
-bool drawnWithoutTheScaleYet(const QString&, const QString& view)
-{
-    return view == QLatin1String("similarLabel");
-}
-
 TEST(LargeTextTour, EveryTextFitsAndReadsAtOneAndAHalfTimesItsSize)
 {
     QTemporaryDir dir;
@@ -43,19 +35,12 @@ TEST(LargeTextTour, EveryTextFitsAndReadsAtOneAndAHalfTimesItsSize)
     EXPECT_LT(faint, 0) << said.mid(faint).toStdString();
     static const QRegularExpression problem(QStringLiteral(R"(^(en|fr|nl|de) (\S+): (\S+) ")"),
                                             QRegularExpression::MultilineOption);
-    QStringList unexpected;
-    int problems = 0;
+    QStringList unfit;
     for (auto it = problem.globalMatch(said); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        ++problems;
-        if (!drawnWithoutTheScaleYet(match.captured(2), match.captured(3))) {
-            unexpected << match.captured(0);
-        }
+        unfit << it.next().captured(0);
     }
-    EXPECT_EQ(unexpected, QStringList()) << said.toStdString();
-    if (problems == 0) {
-        EXPECT_EQ(kivo.exitCode(), 0) << said.toStdString();
-    }
+    EXPECT_EQ(unfit, QStringList()) << said.toStdString();
+    EXPECT_EQ(kivo.exitCode(), 0) << said.toStdString();
     const QStringList written = QString::fromUtf8(kivo.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     EXPECT_GE(written.size(), 20);
     for (const QString& path : written) {
