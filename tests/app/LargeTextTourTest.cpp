@@ -12,16 +12,30 @@
 
 namespace {
 
-TEST(LargeTextTour, EveryTextFitsAndReadsAtOneAndAHalfTimesItsSize)
+// The shop defaults, and the demo shop's overlay, which also offers mail and
+// the phone link, so its tour shows their panels.
+class LargeTextTour : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LargeTextTour, EveryTextFitsAndReadsAtOneAndAHalfTimesItsSize)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(QDir().mkpath(dir.filePath("etc")));
+    QByteArray overlay = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict></dict></plist>
+)";
+    if (const QString shop = QString::fromUtf8(GetParam()); !shop.isEmpty()) {
+        QFile demo(QStringLiteral(KIVO_DEMO_CONFIG_DIR "/perfume-config.plist"));
+        ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+        overlay = demo.readAll();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KIVO_DEMO_CONFIG_DIR "/logo.svg"), dir.filePath("etc/logo.svg")));
+    }
+    const qsizetype open = overlay.indexOf("<dict>");
+    ASSERT_GE(open, 0);
+    overlay.insert(open + 6, "<key>large_text</key><true/>");
     QFile config(dir.filePath("etc/perfume-config.plist"));
     ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write(R"(<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>large_text</key><true/></dict></plist>
-)");
+    config.write(overlay);
     config.close();
     QProcess kivo;
     kivo::test::startKiosk(&kivo, QStringLiteral(KIVO_PROGRAM), dir.path(), {"--tour", dir.filePath("tour")});
@@ -47,5 +61,10 @@ TEST(LargeTextTour, EveryTextFitsAndReadsAtOneAndAHalfTimesItsSize)
         EXPECT_EQ(QImage(path).size(), QSize(1024, 768)) << path.toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shops, LargeTextTour, ::testing::Values("", "demo"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(*info.param == 0 ? "ShopDefaults" : "DemoShop");
+                         });
 
 }  // namespace
