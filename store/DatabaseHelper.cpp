@@ -358,6 +358,10 @@ void DatabaseHelper::setInstallPass(std::function<void()> pass)
 void DatabaseHelper::closeDatabase()
 {
     Lock guard = lock();
+    // A search index still being built stops with the connection it was
+    // for, so no thread reads the catalogue's files after they were closed;
+    // opening the catalogue again starts it afresh.
+    state().searchIndex->stop();
     closeConnectionLocked();
 }
 

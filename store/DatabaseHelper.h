@@ -59,7 +59,8 @@ public:
     void setInstallPass(std::function<void()> pass);
 
     // Closes the shared connection (deferred until its last statement is
-    // finalized) and posts kDatabaseShutdownNotification.
+    // finalized), stops a search index build under way, and posts
+    // kDatabaseShutdownNotification.
     void closeDatabase();
     // Installs the bundle copy over the installed file and opens it.
     void forceDBReinstall();
