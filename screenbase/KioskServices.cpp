@@ -3,6 +3,7 @@
 #include "platform/core/AnalyticsTracker.h"
 #include "platform/core/HttpClient.h"
 #include "platform/core/SmtpSender.h"
+#include "platform/core/TlsTrust.h"
 #include "platform/ui/Window.h"
 #include "sync/ImageManager.h"
 
@@ -20,6 +21,11 @@ KioskServices::KioskServices(Parts parts)
       clock_(std::move(parts.clock)),
       screenSize_(Window::kCanvasWidth, Window::kCanvasHeight)
 {
+    if (ownHttp_) {
+        HttpClient::Settings transfers = ownHttp_->settings();
+        transfers.extraCaFile = TlsTrust::extraCaFile(configuration_.values);
+        ownHttp_->setSettings(transfers);
+    }
 }
 
 KioskServices::~KioskServices() = default;

@@ -14,6 +14,7 @@
 #include "platform/core/Logging.h"
 #include "platform/core/NetworkActivity.h"
 #include "platform/core/SmtpSender.h"
+#include "platform/core/TlsTrust.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -54,6 +55,9 @@ KioskApplication::KioskApplication(const KioskOptions& options, QObject* parent)
                                                                      configuration_.values, {}, http_.get(),
                                                                      mail_.get()}))
 {
+    HttpClient::Settings transfers = http_->settings();
+    transfers.extraCaFile = TlsTrust::extraCaFile(configuration_.values);
+    http_->setSettings(transfers);
     services_->setConfigurationReading(configuration_);
     if (QCoreApplication* application = QCoreApplication::instance()) {
         application->installEventFilter(this);

@@ -56,7 +56,7 @@ QJsonValue peerStatus(LastContact::Peer peer, bool configured, const QString& na
 
 }  // namespace
 
-KioskHealth::Figures KioskHealth::gather(Catalogue catalogue)
+KioskHealth::Figures KioskHealth::gather(Catalogue catalogue, const QVariantMap& configuration)
 {
     Figures figures;
     figures.version = Bundle::versionString();
@@ -70,7 +70,7 @@ KioskHealth::Figures KioskHealth::gather(Catalogue catalogue)
         figures.stockedFragrances = static_cast<int>(fragrances.size());
         // A store only looked at for its files: its client never transfers.
         HttpClient unused;
-        const auto images = ImageManager::create(unused, Configuration::shared());
+        const auto images = ImageManager::create(unused, configuration);
         for (const FragrancePtr& fragrance : fragrances) {
             if (!fragrance) {
                 continue;
@@ -131,7 +131,7 @@ QJsonObject KioskHealth::status(const Figures& figures)
 
 int KioskHealth::runStatus(std::FILE* out)
 {
-    const QJsonObject object = status(gather(Catalogue::OnlyIfInstalled));
+    const QJsonObject object = status(gather(Catalogue::OnlyIfInstalled, Configuration::read().values));
     std::fprintf(out, "%s\n", QJsonDocument(object).toJson(QJsonDocument::Compact).constData());
     return object.value("healthy").toBool() ? 0 : 1;
 }

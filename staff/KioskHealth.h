@@ -31,7 +31,9 @@ public:
         QVariantMap lastUpload;  // LogManager::lastUpload()
     };
 
-    static Figures gather(Catalogue catalogue);
+    // The figures; `configuration` (the kiosk's values) says where pictures
+    // are kept.
+    static Figures gather(Catalogue catalogue, const QVariantMap& configuration);
     // The figures, the peers' last answers and the configuration as one JSON
     // object, with "healthy" and the "problems" that make it unhealthy.
     static QJsonObject status(const Figures& figures);

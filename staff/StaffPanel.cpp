@@ -143,7 +143,7 @@ QString StaffPanel::message() const
 
 void StaffPanel::refresh()
 {
-    const KioskHealth::Figures figures = KioskHealth::gather(KioskHealth::Catalogue::Open);
+    const KioskHealth::Figures figures = KioskHealth::gather(KioskHealth::Catalogue::Open, services_.configuration());
     setFigure(QStringLiteral("staffVersion"), figures.version);
     const QDateTime updated = QDateTime::fromString(figures.catalogueDate, Qt::ISODate);
     setFigure(QStringLiteral("staffCatalogue"),

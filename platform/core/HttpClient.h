@@ -122,6 +122,9 @@ public:
         std::chrono::milliseconds connectTimeout{30000};
         std::chrono::milliseconds stallTimeout{30000};
         std::chrono::milliseconds transferTimeout{std::chrono::hours(4)};
+        // The shop's CA certificates, trusted beside the system's store
+        // (TlsTrust::extraCaFile of the configuration); empty: none.
+        QString extraCaFile;
     };
 
     HttpClient();

@@ -179,7 +179,7 @@ std::optional<HttpResponse> HttpTransfer::prepare(const CurlLibrary& library, co
     curl->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl->easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl->easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    TlsTrust::applyTo(*curl, e);
+    TlsTrust::applyTo(*curl, e, defaults.extraCaFile);
     curl->easy_setopt(e, CURLOPT_USERAGENT, "kivo");
     // Redirects are followed here, hop by hop, so that each new address
     // can be checked before the request's headers go there.

@@ -217,7 +217,7 @@ SmtpResult sendWith(const SmtpSettings& settings, const MailMessage& message, co
     curl.easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
     curl.easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl.easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    TlsTrust::applyTo(curl, easy);
+    TlsTrust::applyTo(curl, easy, settings.caFile);
     curl.easy_setopt(easy, CURLOPT_USE_SSL,
                      security == SmtpSecurity::LoopbackPlain ? static_cast<long>(CURLUSESSL_NONE)
                                                              : static_cast<long>(CURLUSESSL_ALL));
@@ -261,6 +261,7 @@ SmtpSettings SmtpSettings::fromConfiguration(const QVariantMap& configuration)
     SmtpSettings settings;
     settings.url = configuration.value(Configuration::kSmtpUrl).toString();
     settings.from = configuration.value(Configuration::kSmtpFrom).toString();
+    settings.caFile = TlsTrust::extraCaFile(configuration);
     if (const auto secret = SecretFile::read(passwordFilePath())) {
         settings.password = QString::fromUtf8(*secret);
     }

@@ -21,11 +21,12 @@ struct SmtpSettings {
     QString url;
     QString from;
     QString password;  // empty: no login
+    QString caFile;    // the shop's CA certificates beside the system's (TlsTrust); empty: none
     std::chrono::milliseconds connectTimeout{15000};
     std::chrono::milliseconds transferTimeout{60000};
 
-    // The server and sender of `configuration` (the kiosk's values) and the
-    // password file as it is now; `url` is empty when the kiosk has no server.
+    // The server, sender and CA file of `configuration` (the kiosk's values)
+    // and the password file as it is now; `url` is empty when the kiosk has no server.
     static SmtpSettings fromConfiguration(const QVariantMap& configuration);
     static QString passwordFilePath();  // "smtp-password" in the documents folder
     bool isConfigured() const { return !url.trimmed().isEmpty(); }

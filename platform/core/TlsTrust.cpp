@@ -20,9 +20,9 @@ QByteArray readAll(const QString& path)
 
 }  // namespace
 
-QString TlsTrust::extraCaFile()
+QString TlsTrust::extraCaFile(const QVariantMap& configuration)
 {
-    const QString configured = Configuration::shared().value(Configuration::kCaFile).toString().trimmed();
+    const QString configured = configuration.value(Configuration::kCaFile).toString().trimmed();
     if (configured.isEmpty()) {
         return {};
     }
@@ -30,9 +30,9 @@ QString TlsTrust::extraCaFile()
                                               : QDir(InstallLayout::configurationDirectory()).filePath(configured);
 }
 
-void TlsTrust::applyTo(const CurlLibrary& curl, CURL* easy)
+void TlsTrust::applyTo(const CurlLibrary& curl, CURL* easy, const QString& extraCaFile)
 {
-    const QString extraPath = extraCaFile();
+    const QString& extraPath = extraCaFile;
     if (extraPath.isEmpty()) {
         return;
     }

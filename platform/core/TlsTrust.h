@@ -3,6 +3,7 @@
 #include "platform/core/CurlLibrary.h"
 
 #include <QString>
+#include <QVariantMap>
 
 namespace kivo {
 
@@ -13,14 +14,18 @@ namespace kivo {
 // A file that cannot be read is logged and left out; the system's store
 // still applies. Verification itself is never switched off here.
 //
-// Threads: any thread; the configuration is read at the moment of use.
+// The file is resolved from the configuration's values by whoever owns the
+// HTTP client or makes the mail settings, and handed to each transfer.
+//
+// Threads: any thread.
 class TlsTrust {
 public:
-    // The extra CA file, resolved; empty when `ca_file` is not set.
-    static QString extraCaFile();
-    // Gives `easy` (a handle of `curl`) the system's store plus the extra
-    // certificates.
-    static void applyTo(const CurlLibrary& curl, CURL* easy);
+    // The extra CA file that `configuration`'s `ca_file` names, resolved;
+    // empty when it is not set.
+    static QString extraCaFile(const QVariantMap& configuration);
+    // Gives `easy` (a handle of `curl`) the system's store plus the
+    // certificates of `extraCaFile` (none when it is empty).
+    static void applyTo(const CurlLibrary& curl, CURL* easy, const QString& extraCaFile);
 };
 
 }  // namespace kivo

@@ -19,6 +19,7 @@
 #include "store/DeviceManager.h"
 #include "store/Notifications.h"
 #include "tests/app/ShellTestSupport.h"
+#include "util/InstallLayout.h"
 
 #include <QDate>
 #include <QTimeZone>
@@ -209,6 +210,16 @@ TEST_F(LaunchTest, AnUnreadableOverlayRunsOnTheLastGoodOneOrShowsTheOutOfOrderPa
     kiosk_.reset();
     qputenv("KIVO_CONFIG_DIR", savedConfigDir);
     Configuration::resetShared();
+}
+
+// The shop's CA file reaches every HTTP transfer and the mail settings,
+// resolved in the configuration folder.
+TEST_F(LaunchTest, TheShopsCaFileGoesToTheTransfersAndTheMail)
+{
+    writeConfig({{"ca_file", "shop-ca.pem"}});
+    const QString expected = QDir(InstallLayout::configurationDirectory()).filePath(QStringLiteral("shop-ca.pem"));
+    EXPECT_EQ(kiosk().services().http().settings().extraCaFile, expected);
+    EXPECT_EQ(kiosk().services().mailSettings().caFile, expected);
 }
 
 TEST_F(LaunchTest, ACatalogueWithoutUpdateRowRemovesTheStoredDate)

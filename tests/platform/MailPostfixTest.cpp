@@ -120,7 +120,8 @@ TEST_F(PostfixDelivery, TheDeliveredMailReadsWithoutDefectsAndThePictureDecodes)
 
 TEST_F(PostfixDelivery, TheKioskLogsInWithPlainOrLoginOverStartTlsWithTheShopsCa)
 {
-    test::writeConfiguration(bundlePath(), {{"ca_file", server_->caFile()}});
+    // The shop's CA, as the kiosk's mail settings carry it from `ca_file`.
+    const QString caFile = SmtpSettings::fromConfiguration({{"ca_file", server_->caFile()}}).caFile;
     struct Case {
         const char* name;
         Listener listener;
@@ -133,7 +134,9 @@ TEST_F(PostfixDelivery, TheKioskLogsInWithPlainOrLoginOverStartTlsWithTheShopsCa
     int count = 0;
     for (const Case& c : cases) {
         const qsizetype before = server_->log().count(QString::fromLatin1(c.logged));
-        const SmtpResult result = SmtpSender::sendNow(settings(c.listener), message());
+        SmtpSettings trusting = settings(c.listener);
+        trusting.caFile = caFile;
+        const SmtpResult result = SmtpSender::sendNow(trusting, message());
         EXPECT_TRUE(result.sent()) << c.name << ": " << result.description.toStdString();
         EXPECT_EQ(server_->delivered("anna", ++count).size(), count) << c.name;
         EXPECT_EQ(server_->log().count(QString::fromLatin1(c.logged)), before + 1)
@@ -195,8 +198,10 @@ TEST_F(PostfixDelivery, OnlyACertificateForTheServersNameFromATrustedCaIsAccepte
         {"private_ca", Listener::Tls, true, SmtpOutcome::Sent},
     };
     for (const Case& c : cases) {
-        test::writeConfiguration(bundlePath(), c.caFile ? QVariantMap{{"ca_file", server_->caFile()}} : QVariantMap{});
         SmtpSettings elsewhere = settings(c.listener);
+        elsewhere.caFile =
+            SmtpSettings::fromConfiguration(c.caFile ? QVariantMap{{"ca_file", server_->caFile()}} : QVariantMap{})
+                .caFile;
         elsewhere.url.replace("//127.0.0.1:", "//mail.localhost:");
         const SmtpResult result = SmtpSender::sendNow(elsewhere, message());
         EXPECT_EQ(result.outcome, c.expected) << c.name << ": " << result.description.toStdString();

@@ -1,5 +1,6 @@
 #include "platform/core/HttpClient.h"
 #include "platform/core/NetworkActivity.h"
+#include "platform/core/TlsTrust.h"
 #include "tests/sync/SyncTestSupport.h"
 
 #include <httplib.h>
@@ -540,7 +541,11 @@ TEST_F(HttpsTrust, TheShopsCaFileIsTrustedBesideTheSystemsStore)
         {"not_set", QString(), false},
     };
     for (const Case& c : cases) {
-        writeConfiguration(bundlePath(), c.caFile.isEmpty() ? QVariantMap{} : QVariantMap{{"ca_file", c.caFile}});
+        // As the kiosk hands its client the `ca_file` of its configuration.
+        HttpClient::Settings trust = http.settings();
+        trust.extraCaFile =
+            TlsTrust::extraCaFile(c.caFile.isEmpty() ? QVariantMap{} : QVariantMap{{"ca_file", c.caFile}});
+        http.setSettings(trust);
         const auto response = fetch(http, request);
         ASSERT_TRUE(response) << c.name;
         EXPECT_EQ(!response->error, c.trusted) << c.name;
